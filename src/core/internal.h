@@ -1,0 +1,289 @@
+// The core's records, the platform contract and the intake functions.
+// Nothing here includes a window-system header: the backend's parts of the records come from the
+// one platform header of the build (TOVU_PLATFORM_HEADER), which defines the four
+// TOVU_PLATFORM_*_STATE macros that close each record.
+#pragma once
+
+#include <tovu/tovu.h>
+
+#include <cstdint>
+
+#if defined(TOVU_PLATFORM_HEADER)
+#include TOVU_PLATFORM_HEADER
+#else
+#error "TOVU_PLATFORM_HEADER names the backend's record header"
+#endif
+
+// Stored state of a key or button released with a press not read yet (sticky modes).
+#define _TOVU_STICK 3
+
+// Pending hints: thirty ints, in this order.
+struct TovuHints {
+    int redBits, greenBits, blueBits, alphaBits;
+    int depthBits, stencilBits;
+    int accumRedBits, accumGreenBits, accumBlueBits, accumAlphaBits;
+    int auxBuffers;
+    int stereo;
+    int resizable, visible, decorated, focused, autoIconify, floating;
+    int samples;
+    int sRGB;
+    int refreshRate;
+    int doublebuffer;
+    int api, major, minor;
+    int forward, debug;
+    int profile, robustness, release;
+};
+
+struct TovuWndConfig {
+    int width;
+    int height;
+    const char* title;
+    bool resizable;
+    bool visible;
+    bool decorated;
+    bool focused;
+    bool autoIconify;
+    bool floating;
+    TovuMonitor* monitor;
+};
+
+struct TovuCtxConfig {
+    int api;
+    int major;
+    int minor;
+    bool forward;
+    bool debug;
+    int profile;
+    int robustness;
+    int release;
+    TovuWindow* share;
+};
+
+struct TovuFbConfig {
+    int redBits, greenBits, blueBits, alphaBits;
+    int depthBits, stencilBits;
+    int accumRedBits, accumGreenBits, accumBlueBits, accumAlphaBits;
+    int auxBuffers;
+    int stereo;
+    int samples;
+    int sRGB;
+    int doublebuffer;
+    uintptr_t handle;
+};
+
+// The fifteen window callbacks, in slot order.
+struct TovuWindowCallbacks {
+    TovuWindowPosFun pos;
+    TovuWindowSizeFun size;
+    TovuWindowCloseFun close;
+    TovuWindowRefreshFun refresh;
+    TovuWindowFocusFun focus;
+    TovuWindowIconifyFun iconify;
+    TovuFramebufferSizeFun fbsize;
+    TovuMouseButtonFun mouseButton;
+    TovuCursorPosFun cursorPos;
+    TovuCursorEnterFun cursorEnter;
+    TovuScrollFun scroll;
+    TovuKeyFun key;
+    TovuCharFun character;
+    TovuCharModsFun charMods;
+    TovuDropFun drop;
+};
+
+#if defined(_WIN32)
+#define TOVU_GL_CALL __stdcall
+#else
+#define TOVU_GL_CALL
+#endif
+typedef const unsigned char*(TOVU_GL_CALL* TovuGetStringiFun)(unsigned int name, unsigned int index);
+
+struct TovuContextAttribs {
+    int api;
+    int major, minor, revision;
+    bool forward, debug;
+    int profile;
+    int robustness;
+    int release;
+    TovuGetStringiFun GetStringi;
+};
+
+struct TovuWindow {
+    TovuWindow* next;
+    bool resizable;
+    bool decorated;
+    bool autoIconify;
+    bool floating;
+    unsigned char shouldClose;
+    void* userPointer;
+    TovuVidMode videoMode;
+    TovuMonitor* monitor;
+    TovuCursor* cursor;
+    bool stickyKeys;
+    bool stickyMouseButtons;
+    double cursorPosX, cursorPosY;
+    int cursorMode;
+    unsigned char mouseButtons[TOVU_MOUSE_BUTTON_LAST + 1];
+    unsigned char keys[TOVU_KEY_LAST + 1];
+    TovuContextAttribs context;
+    TovuWindowCallbacks callbacks;
+    TOVU_PLATFORM_WINDOW_STATE
+};
+
+struct TovuMonitor {
+    char* name;
+    int widthMM, heightMM;
+    TovuVidMode* modes;
+    int modeCount;
+    TovuVidMode currentMode;
+    TovuGammaRamp savedRamp;
+    TovuGammaRamp currentRamp;
+    TOVU_PLATFORM_MONITOR_STATE
+};
+
+struct TovuCursor {
+    TovuCursor* next;
+    TOVU_PLATFORM_CURSOR_STATE
+};
+
+struct TovuLibrary {
+    TovuHints hints;
+    double savedCursorPosX, savedCursorPosY;
+    TovuCursor* cursorListHead;
+    TovuWindow* windowListHead;
+    TovuWindow* focusedWindow;
+    TovuMonitor** monitors;
+    int monitorCount;
+    TovuMonitorFun monitorCallback;
+    TOVU_PLATFORM_LIBRARY_STATE
+};
+
+extern bool _tovuInitialized;
+extern TovuLibrary _tovu;
+
+// The check every exported function starts with (after zeroing its outputs).
+#define _TOVU_REQUIRE_INIT()                          \
+    if (!_tovuInitialized) {                          \
+        _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
+        return;                                       \
+    }
+#define _TOVU_REQUIRE_INIT_OR_RETURN(x)               \
+    if (!_tovuInitialized) {                          \
+        _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
+        return x;                                     \
+    }
+
+// Platform contract: implemented by exactly one backend per build.
+int _tovuPlatformInit(void);
+void _tovuPlatformTerminate(void);
+const char* _tovuPlatformGetVersionString(void);
+
+TovuMonitor** _tovuPlatformGetMonitors(int* count);
+bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second);
+void _tovuPlatformGetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos);
+TovuVidMode* _tovuPlatformGetVideoModes(TovuMonitor* monitor, int* count);
+void _tovuPlatformGetVideoMode(TovuMonitor* monitor, TovuVidMode* mode);
+void _tovuPlatformGetGammaRamp(TovuMonitor* monitor, TovuGammaRamp* ramp);
+void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp);
+
+int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
+                              const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig);
+void _tovuPlatformDestroyWindow(TovuWindow* window);
+void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title);
+void _tovuPlatformGetWindowPos(TovuWindow* window, int* xpos, int* ypos);
+void _tovuPlatformSetWindowPos(TovuWindow* window, int xpos, int ypos);
+void _tovuPlatformGetWindowSize(TovuWindow* window, int* width, int* height);
+void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height);
+void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height);
+void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
+                                     int* bottom);
+void _tovuPlatformIconifyWindow(TovuWindow* window);
+void _tovuPlatformRestoreWindow(TovuWindow* window);
+void _tovuPlatformShowWindow(TovuWindow* window);
+void _tovuPlatformUnhideWindow(TovuWindow* window);
+void _tovuPlatformHideWindow(TovuWindow* window);
+int _tovuPlatformWindowFocused(TovuWindow* window);
+int _tovuPlatformWindowIconified(TovuWindow* window);
+int _tovuPlatformWindowVisible(TovuWindow* window);
+
+void _tovuPlatformPollEvents(void);
+void _tovuPlatformWaitEvents(void);
+void _tovuPlatformPostEmptyEvent(void);
+
+void _tovuPlatformGetCursorPos(TovuWindow* window, double* xpos, double* ypos);
+void _tovuPlatformSetCursorPos(TovuWindow* window, double xpos, double ypos);
+void _tovuPlatformApplyCursorMode(TovuWindow* window);
+int _tovuPlatformCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot);
+int _tovuPlatformCreateStandardCursor(TovuCursor* cursor, int shape);
+void _tovuPlatformDestroyCursor(TovuCursor* cursor);
+void _tovuPlatformSetCursor(TovuWindow* window, TovuCursor* cursor);
+
+void _tovuPlatformSetClipboardString(TovuWindow* window, const char* string);
+const char* _tovuPlatformGetClipboardString(TovuWindow* window);
+
+int _tovuPlatformJoystickPresent(int joy);
+const float* _tovuPlatformGetJoystickAxes(int joy, int* count);
+const unsigned char* _tovuPlatformGetJoystickButtons(int joy, int* count);
+const char* _tovuPlatformGetJoystickName(int joy);
+
+double _tovuPlatformGetTime(void);
+void _tovuPlatformSetTime(double time);
+
+void _tovuPlatformMakeContextCurrent(TovuWindow* window);
+TovuWindow* _tovuPlatformGetCurrentContext(void);
+void _tovuPlatformSwapBuffers(TovuWindow* window);
+void _tovuPlatformSwapInterval(int interval);
+int _tovuPlatformExtensionSupported(const char* extension);
+TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
+
+// Intake: the backend reports what the window system said. None of these fails.
+void _tovuInputWindowFocus(TovuWindow* window, bool focused);
+void _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos);
+void _tovuInputWindowSize(TovuWindow* window, int width, int height);
+void _tovuInputWindowIconify(TovuWindow* window, int iconified);
+void _tovuInputFramebufferSize(TovuWindow* window, int width, int height);
+void _tovuInputWindowDamage(TovuWindow* window);
+void _tovuInputWindowCloseRequest(TovuWindow* window);
+void _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mods);
+void _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain);
+void _tovuInputScroll(TovuWindow* window, double xoffset, double yoffset);
+void _tovuInputMouseClick(TovuWindow* window, int button, int action, int mods);
+void _tovuInputCursorMotion(TovuWindow* window, double x, double y);
+void _tovuInputCursorEnter(TovuWindow* window, int entered);
+void _tovuInputDrop(TovuWindow* window, int count, const char** paths);
+void _tovuInputMonitorChange(void);
+
+// Core services for backends.
+#if defined(__GNUC__)
+#define TOVU_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define TOVU_PRINTF(fmt, args)
+#endif
+void _tovuInputError(int code, const char* format, ...) TOVU_PRINTF(2, 3);
+const char* tovuErrorString(int code);
+
+TovuMonitor* _tovuAllocMonitor(const char* name, int widthMM, int heightMM);
+void _tovuFreeMonitor(TovuMonitor* monitor);
+void _tovuFreeMonitors(TovuMonitor** monitors, int count);
+
+const TovuVidMode* _tovuChooseVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);
+int _tovuCompareVideoModes(const TovuVidMode* first, const TovuVidMode* second);
+void _tovuSplitBPP(int bpp, int* red, int* green, int* blue);
+
+void _tovuAllocGammaArrays(TovuGammaRamp* ramp, unsigned int size);
+void _tovuFreeGammaArrays(TovuGammaRamp* ramp);
+
+const TovuFbConfig* _tovuChooseFBConfig(const TovuFbConfig* desired,
+                                        const TovuFbConfig* alternatives, unsigned int count);
+bool _tovuStringInExtensionString(const char* string, const char* extensions);
+
+bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
+bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);
+bool _tovuRefreshContextAttribs(const TovuCtxConfig* ctxconfig);
+
+// Zero-filled allocation for records; freed with _tovuFree.
+void* _tovuCalloc(size_t count, size_t size);
+void _tovuFree(void* pointer);
+template <typename T>
+T* _tovuAllocRecord() {
+    return static_cast<T*>(_tovuCalloc(1, sizeof(T)));
+}

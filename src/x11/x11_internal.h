@@ -1,0 +1,64 @@
+// What the files of the Linux backend (X11, GLX, Linux services) offer one another.
+// Backend files include this instead of the core header: it brings in the X headers first.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/time.h>
+
+#include "core/internal.h"
+
+// ---- connection and X error trap (init.cpp) ----
+void _tovuGrabXErrorHandler(void);
+void _tovuReleaseXErrorHandler(void);
+void _tovuInputXError(int code, const char* message);
+
+// ---- keyboard (keyboard.cpp, keysym_unicode.cpp) ----
+void buildKeyCodeTable(void);
+int lookupKeyToken(int keycode);
+int modifiersFromState(unsigned int state);
+long long _tovuKeySym2Unicode(unsigned int keysym);
+
+// ---- timer and current-context slot (src/linux/time.cpp, src/linux/tls.cpp) ----
+void _tovuInitTimer(void);
+bool _tovuInitTLS(void);
+void _tovuTerminateTLS(void);
+void _tovuSetCurrentContext(TovuWindow* window);
+
+// ---- GLX (src/glx/context.cpp) ----
+bool _tovuInitContextAPI(void);
+void _tovuTerminateContextAPI(void);
+bool _tovuCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
+                        const TovuFbConfig* fbconfig);
+void _tovuDestroyContext(TovuWindow* window);
+
+// ---- joysticks (src/linux/joystick.cpp) ----
+bool _tovuInitJoysticks(void);
+void _tovuTerminateJoysticks(void);
+
+// ---- monitors and video modes (monitor.cpp) ----
+bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);
+void _tovuRestoreVideoMode(TovuMonitor* monitor);
+
+// ---- window helpers (window.cpp, x11_util.cpp) ----
+unsigned long _tovuGetWindowProperty(Window window, Atom property, Atom type,
+                                     unsigned char** value);
+int selectDisplayConnection(struct timeval* timeout);
+TovuWindow* findWindowByHandle(Window handle);
+int readWmState(TovuWindow* window);
+
+// ---- cursors (cursor.cpp) ----
+Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
+
+// ---- selections and clipboard (clipboard.cpp), called from event processing ----
+void answerSelectionRequest(const XSelectionRequestEvent* request);
+void dropClipboardString(void);
+void handOverClipboard(TovuWindow* window);
+Bool isSelectionTraffic(Display* display, XEvent* event, XPointer arg);
+
+// ---- drag and drop (dnd.cpp), called from event processing ----
+void handleXdndMessage(TovuWindow* window, const XClientMessageEvent* event);
+void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event);

@@ -1,0 +1,201 @@
+// The Linux build's parts of the core records: X11, GLX, joysticks, timer and context slot.
+// Included by the core's internal header through TOVU_PLATFORM_HEADER. It names the X types it
+// needs by the same typedefs Xlib, Xrandr and GLX use (repeating a typedef is allowed), so the
+// core compiles without any window-system header.
+#pragma once
+
+#include <pthread.h>
+#include <regex.h>
+#include <stdint.h>
+
+typedef unsigned long XID;
+typedef unsigned long Atom;
+typedef XID Window;
+typedef XID Colormap;
+typedef XID Cursor;
+typedef XID RROutput;
+typedef XID RRCrtc;
+typedef XID RRMode;
+typedef XID GLXDrawable;
+typedef int XContext;
+typedef struct _XDisplay Display;
+typedef struct _XIM* XIM;
+typedef struct _XIC* XIC;
+typedef struct __GLXcontextRec* GLXContext;
+typedef struct __GLXFBConfigRec* GLXFBConfig;
+
+struct TovuWindow;
+
+// ---- X11 (connection, atoms, extensions) ---------------------------------------------------
+struct TovuLibraryX11 {
+    Display* display;
+    int screen;
+    Window root;
+    Cursor invisibleCursor;
+    XContext windowContext;
+    XIM inputMethod;
+    bool ewmhSupported;
+    int errorCode;
+    char* clipboardString;
+    short keyCodes[256];
+
+    Atom WM_PROTOCOLS;
+    Atom WM_STATE;
+    Atom WM_DELETE_WINDOW;
+    Atom NET_WM_NAME;
+    Atom NET_WM_ICON_NAME;
+    Atom NET_WM_PID;
+    Atom NET_WM_PING;
+    Atom NET_WM_STATE;
+    Atom NET_WM_STATE_ABOVE;
+    Atom NET_WM_STATE_FULLSCREEN;
+    Atom NET_WM_BYPASS_COMPOSITOR;
+    Atom NET_WM_FULLSCREEN_MONITORS;
+    Atom NET_ACTIVE_WINDOW;
+    Atom NET_FRAME_EXTENTS;
+    Atom NET_REQUEST_FRAME_EXTENTS;
+    Atom MOTIF_WM_HINTS;
+    Atom XdndAware;
+    Atom XdndEnter;
+    Atom XdndPosition;
+    Atom XdndStatus;
+    Atom XdndActionCopy;
+    Atom XdndDrop;
+    Atom XdndLeave;
+    Atom XdndFinished;
+    Atom XdndSelection;
+    Atom TARGETS;
+    Atom MULTIPLE;
+    Atom CLIPBOARD;
+    Atom CLIPBOARD_MANAGER;
+    Atom SAVE_TARGETS;
+    Atom NULL_;
+    Atom UTF8_STRING;
+    Atom COMPOUND_STRING;
+    Atom ATOM_PAIR;
+    Atom TOVU_SELECTION;
+
+    struct {
+        bool available;
+        int eventBase, errorBase;
+        int versionMajor, versionMinor;
+        bool gammaBroken;
+        bool monitorBroken;
+    } randr;
+    struct {
+        bool available;
+        bool detectable;
+        int majorOpcode, eventBase, errorBase;
+        int versionMajor, versionMinor;
+    } xkb;
+    struct {
+        int count;
+        int timeout, interval, blanking, exposure;
+    } saver;
+    struct {
+        Window source;
+    } xdnd;
+    struct {
+        bool available;
+        int versionMajor, versionMinor;
+    } xinerama;
+    struct {
+        bool available;
+        int majorOpcode, eventBase, errorBase;
+        int versionMajor, versionMinor;
+    } xi;
+    struct {
+        bool available;
+        int eventBase, errorBase;
+    } vidmode;
+};
+
+struct TovuWindowX11 {
+    Colormap colormap;
+    Window handle;
+    XIC inputContext;
+    bool overrideRedirect;
+    int width, height;
+    int xpos, ypos;
+    double lastCursorX, lastCursorY;
+    int warpTargetX, warpTargetY;
+};
+
+struct TovuMonitorX11 {
+    RROutput output;
+    RRCrtc crtc;
+    RRMode oldMode;
+    int xineramaIndex;
+};
+
+struct TovuCursorX11 {
+    Cursor handle;
+};
+
+// ---- GLX ----------------------------------------------------------------------------------
+typedef int (*PFN_tovuGLXSwapIntervalSGI)(int);
+typedef void (*PFN_tovuGLXSwapIntervalEXT)(Display*, GLXDrawable, int);
+typedef int (*PFN_tovuGLXSwapIntervalMESA)(unsigned int);
+typedef GLXContext (*PFN_tovuGLXCreateContextAttribsARB)(Display*, GLXFBConfig, GLXContext, int,
+                                                         const int*);
+
+struct TovuLibraryGLX {
+    int versionMajor, versionMinor;
+    int eventBase, errorBase;
+    PFN_tovuGLXSwapIntervalSGI glXSwapIntervalSGI;
+    PFN_tovuGLXSwapIntervalEXT glXSwapIntervalEXT;
+    PFN_tovuGLXSwapIntervalMESA glXSwapIntervalMESA;
+    PFN_tovuGLXCreateContextAttribsARB glXCreateContextAttribsARB;
+    bool SGI_swap_control;
+    bool EXT_swap_control;
+    bool MESA_swap_control;
+    bool ARB_multisample;
+    bool ARB_framebuffer_sRGB;
+    bool ARB_create_context;
+    bool ARB_create_context_profile;
+    bool ARB_create_context_robustness;
+    bool EXT_create_context_es2_profile;
+    bool ARB_context_flush_control;
+};
+
+struct TovuContextGLX {
+    GLXContext context;
+    void* visual;  // the XVisualInfo of the chosen GLXFBConfig; owned, freed with XFree
+};
+
+// ---- Linux and POSIX services -------------------------------------------------------------
+struct TovuTimerPOSIX {
+    bool monotonic;
+    double resolution;
+    uint64_t base;
+};
+
+struct TovuLinuxJoystick {
+    int present;
+    int fd;
+    float* axes;
+    int axisCount;
+    unsigned char* buttons;
+    int buttonCount;
+    char* name;
+    char* path;
+};
+
+struct TovuJoystickWatchLinux {
+    int inotify;
+    int watch;
+    regex_t regex;
+};
+
+#define TOVU_PLATFORM_LIBRARY_STATE           \
+    TovuLibraryX11 x11;                       \
+    TovuLibraryGLX glx;                       \
+    TovuTimerPOSIX timer;                     \
+    TovuLinuxJoystick joysticks[16];          \
+    TovuJoystickWatchLinux joystickWatch;     \
+    pthread_key_t contextKey;
+#define TOVU_PLATFORM_WINDOW_STATE \
+    TovuWindowX11 x11;             \
+    TovuContextGLX glx;
+#define TOVU_PLATFORM_MONITOR_STATE TovuMonitorX11 x11;
+#define TOVU_PLATFORM_CURSOR_STATE TovuCursorX11 x11;

@@ -1,0 +1,381 @@
+// The fake backend: every operation of the platform contract, recorded and scripted.
+#include "fake.h"
+
+#include <cstdlib>
+#include <cstring>
+
+FakeState fake;
+
+static std::map<const TovuWindow*, int> windowNames;
+static int windowCounter = 0;
+
+void fakeReset() {
+    for (auto& ramp : fake.setRamps) std::free(ramp.red);
+    fake = FakeState{};
+    windowNames.clear();
+    windowCounter = 0;
+}
+
+int fakeCalls(const std::string& prefix) {
+    int count = 0;
+    for (const auto& call : fake.calls)
+        if (call.compare(0, prefix.size(), prefix) == 0) count++;
+    return count;
+}
+
+std::string fakeName(const TovuWindow* window) {
+    if (!window) return "null";
+    auto it = windowNames.find(window);
+    return it == windowNames.end() ? "w?" : "w" + std::to_string(it->second);
+}
+
+static void record(const std::string& call) {
+    fake.calls.push_back(call);
+}
+
+// ---- client API ---------------------------------------------------------------------------
+extern "C" const unsigned char* TOVU_GL_CALL glGetString(unsigned int name) {
+    if (name == 0x1F02) return reinterpret_cast<const unsigned char*>(fake.glVersion);
+    if (name == 0x1F03) return reinterpret_cast<const unsigned char*>(fake.glExtensions);
+    return nullptr;
+}
+
+extern "C" void TOVU_GL_CALL glGetIntegerv(unsigned int pname, int* data) {
+    auto it = fake.glIntegers.find(pname);
+    *data = it == fake.glIntegers.end() ? 0 : it->second;
+    if (pname == 0x821D && it == fake.glIntegers.end())
+        *data = static_cast<int>(fake.glIndexedExtensions.size());
+}
+
+extern "C" void TOVU_GL_CALL glClear(unsigned int mask) {
+    if (mask == 0x4000) fake.glClearCount++;
+}
+
+static const unsigned char* TOVU_GL_CALL fakeGetStringi(unsigned int name, unsigned int index) {
+    if (name != 0x1F03 || static_cast<int>(index) == fake.indexedFailAt ||
+        index >= fake.glIndexedExtensions.size())
+        return nullptr;
+    return reinterpret_cast<const unsigned char*>(fake.glIndexedExtensions[index].c_str());
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------
+int _tovuPlatformInit(void) {
+    record("Init");
+    _tovu.fake.initCount++;
+    return fake.initFails ? 0 : 1;
+}
+
+void _tovuPlatformTerminate(void) {
+    record("Terminate");
+}
+
+const char* _tovuPlatformGetVersionString(void) {
+    return "3.1.1 Fake";
+}
+
+// ---- monitors -----------------------------------------------------------------------------
+static const FakeMonitorSpec* specOf(const TovuMonitor* monitor) {
+    for (const auto& spec : fake.monitors)
+        if (spec.id == monitor->fake.id) return &spec;
+    return nullptr;
+}
+
+TovuMonitor** _tovuPlatformGetMonitors(int* count) {
+    record("GetMonitors");
+    *count = static_cast<int>(fake.monitors.size());
+    auto** monitors = static_cast<TovuMonitor**>(
+        _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
+    for (size_t i = 0; i < fake.monitors.size(); i++) {
+        const auto& spec = fake.monitors[i];
+        monitors[i] = _tovuAllocMonitor(spec.name.c_str(), spec.widthMM, spec.heightMM);
+        monitors[i]->fake.id = spec.id;
+    }
+    return monitors;
+}
+
+bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second) {
+    return first->fake.id == second->fake.id;
+}
+
+void _tovuPlatformGetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos) {
+    record("GetMonitorPos");
+    const FakeMonitorSpec* spec = specOf(monitor);
+    if (xpos && spec) *xpos = spec->xpos;
+    if (ypos && spec) *ypos = spec->ypos;
+}
+
+TovuVidMode* _tovuPlatformGetVideoModes(TovuMonitor* monitor, int* count) {
+    record("GetVideoModes");
+    const FakeMonitorSpec* spec = specOf(monitor);
+    if (fake.videoModesFail || !spec) return nullptr;
+    *count = static_cast<int>(spec->modes.size());
+    auto* modes =
+        static_cast<TovuVidMode*>(_tovuCalloc(spec->modes.size() + 1, sizeof(TovuVidMode)));
+    std::memcpy(modes, spec->modes.data(), spec->modes.size() * sizeof(TovuVidMode));
+    return modes;
+}
+
+void _tovuPlatformGetVideoMode(TovuMonitor* monitor, TovuVidMode* mode) {
+    record("GetVideoMode");
+    if (const FakeMonitorSpec* spec = specOf(monitor)) *mode = spec->current;
+}
+
+void _tovuPlatformGetGammaRamp(TovuMonitor* monitor, TovuGammaRamp* ramp) {
+    record("GetGammaRamp");
+    const FakeMonitorSpec* spec = specOf(monitor);
+    if (!spec || spec->gamma.empty()) return;
+    const auto size = static_cast<unsigned int>(spec->gamma.size());
+    _tovuAllocGammaArrays(ramp, size);
+    for (unsigned int i = 0; i < size; i++)
+        ramp->red[i] = ramp->green[i] = ramp->blue[i] = spec->gamma[i];
+}
+
+void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) {
+    record("SetGammaRamp");
+    // Keep a copy (red, green, blue back to back) so tests can read what was applied.
+    TovuGammaRamp copy{};
+    copy.size = ramp->size;
+    copy.red = static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
+    copy.green = copy.red + ramp->size;
+    copy.blue = copy.green + ramp->size;
+    std::memcpy(copy.red, ramp->red, ramp->size * sizeof(unsigned short));
+    std::memcpy(copy.green, ramp->green, ramp->size * sizeof(unsigned short));
+    std::memcpy(copy.blue, ramp->blue, ramp->size * sizeof(unsigned short));
+    fake.setRamps.push_back(copy);
+    for (auto& spec : fake.monitors)
+        if (spec.id == monitor->fake.id) spec.gamma.assign(ramp->red, ramp->red + ramp->size);
+}
+
+// ---- windows ------------------------------------------------------------------------------
+int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
+                              const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
+    windowNames[window] = ++windowCounter;
+    record("CreateWindow:" + fakeName(window));
+    fake.lastWndConfig = *wndconfig;
+    fake.lastCtxConfig = *ctxconfig;
+    fake.lastFbConfig = *fbconfig;
+    if (fake.duringCreate) fake.duringCreate(window);
+    if (fake.createWindowFails) return 0;
+    window->fake.created = 1;
+    window->fake.width = window->fake.fbWidth = wndconfig->width;
+    window->fake.height = window->fake.fbHeight = wndconfig->height;
+    if (wndconfig->monitor) window->fake.visible = 1;
+    return 1;
+}
+
+void _tovuPlatformDestroyWindow(TovuWindow* window) {
+    record("DestroyWindow:" + fakeName(window));
+    if (fake.current == window) fake.current = nullptr;
+}
+
+void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
+    record("SetWindowTitle:" + fakeName(window) + ":" + title);
+}
+
+void _tovuPlatformGetWindowPos(TovuWindow* window, int* xpos, int* ypos) {
+    record(std::string("GetWindowPos:") + (xpos ? "x" : "-") + (ypos ? "y" : "-"));
+    if (xpos) *xpos = window->fake.xpos;
+    if (ypos) *ypos = window->fake.ypos;
+}
+
+void _tovuPlatformSetWindowPos(TovuWindow* window, int xpos, int ypos) {
+    record("SetWindowPos:" + std::to_string(xpos) + "," + std::to_string(ypos));
+    window->fake.xpos = xpos;
+    window->fake.ypos = ypos;
+}
+
+void _tovuPlatformGetWindowSize(TovuWindow* window, int* width, int* height) {
+    record(std::string("GetWindowSize:") + (width ? "w" : "-") + (height ? "h" : "-"));
+    if (width) *width = window->fake.width;
+    if (height) *height = window->fake.height;
+}
+
+void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
+    record("SetWindowSize:" + std::to_string(width) + "x" + std::to_string(height));
+    window->fake.width = width;
+    window->fake.height = height;
+}
+
+void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height) {
+    record(std::string("GetFramebufferSize:") + (width ? "w" : "-") + (height ? "h" : "-"));
+    if (width) *width = window->fake.fbWidth;
+    if (height) *height = window->fake.fbHeight;
+}
+
+void _tovuPlatformGetWindowFrameSize(TovuWindow*, int* left, int* top, int* right, int* bottom) {
+    record("GetWindowFrameSize");
+    if (left) *left = 1;
+    if (top) *top = 20;
+    if (right) *right = 1;
+    if (bottom) *bottom = 1;
+}
+
+void _tovuPlatformIconifyWindow(TovuWindow* window) {
+    record("IconifyWindow:" + fakeName(window));
+    window->fake.iconified = 1;
+}
+
+void _tovuPlatformRestoreWindow(TovuWindow* window) {
+    record("RestoreWindow:" + fakeName(window));
+    window->fake.iconified = 0;
+}
+
+void _tovuPlatformShowWindow(TovuWindow* window) {
+    record("ShowWindow:" + fakeName(window));
+    window->fake.visible = 1;
+}
+
+void _tovuPlatformUnhideWindow(TovuWindow* window) {
+    record("UnhideWindow:" + fakeName(window));
+    window->fake.visible = 1;
+}
+
+void _tovuPlatformHideWindow(TovuWindow* window) {
+    record("HideWindow:" + fakeName(window));
+    window->fake.visible = 0;
+}
+
+int _tovuPlatformWindowFocused(TovuWindow* window) {
+    return window->fake.focused;
+}
+
+int _tovuPlatformWindowIconified(TovuWindow* window) {
+    return window->fake.iconified;
+}
+
+int _tovuPlatformWindowVisible(TovuWindow* window) {
+    return window->fake.visible;
+}
+
+// ---- events -------------------------------------------------------------------------------
+void _tovuPlatformPollEvents(void) {
+    record("PollEvents");
+}
+
+void _tovuPlatformWaitEvents(void) {
+    record("WaitEvents");
+}
+
+void _tovuPlatformPostEmptyEvent(void) {
+    record("PostEmptyEvent");
+}
+
+// ---- cursor -------------------------------------------------------------------------------
+void _tovuPlatformGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
+    record("GetCursorPos");
+    if (xpos) *xpos = window->fake.cursorX;
+    if (ypos) *ypos = window->fake.cursorY;
+}
+
+void _tovuPlatformSetCursorPos(TovuWindow* window, double xpos, double ypos) {
+    record("SetCursorPos:" + std::to_string(static_cast<int>(xpos)) + "," +
+           std::to_string(static_cast<int>(ypos)));
+    window->fake.cursorX = xpos;
+    window->fake.cursorY = ypos;
+}
+
+void _tovuPlatformApplyCursorMode(TovuWindow* window) {
+    record("ApplyCursorMode:" + fakeName(window));
+}
+
+int _tovuPlatformCreateCursor(TovuCursor* cursor, const TovuImage*, int, int) {
+    record("CreateCursor");
+    if (fake.createCursorFails) return 0;
+    cursor->fake.handle = fake.nextCursor++;
+    return 1;
+}
+
+int _tovuPlatformCreateStandardCursor(TovuCursor* cursor, int shape) {
+    record("CreateStandardCursor:" + std::to_string(shape - TOVU_ARROW_CURSOR));
+    if (fake.createCursorFails) return 0;
+    cursor->fake.handle = fake.nextCursor++;
+    return 1;
+}
+
+void _tovuPlatformDestroyCursor(TovuCursor* cursor) {
+    record("DestroyCursor:" + std::to_string(cursor->fake.handle));
+}
+
+void _tovuPlatformSetCursor(TovuWindow* window, TovuCursor* cursor) {
+    record("SetCursor:" + fakeName(window) + ":" +
+           (cursor ? std::to_string(cursor->fake.handle) : "null"));
+}
+
+// ---- clipboard, joysticks, time -----------------------------------------------------------
+void _tovuPlatformSetClipboardString(TovuWindow*, const char* string) {
+    record("SetClipboardString");
+    fake.clipboard = string;
+    fake.clipboardHeld = true;
+}
+
+const char* _tovuPlatformGetClipboardString(TovuWindow*) {
+    record("GetClipboardString");
+    return fake.clipboardHeld ? fake.clipboard.c_str() : nullptr;
+}
+
+static float fakeAxes[2] = {0.5f, -1.0f};
+static unsigned char fakeButtons[3] = {1, 0, 1};
+
+int _tovuPlatformJoystickPresent(int joy) {
+    record("JoystickPresent:" + std::to_string(joy));
+    return joy == 0;
+}
+
+const float* _tovuPlatformGetJoystickAxes(int joy, int* count) {
+    record("GetJoystickAxes:" + std::to_string(joy));
+    if (joy != 0) return nullptr;
+    *count = 2;
+    return fakeAxes;
+}
+
+const unsigned char* _tovuPlatformGetJoystickButtons(int joy, int* count) {
+    record("GetJoystickButtons:" + std::to_string(joy));
+    if (joy != 0) return nullptr;
+    *count = 3;
+    return fakeButtons;
+}
+
+const char* _tovuPlatformGetJoystickName(int joy) {
+    record("GetJoystickName:" + std::to_string(joy));
+    return joy == 0 ? "Fake Pad" : nullptr;
+}
+
+double _tovuPlatformGetTime(void) {
+    return fake.time;
+}
+
+void _tovuPlatformSetTime(double time) {
+    record("SetTime");
+    fake.time = time;
+}
+
+// ---- contexts -----------------------------------------------------------------------------
+void _tovuPlatformMakeContextCurrent(TovuWindow* window) {
+    record("MakeContextCurrent:" + fakeName(window));
+    fake.current = window;
+}
+
+TovuWindow* _tovuPlatformGetCurrentContext(void) {
+    return fake.current;
+}
+
+void _tovuPlatformSwapBuffers(TovuWindow* window) {
+    record("SwapBuffers:" + fakeName(window));
+}
+
+void _tovuPlatformSwapInterval(int interval) {
+    record("SwapInterval:" + std::to_string(interval));
+    fake.swapInterval = interval;
+}
+
+int _tovuPlatformExtensionSupported(const char* extension) {
+    record(std::string("PlatformExtensionSupported:") + extension);
+    return _tovuStringInExtensionString(extension, fake.platformExtensions.c_str());
+}
+
+TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
+    record(std::string("GetProcAddress:") + procname);
+    if (std::strcmp(procname, "glGetStringi") == 0 && !fake.getStringiMissing)
+        return reinterpret_cast<TovuGLProc>(fakeGetStringi);
+    return nullptr;
+}

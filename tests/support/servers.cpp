@@ -1,0 +1,261 @@
+#include "support/servers.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) {
+    other.pid_ = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        stop();
+        pid_ = other.pid_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+static ChildProcess spawnWithFd(const std::vector<std::string>& argv, const std::string& display,
+                                const std::vector<std::string>& env, const std::string& logFile,
+                                int keepFd);
+
+ChildProcess ChildProcess::spawn(const std::vector<std::string>& argv, const std::string& display,
+                                 const std::vector<std::string>& env, const std::string& logFile) {
+    return spawnWithFd(argv, display, env, logFile, -1);
+}
+
+static ChildProcess spawnWithFd(const std::vector<std::string>& argv, const std::string& display,
+                                const std::vector<std::string>& env, const std::string& logFile,
+                                int keepFd) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        int devnull = open("/dev/null", O_RDWR);
+        int out = logFile.empty() ? devnull : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(devnull, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        // Close everything else, so the child holds no pipe of ours open.
+        for (int fd = 3; fd < 1024; fd++)
+            if (fd != keepFd) close(fd);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        for (const auto& e : env) putenv(strdup(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return ChildProcess::adopt(pid);
+}
+
+bool ChildProcess::running() {
+    if (pid_ <= 0) return false;
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void ChildProcess::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; i++) {
+        int status;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+static std::string makeTempDir() {
+    char templ[] = "/tmp/tovu-test-XXXXXX";
+    const char* dir = mkdtemp(templ);
+    return dir ? dir : "";
+}
+
+// Starts an X server that writes its display number to the pipe given with -displayfd.
+static bool startWithDisplayFd(std::vector<std::string> argv, ChildProcess& process,
+                               std::string& display, const std::string& logFile) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    for (auto& a : argv)
+        if (a == "@FD@") a = std::to_string(fds[1]);
+    process = spawnWithFd(argv, {}, {}, logFile, fds[1]);
+    close(fds[1]);
+
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (poll(&pfd, 1, 100) > 0) {
+            char c;
+            ssize_t n = read(fds[0], &c, 1);
+            if (n <= 0) break;
+            if (c == '\n') break;
+            number += c;
+        }
+        if (!process.running()) break;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        process.stop();
+        return false;
+    }
+    display = ":" + number;
+    return true;
+}
+
+XServer XServer::xvfb(int width, int height) {
+    XServer server;
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    startWithDisplayFd({"Xvfb", "-displayfd", "@FD@", "-screen", "0", screen, "-nolisten", "tcp",
+                        "-noreset"},
+                       server.process_, server.display_, {});
+    return server;
+}
+
+XServer XServer::xorgTwoMonitors() {
+    XServer server;
+    if (!haveProgram("Xorg")) return server;
+    server.dir_ = makeTempDir();
+    const std::string config = server.dir_ + "/xorg.conf";
+    std::ofstream(config) << R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "DUMMY0"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+    Modeline "640x480" 25.18 640 656 752 800 480 490 492 525 -hsync -vsync
+    Option "PreferredMode" "1024x768"
+EndSection
+Section "Monitor"
+    Identifier "DUMMY1"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+    Modeline "640x480" 25.18 640 656 752 800 480 490 492 525 -hsync -vsync
+    Option "PreferredMode" "800x600"
+    Option "Primary" "true"
+    Option "RightOf" "DUMMY0"
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "DUMMY0"
+    Option "Monitor-DUMMY0" "DUMMY0"
+    Option "Monitor-DUMMY1" "DUMMY1"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 4096 2160
+    EndSubSection
+EndSection
+)";
+    const std::string log = server.dir_ + "/xorg.log";
+    if (!startWithDisplayFd({"Xorg", "-displayfd", "@FD@", "-config", config, "-noreset",
+                             "-nolisten", "tcp", "-logfile", log, "-novtswitch", "-sharevts"},
+                            server.process_, server.display_, {})) {
+        return server;
+    }
+    // The dummy driver starts with xfree86 key codes; tests expect the evdev ones.
+    runOn(server.display_, "setxkbmap -rules evdev -model pc105 -layout us");
+    // The second output can come up without a mode: give it one.
+    runOn(server.display_,
+          "xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 --output DUMMY1 --mode 800x600 "
+          "--right-of DUMMY0 --primary");
+    return server;
+}
+
+void XServer::makeDefault() const {
+    setenv("DISPLAY", display_.c_str(), 1);
+}
+
+void XServer::stop() {
+    process_.stop();
+    display_.clear();
+    if (!dir_.empty()) {
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        dir_.clear();
+    }
+}
+
+ChildProcess startWindowManager(const std::string& display, const std::string& name) {
+    ChildProcess wm = ChildProcess::spawn({name}, display);
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return wm;
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool ready = false;
+    while (!ready && std::chrono::steady_clock::now() < deadline && wm.running()) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            count == 1)
+            ready = true;
+        if (data) XFree(data);
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(dpy);
+    // Give the manager a moment to finish its own start-up after announcing itself.
+    if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return wm;
+}
+
+int runOn(const std::string& display, const std::string& command) {
+    std::string line = "DISPLAY=" + display + " " + command + " >/dev/null 2>&1";
+    int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string outputOn(const std::string& display, const std::string& command) {
+    std::string line = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    std::string result;
+    if (FILE* pipe = popen(line.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) result.append(buffer, n);
+        pclose(pipe);
+    }
+    return result;
+}
+
+bool haveProgram(const std::string& name) {
+    return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
+}

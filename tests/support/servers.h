@@ -1,0 +1,69 @@
+// Real servers for the backend tests: each test starts what it needs on a display number the
+// server picks itself (-displayfd) and stops exactly the processes it started, by their id.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A child process owned by the test; stopped (SIGTERM, then SIGKILL) when it goes out of scope.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ~ChildProcess() { stop(); }
+
+    // Starts argv[0] from PATH with the given extra environment ("NAME=value") and the given
+    // display (empty: DISPLAY as inherited). Output goes to /dev/null unless a log file is named.
+    static ChildProcess spawn(const std::vector<std::string>& argv, const std::string& display = {},
+                              const std::vector<std::string>& env = {},
+                              const std::string& logFile = {});
+    // Takes ownership of a child this process forked itself.
+    static ChildProcess adopt(pid_t pid) {
+        ChildProcess p;
+        p.pid_ = pid;
+        return p;
+    }
+    void stop();
+    bool running();
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// An X server started for the test. display() is ":N".
+class XServer {
+public:
+    // Xvfb with one screen of the given size (GLX through Mesa).
+    static XServer xvfb(int width = 1280, int height = 1024);
+    // Xorg with the dummy driver: two monitors DUMMY0 (1024x768) and DUMMY1 (800x600, primary,
+    // right of DUMMY0), each on its own CRTC, with US evdev key codes. Skips if Xorg is absent.
+    static XServer xorgTwoMonitors();
+
+    bool ok() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+    // Makes this server the one Xlib opens by default (sets DISPLAY for this process).
+    void makeDefault() const;
+    void stop();
+
+private:
+    ChildProcess process_;
+    std::string display_;
+    std::string dir_;  // temporary files (config, log) removed at stop
+};
+
+// Starts a window manager ("openbox", "icewm", ...) on the display and waits until it has
+// announced itself on the root window. Returns a process that is not running on failure.
+ChildProcess startWindowManager(const std::string& display, const std::string& name = "openbox");
+
+// Runs a shell command with DISPLAY set to the display; returns its exit status.
+int runOn(const std::string& display, const std::string& command);
+// Runs a shell command with DISPLAY set and returns its standard output.
+std::string outputOn(const std::string& display, const std::string& command);
+// True when the program is on PATH.
+bool haveProgram(const std::string& name);
