@@ -165,6 +165,7 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
 
 void _tovuPlatformDestroyWindow(TovuWindow* window) {
     record("DestroyWindow:" + fakeName(window));
+    if (fake.destroyWindowReports) _tovuInputError(TOVU_PLATFORM_ERROR, "Fake: destroy failed");
     if (fake.current == window) fake.current = nullptr;
 }
 
