@@ -54,8 +54,9 @@ extern "C" TOVUAPI void tovuSetGammaRamp(TovuMonitor* monitor, const TovuGammaRa
     // The backends copy `size` entries from each array and hand them to the window system, which
     // rejects an empty ramp with a protocol error; missing arrays would be read through null.
     if (!ramp || ramp->size == 0 || !ramp->red || !ramp->green || !ramp->blue) {
-        _tovuInputError(TOVU_INVALID_VALUE, "Invalid gamma ramp: it needs three arrays of at "
-                                            "least one entry");
+        _tovuInputError(TOVU_INVALID_VALUE,
+                        "Invalid gamma ramp: it needs three arrays of at "
+                        "least one entry");
         return;
     }
 

@@ -74,10 +74,9 @@ const TovuVidMode* _tovuChooseVideoMode(TovuMonitor* monitor, const TovuVidMode*
         const uint32_t sizeDiff = dx * dx + dy * dy;
 
         // Without a preferred rate, the higher rate is the closer one.
-        const uint32_t rateDiff =
-            desired->refreshRate == TOVU_DONT_CARE
-                ? UINT32_MAX - static_cast<uint32_t>(mode->refreshRate)
-                : absoluteDifference(mode->refreshRate, desired->refreshRate);
+        const uint32_t rateDiff = desired->refreshRate == TOVU_DONT_CARE
+                                      ? UINT32_MAX - static_cast<uint32_t>(mode->refreshRate)
+                                      : absoluteDifference(mode->refreshRate, desired->refreshRate);
 
         if (colorDiff < leastColorDiff ||
             (colorDiff == leastColorDiff && sizeDiff < leastSizeDiff) ||

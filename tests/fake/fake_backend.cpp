@@ -48,7 +48,10 @@ extern "C" void TOVU_GL_CALL glGetIntegerv(unsigned int pname, int* data) {
 }
 
 extern "C" void TOVU_GL_CALL glClear(unsigned int mask) {
-    if (mask == 0x4000) fake.glClearCount++;
+    if (mask == 0x4000) {
+        fake.glClearCount++;
+        fake.clearedContext = fake.current;
+    }
 }
 
 static const unsigned char* TOVU_GL_CALL fakeGetStringi(unsigned int name, unsigned int index) {
@@ -111,7 +114,8 @@ TovuVidMode* _tovuPlatformGetVideoModes(TovuMonitor* monitor, int* count) {
     *count = static_cast<int>(spec->modes.size());
     auto* modes =
         static_cast<TovuVidMode*>(_tovuCalloc(spec->modes.size() + 1, sizeof(TovuVidMode)));
-    std::memcpy(modes, spec->modes.data(), spec->modes.size() * sizeof(TovuVidMode));
+    if (!spec->modes.empty())  // an empty vector may have no data to copy from
+        std::memcpy(modes, spec->modes.data(), spec->modes.size() * sizeof(TovuVidMode));
     return modes;
 }
 
@@ -165,6 +169,7 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
 
 void _tovuPlatformDestroyWindow(TovuWindow* window) {
     record("DestroyWindow:" + fakeName(window));
+    if (fake.duringDestroy) fake.duringDestroy(window);
     if (fake.destroyWindowReports) _tovuInputError(TOVU_PLATFORM_ERROR, "Fake: destroy failed");
     if (fake.current == window) fake.current = nullptr;
 }
