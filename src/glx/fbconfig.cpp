@@ -1,0 +1,74 @@
+// GLXFBConfig enumeration: the usable configurations become candidates for the core's choice.
+#include <cstring>
+#include <memory>
+
+#include "glx/glx_internal.h"
+
+namespace {
+
+struct XFreeDeleter {
+    void operator()(void* data) const { XFree(data); }
+};
+
+struct CandidatesDeleter {
+    void operator()(TovuFbConfig* candidates) const { _tovuFree(candidates); }
+};
+
+}  // namespace
+
+int fbConfigAttrib(GLXFBConfig config, int attrib) {
+    int value = 0;
+    glXGetFBConfigAttrib(_tovu.x11.display, config, attrib, &value);
+    return value;
+}
+
+bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
+    // Chromium's GLX forwarding reports no window bit on configurations that work for windows.
+    const char* vendor = glXGetClientString(_tovu.x11.display, GLX_VENDOR);
+    const bool trustWindowBit = !vendor || std::strcmp(vendor, "Chromium") != 0;
+
+    int nativeCount = 0;
+    std::unique_ptr<GLXFBConfig, XFreeDeleter> natives(
+        glXGetFBConfigs(_tovu.x11.display, _tovu.x11.screen, &nativeCount));
+    if (!natives || nativeCount <= 0) {
+        _tovuInputError(TOVU_API_UNAVAILABLE, "GLX: No GLXFBConfigs returned");
+        return false;
+    }
+
+    std::unique_ptr<TovuFbConfig, CandidatesDeleter> candidates(
+        static_cast<TovuFbConfig*>(_tovuCalloc(nativeCount, sizeof(TovuFbConfig))));
+    unsigned int usable = 0;
+
+    for (int i = 0; i < nativeCount; i++) {
+        const GLXFBConfig native = natives.get()[i];
+        if (fbConfigAttrib(native, GLX_VISUAL_ID) == 0) continue;
+        if (!(fbConfigAttrib(native, GLX_RENDER_TYPE) & GLX_RGBA_BIT)) continue;
+        if (trustWindowBit && !(fbConfigAttrib(native, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT))
+            continue;
+
+        TovuFbConfig& c = candidates.get()[usable++];
+        c.redBits = fbConfigAttrib(native, GLX_RED_SIZE);
+        c.greenBits = fbConfigAttrib(native, GLX_GREEN_SIZE);
+        c.blueBits = fbConfigAttrib(native, GLX_BLUE_SIZE);
+        c.alphaBits = fbConfigAttrib(native, GLX_ALPHA_SIZE);
+        c.depthBits = fbConfigAttrib(native, GLX_DEPTH_SIZE);
+        c.stencilBits = fbConfigAttrib(native, GLX_STENCIL_SIZE);
+        c.accumRedBits = fbConfigAttrib(native, GLX_ACCUM_RED_SIZE);
+        c.accumGreenBits = fbConfigAttrib(native, GLX_ACCUM_GREEN_SIZE);
+        c.accumBlueBits = fbConfigAttrib(native, GLX_ACCUM_BLUE_SIZE);
+        c.accumAlphaBits = fbConfigAttrib(native, GLX_ACCUM_ALPHA_SIZE);
+        c.auxBuffers = fbConfigAttrib(native, GLX_AUX_BUFFERS);
+        c.stereo = fbConfigAttrib(native, GLX_STEREO) ? 1 : 0;
+        c.doublebuffer = fbConfigAttrib(native, GLX_DOUBLEBUFFER) ? 1 : 0;
+        if (_tovu.glx.ARB_multisample) c.samples = fbConfigAttrib(native, GLX_SAMPLES_ARB);
+        if (_tovu.glx.ARB_framebuffer_sRGB)
+            c.sRGB = fbConfigAttrib(native, GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB);
+        c.handle = reinterpret_cast<uintptr_t>(native);
+    }
+
+    // The GLXFBConfig handles belong to the display and stay valid after the list is freed.
+    const TovuFbConfig* chosen = _tovuChooseFBConfig(desired, candidates.get(), usable);
+    if (!chosen) return false;
+    *result = reinterpret_cast<GLXFBConfig>(chosen->handle);
+    return true;
+}
