@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ inline ::testing::AssertionResult reportedOnly(int code, const std::string& desc
     if (seen.size() == 1 && seen[0].code == code && seen[0].description == description)
         return ::testing::AssertionSuccess();
     auto result = ::testing::AssertionFailure()
-                  << "expected only 0x" << std::hex << code << " \"" << description
-                  << "\", got " << std::dec << seen.size() << " error(s)";
+                  << "expected only 0x" << std::hex << code << " \"" << description << "\", got "
+                  << std::dec << seen.size() << " error(s)";
     for (const auto& error : seen)
         result << "; 0x" << std::hex << error.code << " \"" << error.description << "\"";
     return result;
@@ -44,6 +45,20 @@ inline ::testing::AssertionResult reportedNothing() {
     for (const auto& error : seen)
         result << "; 0x" << std::hex << error.code << " \"" << error.description << "\"";
     return result;
+}
+
+// The recorded platform calls that start with one of the prefixes, in order.
+inline std::vector<std::string> callsWith(std::initializer_list<const char*> prefixes) {
+    std::vector<std::string> selected;
+    for (const auto& call : fake.calls) {
+        for (const char* prefix : prefixes) {
+            if (call.rfind(prefix, 0) == 0) {
+                selected.push_back(call);
+                break;
+            }
+        }
+    }
+    return selected;
 }
 
 // The library initialised on a freshly reset fake; the call log and the error list start empty.

@@ -57,6 +57,10 @@ struct FakeState {
     TovuFbConfig lastFbConfig{};
     // Callback run inside _tovuPlatformCreateWindow, to inject events during creation.
     void (*duringCreate)(TovuWindow*) = nullptr;
+    // Callback run inside _tovuPlatformDestroyWindow, to inject events during destruction.
+    void (*duringDestroy)(TovuWindow*) = nullptr;
+    // The window whose context was current at the last glClear of the colour buffer.
+    const TovuWindow* clearedContext = nullptr;
 };
 
 extern FakeState fake;

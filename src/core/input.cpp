@@ -1,0 +1,187 @@
+// Key and button state, input modes, the cursor position and the input intake.
+#include "internal.h"
+
+#include <span>
+
+namespace {
+
+// Turning a sticky mode off drops the presses that were never read.
+void changeSticky(bool* flag, std::span<unsigned char> states, bool enabled) {
+    if (*flag == enabled) return;
+    if (!enabled) {
+        for (unsigned char& state : states)
+            if (state == _TOVU_STICK) state = TOVU_RELEASE;
+    }
+    *flag = enabled;
+}
+
+void changeStickyKeys(TovuWindow* window, bool enabled) {
+    changeSticky(&window->stickyKeys, window->keys, enabled);
+}
+
+void changeStickyButtons(TovuWindow* window, bool enabled) {
+    changeSticky(&window->stickyMouseButtons, window->mouseButtons, enabled);
+}
+
+void changeCursorMode(TovuWindow* window, int mode) {
+    if (mode != TOVU_CURSOR_NORMAL && mode != TOVU_CURSOR_HIDDEN && mode != TOVU_CURSOR_DISABLED) {
+        _tovuInputError(TOVU_INVALID_ENUM, "Invalid cursor mode");
+        return;
+    }
+
+    const int oldMode = window->cursorMode;
+    if (oldMode == mode) return;
+    window->cursorMode = mode;
+
+    // An unfocused window gets its mode applied by the backend when it gains focus.
+    if (_tovu.focusedWindow != window) return;
+
+    if (oldMode == TOVU_CURSOR_DISABLED) {
+        _tovuPlatformSetCursorPos(window, _tovu.savedCursorPosX, _tovu.savedCursorPosY);
+    } else if (mode == TOVU_CURSOR_DISABLED) {
+        _tovuPlatformGetCursorPos(window, &_tovu.savedCursorPosX, &_tovu.savedCursorPosY);
+        window->cursorPosX = _tovu.savedCursorPosX;
+        window->cursorPosY = _tovu.savedCursorPosY;
+
+        int width = 0, height = 0;
+        _tovuPlatformGetWindowSize(window, &width, &height);
+        _tovuPlatformSetCursorPos(window, width / 2, height / 2);
+    }
+
+    _tovuPlatformApplyCursorMode(window);
+}
+
+// Answers a stored state, consuming the stick marker: a sticky press is seen exactly once.
+int readState(unsigned char* state) {
+    if (*state == _TOVU_STICK) {
+        *state = TOVU_RELEASE;
+        return TOVU_PRESS;
+    }
+    return *state;
+}
+
+}  // namespace
+
+extern "C" TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(0);
+    switch (mode) {
+        case TOVU_CURSOR: return window->cursorMode;
+        case TOVU_STICKY_KEYS: return window->stickyKeys;
+        case TOVU_STICKY_MOUSE_BUTTONS: return window->stickyMouseButtons;
+        default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); return 0;
+    }
+}
+
+extern "C" TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value) {
+    _TOVU_REQUIRE_INIT();
+    switch (mode) {
+        case TOVU_CURSOR: changeCursorMode(window, value); break;
+        case TOVU_STICKY_KEYS: changeStickyKeys(window, value != 0); break;
+        case TOVU_STICKY_MOUSE_BUTTONS: changeStickyButtons(window, value != 0); break;
+        default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); break;
+    }
+}
+
+extern "C" TOVUAPI int tovuGetKey(TovuWindow* window, int key) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(TOVU_RELEASE);
+    if (key < 0 || key > TOVU_KEY_LAST) {
+        _tovuInputError(TOVU_INVALID_ENUM, "Invalid key");
+        return TOVU_RELEASE;
+    }
+    return readState(&window->keys[key]);
+}
+
+extern "C" TOVUAPI int tovuGetMouseButton(TovuWindow* window, int button) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(TOVU_RELEASE);
+    if (button < 0 || button > TOVU_MOUSE_BUTTON_LAST) {
+        _tovuInputError(TOVU_INVALID_ENUM, "Invalid mouse button");
+        return TOVU_RELEASE;
+    }
+    return readState(&window->mouseButtons[button]);
+}
+
+extern "C" TOVUAPI void tovuGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
+    if (xpos) *xpos = 0;
+    if (ypos) *ypos = 0;
+    _TOVU_REQUIRE_INIT();
+
+    if (window->cursorMode == TOVU_CURSOR_DISABLED) {
+        if (xpos) *xpos = window->cursorPosX;
+        if (ypos) *ypos = window->cursorPosY;
+    } else {
+        _tovuPlatformGetCursorPos(window, xpos, ypos);
+    }
+}
+
+extern "C" TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double ypos) {
+    _TOVU_REQUIRE_INIT();
+    if (_tovu.focusedWindow != window) return;
+
+    if (window->cursorMode == TOVU_CURSOR_DISABLED) {
+        window->cursorPosX = xpos;
+        window->cursorPosY = ypos;
+    } else {
+        _tovuPlatformSetCursorPos(window, xpos, ypos);
+    }
+}
+
+void _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mods) {
+    if (key >= 0 && key <= TOVU_KEY_LAST) {
+        unsigned char& state = window->keys[key];
+        if (action == TOVU_RELEASE && state == TOVU_RELEASE) return;
+
+        const bool repeated = action == TOVU_PRESS && state == TOVU_PRESS;
+        if (action == TOVU_RELEASE && window->stickyKeys)
+            state = _TOVU_STICK;
+        else
+            state = static_cast<unsigned char>(action);
+
+        if (repeated) action = TOVU_REPEAT;
+    }
+
+    if (window->callbacks.key) window->callbacks.key(window, key, scancode, action, mods);
+}
+
+void _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain) {
+    // C0 and C1 control characters carry no text.
+    if (codepoint < 32 || (codepoint >= 127 && codepoint <= 159)) return;
+
+    if (window->callbacks.charMods) window->callbacks.charMods(window, codepoint, mods);
+    if (plain && window->callbacks.character) window->callbacks.character(window, codepoint);
+}
+
+void _tovuInputScroll(TovuWindow* window, double xoffset, double yoffset) {
+    if (window->callbacks.scroll) window->callbacks.scroll(window, xoffset, yoffset);
+}
+
+void _tovuInputMouseClick(TovuWindow* window, int button, int action, int mods) {
+    if (button < 0 || button > TOVU_MOUSE_BUTTON_LAST) return;
+
+    if (action == TOVU_RELEASE && window->stickyMouseButtons)
+        window->mouseButtons[button] = _TOVU_STICK;
+    else
+        window->mouseButtons[button] = static_cast<unsigned char>(action);
+
+    if (window->callbacks.mouseButton) window->callbacks.mouseButton(window, button, action, mods);
+}
+
+void _tovuInputCursorMotion(TovuWindow* window, double x, double y) {
+    if (window->cursorMode == TOVU_CURSOR_DISABLED) {
+        // Deltas of a disabled cursor; a zero delta is no motion at all.
+        if (x == 0.0 && y == 0.0) return;
+        window->cursorPosX += x;
+        window->cursorPosY += y;
+        x = window->cursorPosX;
+        y = window->cursorPosY;
+    }
+
+    if (window->callbacks.cursorPos) window->callbacks.cursorPos(window, x, y);
+}
+
+void _tovuInputCursorEnter(TovuWindow* window, int entered) {
+    if (window->callbacks.cursorEnter) window->callbacks.cursorEnter(window, entered);
+}
+
+void _tovuInputDrop(TovuWindow* window, int count, const char** paths) {
+    if (window->callbacks.drop) window->callbacks.drop(window, count, paths);
+}

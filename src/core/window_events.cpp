@@ -1,0 +1,111 @@
+// Window event intake, the callback setters of windows and input, and event pumping.
+#include "internal.h"
+
+namespace {
+
+template <typename T>
+struct SlotType;
+template <typename Fun>
+struct SlotType<Fun TovuWindowCallbacks::*> {
+    using type = Fun;
+};
+
+// Stores a callback in one slot of the window and answers the one it replaces.
+template <auto Slot>
+typename SlotType<decltype(Slot)>::type exchangeCallback(
+    TovuWindow* window, typename SlotType<decltype(Slot)>::type callback) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
+    auto previous = window->callbacks.*Slot;
+    window->callbacks.*Slot = callback;
+    return previous;
+}
+
+}  // namespace
+
+// The fifteen setters, one per slot of TovuWindowCallbacks.
+#define TOVU_CALLBACK_SETTER(name, Fun, slot)                                  \
+    extern "C" TOVUAPI Fun name(TovuWindow* window, Fun callback) {            \
+        return exchangeCallback<&TovuWindowCallbacks::slot>(window, callback); \
+    }
+
+TOVU_CALLBACK_SETTER(tovuSetWindowPosCallback, TovuWindowPosFun, pos)
+TOVU_CALLBACK_SETTER(tovuSetWindowSizeCallback, TovuWindowSizeFun, size)
+TOVU_CALLBACK_SETTER(tovuSetWindowCloseCallback, TovuWindowCloseFun, close)
+TOVU_CALLBACK_SETTER(tovuSetWindowRefreshCallback, TovuWindowRefreshFun, refresh)
+TOVU_CALLBACK_SETTER(tovuSetWindowFocusCallback, TovuWindowFocusFun, focus)
+TOVU_CALLBACK_SETTER(tovuSetWindowIconifyCallback, TovuWindowIconifyFun, iconify)
+TOVU_CALLBACK_SETTER(tovuSetFramebufferSizeCallback, TovuFramebufferSizeFun, fbsize)
+TOVU_CALLBACK_SETTER(tovuSetMouseButtonCallback, TovuMouseButtonFun, mouseButton)
+TOVU_CALLBACK_SETTER(tovuSetCursorPosCallback, TovuCursorPosFun, cursorPos)
+TOVU_CALLBACK_SETTER(tovuSetCursorEnterCallback, TovuCursorEnterFun, cursorEnter)
+TOVU_CALLBACK_SETTER(tovuSetScrollCallback, TovuScrollFun, scroll)
+TOVU_CALLBACK_SETTER(tovuSetKeyCallback, TovuKeyFun, key)
+TOVU_CALLBACK_SETTER(tovuSetCharCallback, TovuCharFun, character)
+TOVU_CALLBACK_SETTER(tovuSetCharModsCallback, TovuCharModsFun, charMods)
+TOVU_CALLBACK_SETTER(tovuSetDropCallback, TovuDropFun, drop)
+
+#undef TOVU_CALLBACK_SETTER
+
+void _tovuInputWindowFocus(TovuWindow* window, bool focused) {
+    if (focused) {
+        _tovu.focusedWindow = window;
+        if (window->callbacks.focus) window->callbacks.focus(window, 1);
+        return;
+    }
+
+    _tovu.focusedWindow = nullptr;
+    if (window->callbacks.focus) window->callbacks.focus(window, 0);
+
+    // The window will not see the releases of what is still held; report them now.
+    for (int key = 0; key <= TOVU_KEY_LAST; key++) {
+        if (window->keys[key] == TOVU_PRESS) _tovuInputKey(window, key, 0, TOVU_RELEASE, 0);
+    }
+    for (int button = 0; button <= TOVU_MOUSE_BUTTON_LAST; button++) {
+        if (window->mouseButtons[button] == TOVU_PRESS)
+            _tovuInputMouseClick(window, button, TOVU_RELEASE, 0);
+    }
+}
+
+void _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos) {
+    if (window->callbacks.pos) window->callbacks.pos(window, xpos, ypos);
+}
+
+void _tovuInputWindowSize(TovuWindow* window, int width, int height) {
+    if (window->callbacks.size) window->callbacks.size(window, width, height);
+}
+
+void _tovuInputWindowIconify(TovuWindow* window, int iconified) {
+    if (window->callbacks.iconify) window->callbacks.iconify(window, iconified);
+}
+
+void _tovuInputFramebufferSize(TovuWindow* window, int width, int height) {
+    if (window->callbacks.fbsize) window->callbacks.fbsize(window, width, height);
+}
+
+void _tovuInputWindowDamage(TovuWindow* window) {
+    if (window->callbacks.refresh) window->callbacks.refresh(window);
+}
+
+void _tovuInputWindowCloseRequest(TovuWindow* window) {
+    // The flag comes first so that the callback can cancel the request.
+    window->shouldClose = 1;
+    if (window->callbacks.close) window->callbacks.close(window);
+}
+
+extern "C" TOVUAPI void tovuPollEvents(void) {
+    _TOVU_REQUIRE_INIT();
+    _tovuPlatformPollEvents();
+}
+
+extern "C" TOVUAPI void tovuWaitEvents(void) {
+    _TOVU_REQUIRE_INIT();
+    // Without a window no event could ever wake the wait.
+    if (!_tovu.windowListHead) return;
+    _tovuPlatformWaitEvents();
+}
+
+extern "C" TOVUAPI void tovuPostEmptyEvent(void) {
+    _TOVU_REQUIRE_INIT();
+    if (!_tovu.windowListHead) return;
+    _tovuPlatformPostEmptyEvent();
+}
