@@ -47,7 +47,8 @@ static ChildProcess spawnWithFd(const std::vector<std::string>& argv, const std:
     if (pid == 0) {
         setpgid(0, 0);
         int devnull = open("/dev/null", O_RDWR);
-        int out = logFile.empty() ? devnull : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out =
+            logFile.empty() ? devnull : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(devnull, 0);
         dup2(out, 1);
         dup2(out, 2);
@@ -132,9 +133,9 @@ static bool startWithDisplayFd(std::vector<std::string> argv, ChildProcess& proc
 XServer XServer::xvfb(int width, int height) {
     XServer server;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    startWithDisplayFd({"Xvfb", "-displayfd", "@FD@", "-screen", "0", screen, "-nolisten", "tcp",
-                        "-noreset"},
-                       server.process_, server.display_, {});
+    startWithDisplayFd(
+        {"Xvfb", "-displayfd", "@FD@", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        server.process_, server.display_, {});
     return server;
 }
 
@@ -193,7 +194,9 @@ EndSection
     }
     // The dummy driver starts with xfree86 key codes; tests expect the evdev ones.
     runOn(server.display_, "setxkbmap -rules evdev -model pc105 -layout us");
-    // The second output can come up without a mode: give it one.
+    // The second output comes up disconnected and without modes: it is connected by giving it
+    // the 800x600 mode (which DUMMY0 already has) and switching it on.
+    runOn(server.display_, "xrandr --addmode DUMMY1 800x600");
     runOn(server.display_,
           "xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 --output DUMMY1 --mode 800x600 "
           "--right-of DUMMY0 --primary");
