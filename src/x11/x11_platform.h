@@ -119,6 +119,7 @@ struct TovuWindowX11 {
     int xpos, ypos;
     double lastCursorX, lastCursorY;
     int warpTargetX, warpTargetY;
+    bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
 };
 
 struct TovuMonitorX11 {
@@ -193,7 +194,8 @@ struct TovuJoystickWatchLinux {
     TovuTimerPOSIX timer;                     \
     TovuLinuxJoystick joysticks[16];          \
     TovuJoystickWatchLinux joystickWatch;     \
-    pthread_key_t contextKey;
+    pthread_key_t contextKey;                 \
+    bool contextKeyCreated;
 #define TOVU_PLATFORM_WINDOW_STATE \
     TovuWindowX11 x11;             \
     TovuContextGLX glx;

@@ -1,0 +1,331 @@
+// The X11 connection: opening the display, extension probes, atoms, window-manager detection,
+// the input method, start-up and shut-down of the backend services, and the X error trap.
+#include "x11/x11_internal.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/xf86vmode.h>
+
+#include <clocale>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+struct XFreeDeleter {
+    void operator()(void* data) const {
+        if (data) XFree(data);
+    }
+};
+using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
+
+struct ScreenResourcesDeleter {
+    void operator()(XRRScreenResources* resources) const { XRRFreeScreenResources(resources); }
+};
+
+// When each atom is interned:
+//   FirstCreated: created, before the extension probes (the ICCCM and Motif atoms);
+//   Ewmh:         existing, kept only when the window manager lists it in _NET_SUPPORTED;
+//   Created:      created by the server where needed;
+//   Existing:     looked up only, None where no client ever created it.
+enum class Interning : unsigned char { FirstCreated, Ewmh, Created, Existing };
+
+struct AtomEntry {
+    const char* name;
+    Interning rule;
+    Atom TovuLibraryX11::*field;
+};
+
+// Every atom the backend uses, in the order they are interned.
+constexpr AtomEntry atomTable[] = {
+    {"WM_PROTOCOLS", Interning::FirstCreated, &TovuLibraryX11::WM_PROTOCOLS},
+    {"WM_STATE", Interning::FirstCreated, &TovuLibraryX11::WM_STATE},
+    {"WM_DELETE_WINDOW", Interning::FirstCreated, &TovuLibraryX11::WM_DELETE_WINDOW},
+    {"_MOTIF_WM_HINTS", Interning::FirstCreated, &TovuLibraryX11::MOTIF_WM_HINTS},
+
+    {"_NET_WM_STATE", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE},
+    {"_NET_WM_STATE_ABOVE", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_ABOVE},
+    {"_NET_WM_STATE_FULLSCREEN", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_FULLSCREEN},
+    {"_NET_WM_FULLSCREEN_MONITORS", Interning::Ewmh, &TovuLibraryX11::NET_WM_FULLSCREEN_MONITORS},
+    {"_NET_WM_NAME", Interning::Ewmh, &TovuLibraryX11::NET_WM_NAME},
+    {"_NET_WM_ICON_NAME", Interning::Ewmh, &TovuLibraryX11::NET_WM_ICON_NAME},
+    {"_NET_WM_PID", Interning::Ewmh, &TovuLibraryX11::NET_WM_PID},
+    {"_NET_WM_PING", Interning::Ewmh, &TovuLibraryX11::NET_WM_PING},
+    {"_NET_ACTIVE_WINDOW", Interning::Ewmh, &TovuLibraryX11::NET_ACTIVE_WINDOW},
+    {"_NET_FRAME_EXTENTS", Interning::Ewmh, &TovuLibraryX11::NET_FRAME_EXTENTS},
+    {"_NET_REQUEST_FRAME_EXTENTS", Interning::Ewmh, &TovuLibraryX11::NET_REQUEST_FRAME_EXTENTS},
+    {"_NET_WM_BYPASS_COMPOSITOR", Interning::Ewmh, &TovuLibraryX11::NET_WM_BYPASS_COMPOSITOR},
+
+    {"NULL", Interning::Created, &TovuLibraryX11::NULL_},
+    {"UTF8_STRING", Interning::Created, &TovuLibraryX11::UTF8_STRING},
+    {"COMPOUND_STRING", Interning::Created, &TovuLibraryX11::COMPOUND_STRING},
+    {"ATOM_PAIR", Interning::Created, &TovuLibraryX11::ATOM_PAIR},
+    {"TOVU_SELECTION", Interning::Created, &TovuLibraryX11::TOVU_SELECTION},
+    {"TARGETS", Interning::Created, &TovuLibraryX11::TARGETS},
+    {"MULTIPLE", Interning::Created, &TovuLibraryX11::MULTIPLE},
+    {"CLIPBOARD", Interning::Created, &TovuLibraryX11::CLIPBOARD},
+    {"CLIPBOARD_MANAGER", Interning::Created, &TovuLibraryX11::CLIPBOARD_MANAGER},
+    {"SAVE_TARGETS", Interning::Created, &TovuLibraryX11::SAVE_TARGETS},
+
+    {"XdndAware", Interning::Existing, &TovuLibraryX11::XdndAware},
+    {"XdndEnter", Interning::Existing, &TovuLibraryX11::XdndEnter},
+    {"XdndPosition", Interning::Existing, &TovuLibraryX11::XdndPosition},
+    {"XdndStatus", Interning::Existing, &TovuLibraryX11::XdndStatus},
+    {"XdndActionCopy", Interning::Existing, &TovuLibraryX11::XdndActionCopy},
+    {"XdndDrop", Interning::Existing, &TovuLibraryX11::XdndDrop},
+    {"XdndLeave", Interning::Existing, &TovuLibraryX11::XdndLeave},
+    {"XdndFinished", Interning::Existing, &TovuLibraryX11::XdndFinished},
+    {"XdndSelection", Interning::Existing, &TovuLibraryX11::XdndSelection},
+};
+static_assert(std::size(atomTable) == 35, "one row per atom field of TovuLibraryX11");
+
+// Interns the created or existing atoms of one stage in a single round trip.
+void internAtoms(Interning rule) {
+    char* names[std::size(atomTable)];
+    Atom atoms[std::size(atomTable)] = {};
+    int count = 0;
+    for (const AtomEntry& entry : atomTable)
+        if (entry.rule == rule) names[count++] = const_cast<char*>(entry.name);
+
+    // The result only says whether every atom exists; those that don't come back as None.
+    const Bool onlyIfExists = rule == Interning::Existing ? True : False;
+    XInternAtoms(_tovu.x11.display, names, count, onlyIfExists, atoms);
+
+    int i = 0;
+    for (const AtomEntry& entry : atomTable)
+        if (entry.rule == rule) _tovu.x11.*entry.field = atoms[i++];
+}
+
+// The error handler that the application had, put back when the trap is released.
+XErrorHandler previousErrorHandler = nullptr;
+
+int trapXError(Display*, XErrorEvent* event) {
+    _tovu.x11.errorCode = event->error_code;
+    return 0;
+}
+
+Atom findSupportedAtom(const Atom* supported, unsigned long count, const char* name) {
+    const Atom atom = XInternAtom(_tovu.x11.display, name, True);
+    if (atom == None) return None;
+    for (unsigned long i = 0; i < count; i++)
+        if (supported[i] == atom) return atom;
+    return None;
+}
+
+// EWMH: a compliant window manager keeps a check window whose _NET_SUPPORTING_WM_CHECK names
+// itself; a root property naming a window that is gone is left over from one that has exited.
+void detectEwmhSupport(void) {
+    Display* display = _tovu.x11.display;
+    const Atom supportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom netSupported = XInternAtom(display, "_NET_SUPPORTED", True);
+    if (supportingWmCheck == None || netSupported == None) return;
+
+    unsigned char* raw = nullptr;
+    const unsigned long rootItems =
+        _tovuGetWindowProperty(_tovu.x11.root, supportingWmCheck, XA_WINDOW, &raw);
+    const XData fromRoot(raw);
+    if (rootItems != 1 || !fromRoot) return;
+    const Window checkWindow = *reinterpret_cast<const Window*>(fromRoot.get());
+
+    raw = nullptr;
+    _tovuGrabXErrorHandler();
+    const unsigned long checkItems =
+        _tovuGetWindowProperty(checkWindow, supportingWmCheck, XA_WINDOW, &raw);
+    _tovuReleaseXErrorHandler();
+    const XData fromCheck(raw);
+    if (checkItems != 1 || !fromCheck ||
+        *reinterpret_cast<const Window*>(fromCheck.get()) != checkWindow)
+        return;
+
+    raw = nullptr;
+    const unsigned long supportedCount =
+        _tovuGetWindowProperty(_tovu.x11.root, netSupported, XA_ATOM, &raw);
+    const XData supportedData(raw);
+    const Atom* supported = reinterpret_cast<const Atom*>(supportedData.get());
+    // A manager with an empty list is still a compliant one, supporting nothing we use.
+    const unsigned long listed = supported ? supportedCount : 0;
+
+    for (const AtomEntry& entry : atomTable) {
+        if (entry.rule == Interning::Ewmh)
+            _tovu.x11.*entry.field = findSupportedAtom(supported, listed, entry.name);
+    }
+    _tovu.x11.ewmhSupported = true;
+}
+
+// The probe only needs per-CRTC gamma to answer; it runs under the error trap because the
+// requests are RandR 1.2 ones and an older server answers them with an error.
+void probeRandrGamma(void) {
+    Display* display = _tovu.x11.display;
+    _tovuGrabXErrorHandler();
+    std::unique_ptr<XRRScreenResources, ScreenResourcesDeleter> resources(
+        XRRGetScreenResources(display, _tovu.x11.root));
+    const bool broken = !resources || resources->ncrtc == 0 ||
+                        XRRGetCrtcGammaSize(display, resources->crtcs[0]) == 0;
+    _tovuReleaseXErrorHandler();
+    if (broken) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: RandR gamma ramp support seems broken");
+        _tovu.x11.randr.gammaBroken = true;
+    }
+}
+
+bool initX11Extensions(void) {
+    Display* display = _tovu.x11.display;
+    auto& x11 = _tovu.x11;
+
+    internAtoms(Interning::FirstCreated);
+
+    x11.vidmode.available =
+        XF86VidModeQueryExtension(display, &x11.vidmode.eventBase, &x11.vidmode.errorBase);
+
+    x11.randr.available = XRRQueryExtension(display, &x11.randr.eventBase, &x11.randr.errorBase);
+    if (x11.randr.available) {
+        if (!XRRQueryVersion(display, &x11.randr.versionMajor, &x11.randr.versionMinor)) {
+            _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query RandR version");
+            return false;
+        }
+        // Outputs, CRTCs and their gamma came with 1.2; primary outputs with 1.3.
+        if (x11.randr.versionMajor == 1 && x11.randr.versionMinor < 3) x11.randr.available = false;
+        probeRandrGamma();
+    }
+
+    // The extension query gives event and error bases; the version has a request of its own.
+    int xineramaEventBase = 0, xineramaErrorBase = 0;
+    if (XineramaQueryExtension(display, &xineramaEventBase, &xineramaErrorBase) &&
+        XineramaQueryVersion(display, &x11.xinerama.versionMajor, &x11.xinerama.versionMinor)) {
+        x11.xinerama.available = XineramaIsActive(display);
+    }
+
+    if (XQueryExtension(display, "XInputExtension", &x11.xi.majorOpcode, &x11.xi.eventBase,
+                        &x11.xi.errorBase)) {
+        x11.xi.versionMajor = 2;
+        x11.xi.versionMinor = 0;
+        if (XIQueryVersion(display, &x11.xi.versionMajor, &x11.xi.versionMinor) != BadRequest)
+            x11.xi.available = true;
+    }
+
+    x11.xkb.versionMajor = 1;
+    x11.xkb.versionMinor = 0;
+    x11.xkb.available =
+        XkbQueryExtension(display, &x11.xkb.majorOpcode, &x11.xkb.eventBase, &x11.xkb.errorBase,
+                          &x11.xkb.versionMajor, &x11.xkb.versionMinor);
+    if (x11.xkb.available) {
+        Bool supported = False;
+        if (XkbSetDetectableAutoRepeat(display, True, &supported) && supported)
+            x11.xkb.detectable = true;
+    }
+
+    buildKeyCodeTable();
+    detectEwmhSupport();
+    internAtoms(Interning::Created);
+    internAtoms(Interning::Existing);
+    return true;
+}
+
+void createInvisibleCursor(void) {
+    unsigned char pixels[16 * 16 * 4] = {};
+    const TovuImage image = {16, 16, pixels};
+    _tovu.x11.invisibleCursor = _tovuCreateCursor(&image, 0, 0);
+}
+
+// Windows get an input context only for the style with neither pre-edit nor status area.
+bool inputMethodStyleUsable(void) {
+    XIMStyles* styles = nullptr;
+    if (XGetIMValues(_tovu.x11.inputMethod, XNQueryInputStyle, &styles, nullptr) != nullptr)
+        return false;
+    const std::unique_ptr<XIMStyles, XFreeDeleter> owner(styles);
+    if (!styles) return false;
+
+    for (unsigned short i = 0; i < styles->count_styles; i++) {
+        if (styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing)) return true;
+    }
+    return false;
+}
+
+void openInputMethod(void) {
+    if (!XSupportsLocale()) return;
+    XSetLocaleModifiers("");
+    _tovu.x11.inputMethod = XOpenIM(_tovu.x11.display, nullptr, nullptr, nullptr);
+    if (_tovu.x11.inputMethod && !inputMethodStyleUsable()) {
+        XCloseIM(_tovu.x11.inputMethod);
+        _tovu.x11.inputMethod = nullptr;
+    }
+}
+
+}  // namespace
+
+void _tovuGrabXErrorHandler(void) {
+    _tovu.x11.errorCode = Success;
+    const XErrorHandler previous = XSetErrorHandler(trapXError);
+    // Grabs do not nest; a second grab must not make the trap its own predecessor.
+    if (previous != trapXError) previousErrorHandler = previous;
+}
+
+void _tovuReleaseXErrorHandler(void) {
+    // Errors of the requests made under the trap arrive while it is still installed.
+    if (_tovu.x11.display) XSync(_tovu.x11.display, False);
+    // Back to what was there before: Xlib's default unless the application set its own.
+    XSetErrorHandler(previousErrorHandler);
+    previousErrorHandler = nullptr;
+}
+
+void _tovuInputXError(int code, const char* message) {
+    char text[8192];
+    XGetErrorText(_tovu.x11.display, _tovu.x11.errorCode, text, sizeof(text));
+    _tovuInputError(code, "%s: %s", message, text);
+}
+
+int _tovuPlatformInit(void) {
+    // Text input needs the environment's character type; a locale the application chose stays.
+    const char* locale = std::setlocale(LC_CTYPE, nullptr);
+    if (locale && std::strcmp(locale, "C") == 0) std::setlocale(LC_CTYPE, "");
+
+    XInitThreads();
+
+    _tovu.x11.display = XOpenDisplay(nullptr);
+    if (!_tovu.x11.display) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to open X display");
+        return false;
+    }
+    _tovu.x11.screen = DefaultScreen(_tovu.x11.display);
+    _tovu.x11.root = RootWindow(_tovu.x11.display, _tovu.x11.screen);
+    _tovu.x11.windowContext = static_cast<XContext>(XrmUniqueQuark());
+
+    if (!initX11Extensions()) return false;
+
+    createInvisibleCursor();
+    openInputMethod();
+
+    if (!_tovuInitContextAPI()) return false;
+    if (!_tovuInitJoysticks()) return false;
+    _tovuInitTimer();
+    return true;
+}
+
+void _tovuPlatformTerminate(void) {
+    if (_tovu.x11.invisibleCursor) {
+        XFreeCursor(_tovu.x11.display, _tovu.x11.invisibleCursor);
+        _tovu.x11.invisibleCursor = 0;
+    }
+
+    _tovuFree(_tovu.x11.clipboardString);
+    _tovu.x11.clipboardString = nullptr;
+
+    if (_tovu.x11.inputMethod) {
+        XCloseIM(_tovu.x11.inputMethod);
+        _tovu.x11.inputMethod = nullptr;
+    }
+
+    _tovuTerminateJoysticks();
+    _tovuTerminateContextAPI();
+
+    if (_tovu.x11.display) {
+        XCloseDisplay(_tovu.x11.display);
+        _tovu.x11.display = nullptr;
+    }
+}
+
+const char* _tovuPlatformGetVersionString(void) {
+    return "3.1.1 X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
+}
