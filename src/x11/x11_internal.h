@@ -49,6 +49,44 @@ unsigned long _tovuGetWindowProperty(Window window, Atom property, Atom type,
 int selectDisplayConnection(struct timeval* timeout);
 TovuWindow* findWindowByHandle(Window handle);
 int readWmState(TovuWindow* window);
+// Sends a format-32 client message about the window to the root window, where the window
+// manager listens (EWMH: SubstructureNotify | SubstructureRedirect, no propagation).
+void sendClientMessageToRoot(Window window, Atom type, long a, long b = 0, long c = 0, long d = 0,
+                             long e = 0);
+// Replaces a format-32 property of the window with the given items.
+void writeProperty32(Window window, Atom property, Atom type, const long* items, int count);
+
+// Owns memory that Xlib hands out and that is released with XFree (property values, replies).
+template <typename T>
+class XFreeOwner {
+public:
+    XFreeOwner() = default;
+    explicit XFreeOwner(T* pointer) : pointer_(pointer) {}
+    XFreeOwner(const XFreeOwner&) = delete;
+    XFreeOwner& operator=(const XFreeOwner&) = delete;
+    ~XFreeOwner() { reset(); }
+    void reset(T* pointer = nullptr) {
+        if (pointer_) XFree(pointer_);
+        pointer_ = pointer;
+    }
+    T* get() const { return pointer_; }
+    T* operator->() const { return pointer_; }
+    T& operator[](unsigned long index) const { return pointer_[index]; }
+    explicit operator bool() const { return pointer_ != nullptr; }
+
+private:
+    T* pointer_ = nullptr;
+};
+
+// Reads a whole property into an owner. Items of format 32 arrive as longs (Xlib's rule on
+// every architecture), of format 8 as bytes.
+template <typename T>
+unsigned long readWindowProperty(Window window, Atom property, Atom type, XFreeOwner<T>& value) {
+    unsigned char* data = nullptr;
+    const unsigned long count = _tovuGetWindowProperty(window, property, type, &data);
+    value.reset(reinterpret_cast<T*>(data));
+    return count;
+}
 
 // ---- cursors (cursor.cpp) ----
 Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot);

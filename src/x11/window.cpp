@@ -1,0 +1,452 @@
+// X11 windows: creation, what the window manager is told (ICCCM, EWMH, Motif hints), full
+// screen in and out, and the simple window requests and queries.
+#include <X11/extensions/XInput2.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "x11/x11_internal.h"
+
+#include <tovu/tovu_native.h>
+
+namespace {
+
+constexpr long kNetWmStateRemove = 0;
+constexpr long kNetWmStateAdd = 1;
+// EWMH source indication: the request comes from an ordinary application.
+constexpr long kSourceApplication = 1;
+// Motif hints: flags says the decorations field is valid, and decorations is 0.
+constexpr long kMotifHintsDecorations = 2;
+constexpr long kXdndVersion = 5;
+constexpr double kFrameExtentsTimeout = 0.5;
+
+constexpr long kWindowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                                  ButtonReleaseMask | EnterWindowMask | LeaveWindowMask |
+                                  PointerMotionMask | ExposureMask | VisibilityChangeMask |
+                                  StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+
+Display* display() {
+    return _tovu.x11.display;
+}
+
+void sendNetWmState(TovuWindow* window, Atom state, long action) {
+    sendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action, state, 0,
+                            kSourceApplication);
+}
+
+bool ewmhFullScreen() {
+    return _tovu.x11.NET_WM_STATE && _tovu.x11.NET_WM_STATE_FULLSCREEN;
+}
+
+bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
+    const Window handle = window->x11.handle;
+
+    Atom protocols[2];
+    int protocolCount = 0;
+    if (_tovu.x11.WM_DELETE_WINDOW) protocols[protocolCount++] = _tovu.x11.WM_DELETE_WINDOW;
+    if (_tovu.x11.NET_WM_PING) protocols[protocolCount++] = _tovu.x11.NET_WM_PING;
+    if (protocolCount > 0) XSetWMProtocols(display(), handle, protocols, protocolCount);
+
+    if (_tovu.x11.NET_WM_PID) {
+        const long pid = getpid();
+        writeProperty32(handle, _tovu.x11.NET_WM_PID, XA_CARDINAL, &pid, 1);
+    }
+
+    XFreeOwner<XWMHints> hints(XAllocWMHints());
+    if (!hints) {
+        _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate WM hints");
+        return false;
+    }
+    hints->flags = StateHint;
+    hints->initial_state = NormalState;
+    XSetWMHints(display(), handle, hints.get());
+
+    XFreeOwner<XSizeHints> sizeHints(XAllocSizeHints());
+    if (!sizeHints) {
+        _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate size hints");
+        return false;
+    }
+    sizeHints->flags = PPosition;
+    sizeHints->x = 0;
+    sizeHints->y = 0;
+    if (wndconfig->monitor)
+        _tovuPlatformGetMonitorPos(wndconfig->monitor, &sizeHints->x, &sizeHints->y);
+    if (!wndconfig->resizable) {
+        sizeHints->flags |= PMinSize | PMaxSize;
+        sizeHints->min_width = sizeHints->max_width = wndconfig->width;
+        sizeHints->min_height = sizeHints->max_height = wndconfig->height;
+    }
+    XSetWMNormalHints(display(), handle, sizeHints.get());
+
+    if (wndconfig->title && wndconfig->title[0]) {
+        XFreeOwner<XClassHint> classHint(XAllocClassHint());
+        if (!classHint) {
+            _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate class hint");
+            return false;
+        }
+        classHint->res_name = const_cast<char*>(wndconfig->title);
+        classHint->res_class = const_cast<char*>(wndconfig->title);
+        XSetClassHint(display(), handle, classHint.get());
+    }
+    return true;
+}
+
+bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
+    const auto* visual = static_cast<const XVisualInfo*>(window->glx.visual);
+    window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual->visual, AllocNone);
+
+    XSetWindowAttributes attributes{};
+    attributes.colormap = window->x11.colormap;
+    attributes.border_pixel = 0;
+    attributes.event_mask = kWindowEventMask;
+
+    _tovuGrabXErrorHandler();
+    window->x11.handle = XCreateWindow(
+        display(), _tovu.x11.root, 0, 0, wndconfig->width, wndconfig->height, 0, visual->depth,
+        InputOutput, visual->visual, CWBorderPixel | CWEventMask | CWColormap, &attributes);
+    _tovuReleaseXErrorHandler();
+    // Xlib hands out the id before the server has answered, so a refused window still has a
+    // non-zero id: the trapped error is what tells. The id names nothing and must not be used.
+    if (!window->x11.handle || _tovu.x11.errorCode != Success) {
+        window->x11.handle = 0;
+        _tovuInputXError(TOVU_PLATFORM_ERROR, "X11: Failed to create window");
+        return false;
+    }
+    const Window handle = window->x11.handle;
+
+    if (!wndconfig->decorated) {
+        const long motif[5] = {kMotifHintsDecorations, 0, 0, 0, 0};
+        writeProperty32(handle, _tovu.x11.MOTIF_WM_HINTS, _tovu.x11.MOTIF_WM_HINTS, motif, 5);
+    }
+
+    XSaveContext(display(), handle, _tovu.x11.windowContext, reinterpret_cast<XPointer>(window));
+
+    if (wndconfig->monitor && !_tovu.x11.ewmhSupported) {
+        // Without an EWMH window manager nothing else keeps a full-screen window on top.
+        XSetWindowAttributes redirect{};
+        redirect.override_redirect = True;
+        XChangeWindowAttributes(display(), handle, CWOverrideRedirect, &redirect);
+        window->x11.overrideRedirect = true;
+    }
+
+    if (!setProtocolsAndHints(window, wndconfig)) return false;
+
+    if (_tovu.x11.xi.available) {
+        unsigned char mask[XIMaskLen(XI_Motion)] = {};
+        XISetMask(mask, XI_Motion);
+        XIEventMask eventMask{XIAllMasterDevices, static_cast<int>(sizeof(mask)), mask};
+        XISelectEvents(display(), handle, &eventMask, 1);
+    }
+
+    if (_tovu.x11.XdndAware)
+        writeProperty32(handle, _tovu.x11.XdndAware, XA_ATOM, &kXdndVersion, 1);
+
+    if (wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
+        _tovu.x11.NET_WM_STATE_ABOVE) {
+        // EWMH: a window manager reads the initial state from the property when it maps the
+        // window and ignores state messages about windows it does not manage yet, so the
+        // still unmapped window carries the state itself as well.
+        const long above = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
+        writeProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, &above, 1);
+        sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
+    }
+
+    _tovuPlatformSetWindowTitle(window, wndconfig->title ? wndconfig->title : "");
+
+    XRRSelectInput(display(), handle, RRScreenChangeNotifyMask);
+
+    if (_tovu.x11.inputMethod) {
+        window->x11.inputContext =
+            XCreateIC(_tovu.x11.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                      XNClientWindow, handle, XNFocusWindow, handle, nullptr);
+    }
+
+    _tovuPlatformGetWindowPos(window, &window->x11.xpos, &window->x11.ypos);
+    _tovuPlatformGetWindowSize(window, &window->x11.width, &window->x11.height);
+    return true;
+}
+
+void startFullScreen(TovuWindow* window) {
+    TovuMonitor* monitor = window->monitor;
+    auto& saver = _tovu.x11.saver;
+    if (saver.count == 0) {
+        XGetScreenSaver(display(), &saver.timeout, &saver.interval, &saver.blanking,
+                        &saver.exposure);
+        // A timeout of 0 switches the saver off.
+        XSetScreenSaver(display(), 0, 0, DontPreferBlanking, DefaultExposures);
+    }
+    saver.count++;
+    window->x11.fullScreen = true;
+
+    _tovuSetVideoMode(monitor, &window->videoMode);
+
+    const Window handle = window->x11.handle;
+    if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
+        const long bypass = 1;
+        writeProperty32(handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL, &bypass, 1);
+    }
+
+    if (_tovu.x11.xinerama.available && _tovu.x11.NET_WM_FULLSCREEN_MONITORS) {
+        // Top, bottom, left and right edge all on the one monitor.
+        const long index = monitor->x11.xineramaIndex;
+        sendClientMessageToRoot(handle, _tovu.x11.NET_WM_FULLSCREEN_MONITORS, index, index, index,
+                                index, 0);
+    }
+
+    if (ewmhFullScreen()) {
+        int xpos = 0, ypos = 0;
+        _tovuPlatformGetMonitorPos(monitor, &xpos, &ypos);
+        _tovuPlatformSetWindowPos(window, xpos, ypos);
+        if (_tovu.x11.NET_ACTIVE_WINDOW)
+            sendClientMessageToRoot(handle, _tovu.x11.NET_ACTIVE_WINDOW, kSourceApplication, 0, 0);
+        sendNetWmState(window, _tovu.x11.NET_WM_STATE_FULLSCREEN, kNetWmStateAdd);
+    } else if (window->x11.overrideRedirect) {
+        // Nobody manages the window: place it over the monitor and take the focus ourselves.
+        int xpos = 0, ypos = 0;
+        TovuVidMode mode{};
+        _tovuPlatformGetMonitorPos(monitor, &xpos, &ypos);
+        _tovuPlatformGetVideoMode(monitor, &mode);
+        XRaiseWindow(display(), handle);
+        XSetInputFocus(display(), handle, RevertToParent, CurrentTime);
+        XMoveWindow(display(), handle, xpos, ypos);
+        XResizeWindow(display(), handle, mode.width, mode.height);
+    }
+    XFlush(display());
+}
+
+void stopFullScreen(TovuWindow* window) {
+    window->x11.fullScreen = false;
+    _tovuRestoreVideoMode(window->monitor);
+
+    auto& saver = _tovu.x11.saver;
+    if (--saver.count == 0)
+        XSetScreenSaver(display(), saver.timeout, saver.interval, saver.blanking, saver.exposure);
+
+    if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
+        const long bypass = 0;
+        writeProperty32(window->x11.handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL,
+                        &bypass, 1);
+    }
+    if (ewmhFullScreen())
+        sendNetWmState(window, _tovu.x11.NET_WM_STATE_FULLSCREEN, kNetWmStateRemove);
+}
+
+Bool isFrameExtentsNotify(Display*, XEvent* event, XPointer arg) {
+    const auto* window = reinterpret_cast<const TovuWindow*>(arg);
+    return event->type == PropertyNotify && event->xproperty.state == PropertyNewValue &&
+           event->xproperty.window == window->x11.handle &&
+           event->xproperty.atom == _tovu.x11.NET_FRAME_EXTENTS;
+}
+
+// Asks the window manager for the extents of a window it has not mapped yet and waits for
+// them; false when it did not answer in time (the error is reported).
+bool requestFrameExtents(TovuWindow* window) {
+    sendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_REQUEST_FRAME_EXTENTS, 0);
+    const double start = _tovuPlatformGetTime();
+    XEvent event;
+    while (!XCheckIfEvent(display(), &event, isFrameExtentsNotify,
+                          reinterpret_cast<XPointer>(window))) {
+        const double remaining = start + kFrameExtentsTimeout - _tovuPlatformGetTime();
+        if (remaining <= 0.0) {
+            _tovuInputError(TOVU_PLATFORM_ERROR,
+                            "X11: The window manager has a broken _NET_REQUEST_FRAME_EXTENTS "
+                            "implementation; please report this issue");
+            return false;
+        }
+        timeval timeout{0, static_cast<suseconds_t>(remaining * 1e6)};
+        selectDisplayConnection(&timeout);
+    }
+    return true;
+}
+
+bool iconificationAllowed(TovuWindow* window) {
+    if (!window->x11.overrideRedirect) return true;
+    _tovuInputError(TOVU_PLATFORM_ERROR,
+                    "X11: Iconification of full screen windows requires a WM that supports EWMH");
+    return false;
+}
+
+}  // namespace
+
+int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
+                              const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
+    if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
+    if (!createXWindow(window, wndconfig)) return false;
+    if (wndconfig->monitor) {
+        _tovuPlatformShowWindow(window);
+        startFullScreen(window);
+    }
+    return true;
+}
+
+void _tovuPlatformDestroyWindow(TovuWindow* window) {
+    // Only a window that reached full screen has a video mode and a screen saver to give back:
+    // one whose creation failed earlier must not undo what other full-screen windows set.
+    if (window->monitor && window->x11.fullScreen) stopFullScreen(window);
+
+    if (window->x11.inputContext) {
+        XDestroyIC(window->x11.inputContext);
+        window->x11.inputContext = nullptr;
+    }
+
+    _tovuDestroyContext(window);
+
+    if (window->x11.handle) {
+        // ICCCM: text we own would die with the window; the clipboard manager keeps it alive.
+        if (XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD) == window->x11.handle)
+            handOverClipboard(window);
+        XDeleteContext(display(), window->x11.handle, _tovu.x11.windowContext);
+        XUnmapWindow(display(), window->x11.handle);
+        XDestroyWindow(display(), window->x11.handle);
+        window->x11.handle = 0;
+    }
+
+    if (window->x11.colormap) {
+        XFreeColormap(display(), window->x11.colormap);
+        window->x11.colormap = 0;
+    }
+
+    XFlush(display());
+}
+
+void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
+    char* text = const_cast<char*>(title);
+    Xutf8SetWMProperties(display(), window->x11.handle, text, text, nullptr, 0, nullptr, nullptr,
+                         nullptr);
+    const std::string_view bytes(title);
+    for (Atom property : {_tovu.x11.NET_WM_NAME, _tovu.x11.NET_WM_ICON_NAME}) {
+        if (!property) continue;
+        XChangeProperty(display(), window->x11.handle, property, _tovu.x11.UTF8_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<int>(bytes.size()));
+    }
+    XFlush(display());
+}
+
+void _tovuPlatformGetWindowPos(TovuWindow* window, int* xpos, int* ypos) {
+    Window child = None;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display(), window->x11.handle, _tovu.x11.root, 0, 0, &x, &y, &child);
+    if (child != None) {
+        // The root's child that holds the window is the window manager's frame, if any: report
+        // the frame's origin, which is where a later move puts it.
+        int left = 0, top = 0;
+        XTranslateCoordinates(display(), window->x11.handle, child, 0, 0, &left, &top, &child);
+        x -= left;
+        y -= top;
+    }
+    if (xpos) *xpos = x;
+    if (ypos) *ypos = y;
+}
+
+void _tovuPlatformSetWindowPos(TovuWindow* window, int xpos, int ypos) {
+    XMoveWindow(display(), window->x11.handle, xpos, ypos);
+    XFlush(display());
+}
+
+void _tovuPlatformGetWindowSize(TovuWindow* window, int* width, int* height) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display(), window->x11.handle, &attributes);
+    if (width) *width = attributes.width;
+    if (height) *height = attributes.height;
+}
+
+void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
+    if (window->monitor) {
+        _tovuSetVideoMode(window->monitor, &window->videoMode);
+        if (window->x11.overrideRedirect) {
+            TovuVidMode mode{};
+            _tovuPlatformGetVideoMode(window->monitor, &mode);
+            XResizeWindow(display(), window->x11.handle, mode.width, mode.height);
+        }
+    } else {
+        if (!window->resizable) {
+            XFreeOwner<XSizeHints> hints(XAllocSizeHints());
+            if (hints) {
+                hints->flags = PMinSize | PMaxSize;
+                hints->min_width = hints->max_width = width;
+                hints->min_height = hints->max_height = height;
+                XSetWMNormalHints(display(), window->x11.handle, hints.get());
+            }
+        }
+        XResizeWindow(display(), window->x11.handle, width, height);
+    }
+    XFlush(display());
+}
+
+void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height) {
+    // X11 windows are sized in pixels.
+    _tovuPlatformGetWindowSize(window, width, height);
+}
+
+void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
+                                     int* bottom) {
+    if (!_tovu.x11.NET_FRAME_EXTENTS) return;
+    if (!_tovuPlatformWindowVisible(window) && _tovu.x11.NET_REQUEST_FRAME_EXTENTS &&
+        !requestFrameExtents(window))
+        return;
+
+    // EWMH: left, right, top, bottom.
+    XFreeOwner<long> extents;
+    if (readWindowProperty(window->x11.handle, _tovu.x11.NET_FRAME_EXTENTS, XA_CARDINAL, extents) !=
+        4)
+        return;
+    if (left) *left = static_cast<int>(extents[0]);
+    if (top) *top = static_cast<int>(extents[2]);
+    if (right) *right = static_cast<int>(extents[1]);
+    if (bottom) *bottom = static_cast<int>(extents[3]);
+}
+
+void _tovuPlatformIconifyWindow(TovuWindow* window) {
+    if (!iconificationAllowed(window)) return;
+    XIconifyWindow(display(), window->x11.handle, _tovu.x11.screen);
+    XFlush(display());
+}
+
+void _tovuPlatformRestoreWindow(TovuWindow* window) {
+    if (!iconificationAllowed(window)) return;
+    XMapWindow(display(), window->x11.handle);
+    XFlush(display());
+}
+
+void _tovuPlatformShowWindow(TovuWindow* window) {
+    XMapRaised(display(), window->x11.handle);
+    XFlush(display());
+}
+
+void _tovuPlatformUnhideWindow(TovuWindow* window) {
+    XMapWindow(display(), window->x11.handle);
+    XFlush(display());
+}
+
+void _tovuPlatformHideWindow(TovuWindow* window) {
+    XUnmapWindow(display(), window->x11.handle);
+    XFlush(display());
+}
+
+int _tovuPlatformWindowFocused(TovuWindow* window) {
+    Window focused = None;
+    int revertTo = 0;
+    XGetInputFocus(display(), &focused, &revertTo);
+    return focused == window->x11.handle;
+}
+
+int _tovuPlatformWindowIconified(TovuWindow* window) {
+    return readWmState(window) == IconicState;
+}
+
+int _tovuPlatformWindowVisible(TovuWindow* window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display(), window->x11.handle, &attributes);
+    return attributes.map_state == IsViewable;
+}
+
+extern "C" TOVUAPI Display* tovuGetX11Display(void) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
+    return _tovu.x11.display;
+}
+
+extern "C" TOVUAPI Window tovuGetX11Window(TovuWindow* window) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(None);
+    return window->x11.handle;
+}
