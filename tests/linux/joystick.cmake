@@ -1,0 +1,57 @@
+# Joystick tests: the library's own file and device calls run against umockdev's testbed, with a
+# handler in the test answering for the kernel's joystick driver. Needs umockdev's library and,
+# at run time, its preload library for the build's architecture (umockdev-wrapper loads it).
+# The i386 build has no umockdev-1.0.pc (Debian's libumockdev-dev is not co-installable across
+# architectures): it takes the architecture-independent header from the native package and the
+# i386 run-time library directly.
+find_package(PkgConfig QUIET)
+set(_joystick_mock_libs "")
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(UMOCKDEV QUIET IMPORTED_TARGET umockdev-1.0)
+  if(UMOCKDEV_FOUND)
+    set(_joystick_mock_libs PkgConfig::UMOCKDEV)
+  else()
+    pkg_check_modules(JOYSTICK_GOBJECT QUIET IMPORTED_TARGET gobject-2.0)
+    find_path(UMOCKDEV_INCLUDE_DIR umockdev.h PATHS /usr/include/umockdev-1.0 NO_CMAKE_FIND_ROOT_PATH)
+    find_library(UMOCKDEV_LIBRARY NAMES umockdev libumockdev.so.0)
+    if(JOYSTICK_GOBJECT_FOUND AND UMOCKDEV_INCLUDE_DIR AND UMOCKDEV_LIBRARY)
+      add_library(tovu_umockdev INTERFACE)
+      target_include_directories(tovu_umockdev INTERFACE ${UMOCKDEV_INCLUDE_DIR})
+      target_link_libraries(tovu_umockdev INTERFACE ${UMOCKDEV_LIBRARY} PkgConfig::JOYSTICK_GOBJECT)
+      set(_joystick_mock_libs tovu_umockdev)
+    endif()
+  endif()
+endif()
+find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
+# umockdev-wrapper preloads it by name, so the loader needs one built for this architecture.
+find_library(UMOCKDEV_PRELOAD NAMES libumockdev-preload.so.0)
+
+if(NOT _joystick_mock_libs OR NOT UMOCKDEV_WRAPPER OR NOT UMOCKDEV_PRELOAD)
+  message(STATUS "umockdev not found for this architecture: the joystick tests are not built")
+  return()
+endif()
+
+tovu_test(tovu_linux_joystick_test
+          SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/joystick_test.cpp
+                  ${CMAKE_CURRENT_SOURCE_DIR}/joystick_mock.cpp
+          LIBS tovu_linux_objects tovu_test_support ${TOVU_PENDING_PLATFORM} ${_joystick_mock_libs}
+          TIMEOUT 120
+          WRAPPER ${UMOCKDEV_WRAPPER})
+target_compile_definitions(tovu_linux_joystick_test PRIVATE
+                           TOVU_PLATFORM_HEADER="x11/x11_platform.h")
+# umockdev makes its testbed under TMPDIR; keep it inside the build tree.
+set_tests_properties(tovu_linux_joystick_test PROPERTIES
+                     ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+
+# The mocked-device tests again under memcheck: an event number beyond a device's counts or a
+# name without terminator would otherwise write or read past the slot's arrays without failing
+# anything. (The tests on Xvfb load Mesa through the dynamic loader, which memcheck misreads.)
+find_program(VALGRIND valgrind)
+if(VALGRIND)
+  add_test(NAME tovu_linux_joystick_memcheck
+           COMMAND ${UMOCKDEV_WRAPPER} ${VALGRIND} -q --error-exitcode=9
+                   $<TARGET_FILE:tovu_linux_joystick_test>
+                   --gtest_filter=-JoysticksThroughTheLibrary.*)
+  set_tests_properties(tovu_linux_joystick_memcheck PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+endif()
