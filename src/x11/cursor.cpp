@@ -1,0 +1,163 @@
+// Cursor objects (images and the cursor font), a window's cursor, the three cursor modes and the
+// pointer position.
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "x11/x11_events.h"
+
+namespace {
+
+struct ShapeGlyph {
+    int shape;
+    unsigned int glyph;
+};
+
+constexpr ShapeGlyph kShapeGlyphs[] = {
+    {TOVU_ARROW_CURSOR, XC_arrow},
+    {TOVU_IBEAM_CURSOR, XC_xterm},
+    {TOVU_CROSSHAIR_CURSOR, XC_crosshair},
+    {TOVU_HAND_CURSOR, XC_hand1},
+    {TOVU_HRESIZE_CURSOR, XC_sb_h_double_arrow},
+    {TOVU_VRESIZE_CURSOR, XC_sb_v_double_arrow},
+};
+
+// Frees the Xcursor image on every path out of _tovuCreateCursor.
+struct CursorImageOwner {
+    XcursorImage* image;
+    ~CursorImageOwner() {
+        if (image) XcursorImageDestroy(image);
+    }
+};
+
+}  // namespace
+
+unsigned int cursorFontShape(int shape) {
+    for (const ShapeGlyph& entry : kShapeGlyphs) {
+        if (entry.shape == shape) return entry.glyph;
+    }
+    return 0;
+}
+
+int warpCoordinate(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot) {
+    // The core passes the application's image unchecked: an empty or absent image would make
+    // the server answer with an X error, which ends the process under Xlib's default handler.
+    if (!image || !image->pixels || image->width <= 0 || image->height <= 0) return 0;
+
+    CursorImageOwner owner{XcursorImageCreate(image->width, image->height)};
+    if (!owner.image) return 0;
+    owner.image->xhot = static_cast<XcursorDim>(xhot);
+    owner.image->yhot = static_cast<XcursorDim>(yhot);
+
+    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    const unsigned char* source = image->pixels;
+    XcursorPixel* target = owner.image->pixels;
+    for (size_t i = 0; i < count; i++, source += 4) {
+        // Straight (not premultiplied) colour, as the image gives it.
+        target[i] = static_cast<XcursorPixel>(source[3]) << 24 |
+                    static_cast<XcursorPixel>(source[0]) << 16 |
+                    static_cast<XcursorPixel>(source[1]) << 8 |
+                    static_cast<XcursorPixel>(source[2]);
+    }
+
+    // Should the server refuse the cursor (RenderCreateCursor answers a hot spot outside the
+    // image with BadMatch), the error is caught instead of reaching Xlib's default handler,
+    // which would end the process, and the creation fails.
+    _tovuGrabXErrorHandler();
+    Cursor cursor = XcursorImageLoadCursor(_tovu.x11.display, owner.image);
+    _tovuReleaseXErrorHandler();
+    if (_tovu.x11.errorCode != Success) {
+        if (cursor) XFreeCursor(_tovu.x11.display, cursor);
+        return 0;
+    }
+    return cursor;
+}
+
+int _tovuPlatformCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {
+    cursor->x11.handle = _tovuCreateCursor(image, xhot, yhot);
+    return cursor->x11.handle != 0;
+}
+
+int _tovuPlatformCreateStandardCursor(TovuCursor* cursor, int shape) {
+    cursor->x11.handle = XCreateFontCursor(_tovu.x11.display, cursorFontShape(shape));
+    if (!cursor->x11.handle) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create standard cursor");
+        return 0;
+    }
+    return 1;
+}
+
+void _tovuPlatformDestroyCursor(TovuCursor* cursor) {
+    if (cursor->x11.handle) XFreeCursor(_tovu.x11.display, cursor->x11.handle);
+}
+
+void _tovuPlatformSetCursor(TovuWindow* window, TovuCursor* cursor) {
+    // In the hidden and disabled modes the core only stores the cursor; releaseCursorGrab shows
+    // it when the mode returns to normal.
+    if (window->cursorMode != TOVU_CURSOR_NORMAL) return;
+    if (cursor)
+        XDefineCursor(_tovu.x11.display, window->x11.handle, cursor->x11.handle);
+    else
+        XUndefineCursor(_tovu.x11.display, window->x11.handle);
+    XFlush(_tovu.x11.display);
+}
+
+// None of the mode functions flushes: their requests leave with the next flush, at the latest
+// at the next event poll.
+void applyHiddenCursor(TovuWindow* window) {
+    XUngrabPointer(_tovu.x11.display, CurrentTime);
+    XDefineCursor(_tovu.x11.display, window->x11.handle, _tovu.x11.invisibleCursor);
+}
+
+void grabDisabledCursor(TovuWindow* window) {
+    // A refused grab leaves the mode disabled without confinement; relative motion and the
+    // re-centring at every poll still apply.
+    XGrabPointer(_tovu.x11.display, window->x11.handle, True,
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, window->x11.handle, _tovu.x11.invisibleCursor, CurrentTime);
+}
+
+void releaseCursorGrab(TovuWindow* window) {
+    XUngrabPointer(_tovu.x11.display, CurrentTime);
+    if (window->cursor)
+        XDefineCursor(_tovu.x11.display, window->x11.handle, window->cursor->x11.handle);
+    else
+        XUndefineCursor(_tovu.x11.display, window->x11.handle);
+}
+
+void _tovuPlatformApplyCursorMode(TovuWindow* window) {
+    switch (window->cursorMode) {
+        case TOVU_CURSOR_NORMAL: releaseCursorGrab(window); break;
+        case TOVU_CURSOR_HIDDEN: applyHiddenCursor(window); break;
+        case TOVU_CURSOR_DISABLED: grabDisabledCursor(window); break;
+        default: break;
+    }
+}
+
+void _tovuPlatformGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, childX = 0, childY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(_tovu.x11.display, window->x11.handle, &root, &child, &rootX, &rootY, &childX,
+                  &childY, &mask);
+    if (xpos) *xpos = childX;
+    if (ypos) *ypos = childY;
+}
+
+void _tovuPlatformSetCursorPos(TovuWindow* window, double xpos, double ypos) {
+    // Recorded so that the motion event this warp causes is recognised and not reported.
+    window->x11.warpTargetX = warpCoordinate(xpos);
+    window->x11.warpTargetY = warpCoordinate(ypos);
+    XWarpPointer(_tovu.x11.display, None, window->x11.handle, 0, 0, 0, 0, window->x11.warpTargetX,
+                 window->x11.warpTargetY);
+}

@@ -1,0 +1,89 @@
+// The X event stream: polling, waiting, the empty wake-up event and the dispatch of one event to
+// its family (events_input.cpp, events_window.cpp) or to the selection and XDND code.
+#include "x11/x11_events.h"
+
+bool windowStillAlive(TovuWindow* window, Window handle) {
+    return findWindowByHandle(handle) == window;
+}
+
+void dispatchXEvent(XEvent* event) {
+    // XInput 2 events carry their window inside the cookie data.
+    if (event->type == GenericEvent) {
+        handleGenericEvent(event);
+        return;
+    }
+
+    TovuWindow* window = findWindowByHandle(event->xany.window);
+    if (!window) return;
+
+    switch (event->type) {
+        case KeyPress: handleKeyPress(window, event); break;
+        case KeyRelease: handleKeyRelease(window, &event->xkey); break;
+        case ButtonPress:
+        case ButtonRelease: handleButton(window, &event->xbutton); break;
+        case MotionNotify: handlePointerMotion(window, event->xmotion.x, event->xmotion.y); break;
+        case EnterNotify:
+            // The hidden cursor is defined again at every entry, so it holds even when the
+            // window's cursor was changed behind the library's back.
+            if (window->cursorMode == TOVU_CURSOR_HIDDEN) applyHiddenCursor(window);
+            _tovuInputCursorEnter(window, 1);
+            break;
+        case LeaveNotify: _tovuInputCursorEnter(window, 0); break;
+        case FocusIn:
+        case FocusOut: handleFocusChange(window, &event->xfocus); break;
+        case Expose: _tovuInputWindowDamage(window); break;
+        case DestroyNotify: break;
+        case ConfigureNotify: handleConfigure(window, &event->xconfigure); break;
+        case PropertyNotify: handlePropertyChange(window, &event->xproperty); break;
+        case SelectionClear: dropClipboardString(); break;
+        case SelectionRequest: answerSelectionRequest(&event->xselectionrequest); break;
+        case SelectionNotify: handleXdndSelection(window, &event->xselection); break;
+        case ClientMessage: handleClientMessage(window, &event->xclient); break;
+        default:
+            // Keeps Xlib's idea of the screen size in step with RandR; the monitor list is
+            // not refreshed here.
+            if (_tovu.x11.randr.eventBase &&
+                event->type == _tovu.x11.randr.eventBase + RRScreenChangeNotify)
+                XRRUpdateConfiguration(event);
+            break;
+    }
+}
+
+void _tovuPlatformPollEvents(void) {
+    Display* display = _tovu.x11.display;
+
+    // Only what is queued now: events caused by the callbacks wait for the next poll, so a
+    // callback that keeps producing events cannot keep this from returning.
+    for (int count = XPending(display); count > 0; count--) {
+        XEvent event;
+        XNextEvent(display, &event);
+        dispatchXEvent(&event);
+    }
+
+    TovuWindow* window = _tovu.focusedWindow;
+    if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {
+        int width = 0, height = 0;
+        _tovuPlatformGetWindowSize(window, &width, &height);
+        _tovuPlatformSetCursorPos(window, width / 2, height / 2);
+    }
+}
+
+void _tovuPlatformWaitEvents(void) {
+    if (!XPending(_tovu.x11.display)) selectDisplayConnection(nullptr);
+    _tovuPlatformPollEvents();
+}
+
+void _tovuPlatformPostEmptyEvent(void) {
+    TovuWindow* window = _tovu.windowListHead;
+    if (!window) return;
+
+    // Sent to a window of our own with an empty mask, so it reaches this client only; the
+    // processor ignores it, its one effect is to wake a select on the connection.
+    XEvent event{};
+    event.type = ClientMessage;
+    event.xclient.window = window->x11.handle;
+    event.xclient.format = 32;
+    event.xclient.message_type = _tovu.x11.NULL_;
+    XSendEvent(_tovu.x11.display, window->x11.handle, False, 0, &event);
+    XFlush(_tovu.x11.display);
+}

@@ -1,0 +1,178 @@
+// Keyboard, text, mouse button, wheel and pointer motion events (core and XInput 2).
+#include <X11/extensions/XInput2.h>
+
+#include <cstdint>
+
+#include "x11/x11_events.h"
+
+namespace {
+
+// The core's index of X buttons 1, 2 and 3 (X numbers the middle button 2).
+constexpr int kCoreButtonIndex[3] = {TOVU_MOUSE_BUTTON_1, TOVU_MOUSE_BUTTON_3, TOVU_MOUSE_BUTTON_2};
+
+// Scroll steps of the wheel buttons 4 to 7: up, down, left, right.
+struct ScrollStep {
+    double x, y;
+};
+constexpr ScrollStep kWheelSteps[4] = {{0.0, 1.0}, {0.0, -1.0}, {1.0, 0.0}, {-1.0, 0.0}};
+
+// Largest lookup, in wide characters, that is fetched after XBufferOverflow; anything bigger is
+// not a key press's text and is dropped.
+constexpr int kMaxOverflowLength = 1 << 16;
+
+// A fake release that the server puts right before the next press of a held key, when it does
+// not report repeats itself: the press follows within 20 ms.
+bool isAutoRepeatRelease(const XKeyEvent* release) {
+    Display* display = _tovu.x11.display;
+    if (!XEventsQueued(display, QueuedAfterReading)) return false;
+
+    XEvent next;
+    XPeekEvent(display, &next);
+    if (next.type != KeyPress || next.xkey.window != release->window ||
+        next.xkey.keycode != release->keycode)
+        return false;
+    // Server time is 32 bits and wraps; the difference is taken in those 32 bits.
+    const uint32_t elapsed =
+        static_cast<uint32_t>(next.xkey.time) - static_cast<uint32_t>(release->time);
+    return elapsed < 20;
+}
+
+// Hands characters to the core in order; false when a callback destroyed the window.
+bool emitCharacters(TovuWindow* window, Window handle, const wchar_t* text, int count, int mods,
+                    bool plain) {
+    for (int i = 0; i < count; i++) {
+        _tovuInputChar(window, static_cast<unsigned int>(text[i]), mods, plain);
+        if (!windowStillAlive(window, handle)) return false;
+    }
+    return true;
+}
+
+// Text of a key press that the input method did not filter.
+void emitInputMethodText(TovuWindow* window, Window handle, XKeyEvent* event, int mods,
+                         bool plain) {
+    wchar_t buffer[kTextBufferLength];
+    Status status = 0;
+    int count = XwcLookupString(window->x11.inputContext, event, buffer, kTextBufferLength, nullptr,
+                                &status);
+
+    if (status == XBufferOverflow) {
+        // The buffer was left untouched and count is the length the text needs. The input
+        // method keeps the text for a second lookup of the same event, so it is fetched once
+        // more into a buffer of that length: this one allocation happens only when a single
+        // key press commits more than the fixed buffer holds, and the text is not lost.
+        if (count <= 0 || count > kMaxOverflowLength) return;
+        auto* large =
+            static_cast<wchar_t*>(_tovuCalloc(static_cast<size_t>(count), sizeof(wchar_t)));
+        if (!large) return;
+        const int capacity = count;
+        count = XwcLookupString(window->x11.inputContext, event, large, capacity, nullptr, &status);
+        if ((status == XLookupChars || status == XLookupBoth) && count > 0)
+            emitCharacters(window, handle, large, count < capacity ? count : capacity, mods, plain);
+        _tovuFree(large);
+        return;
+    }
+
+    if (status != XLookupChars && status != XLookupBoth) return;
+    // Never more than the buffer holds, whatever the count says.
+    if (count > kTextBufferLength) count = kTextBufferLength;
+    if (count > 0) emitCharacters(window, handle, buffer, count, mods, plain);
+}
+
+}  // namespace
+
+void handleKeyPress(TovuWindow* window, XEvent* event) {
+    XKeyEvent* key = &event->xkey;
+    const Window handle = window->x11.handle;
+    const int keycode = static_cast<int>(key->keycode);
+    const int mods = modifiersFromState(key->state);
+    const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
+
+    // An input method's own key events (code 0) carry only characters.
+    if (keycode) {
+        _tovuInputKey(window, lookupKeyToken(keycode), keycode, TOVU_PRESS, mods);
+        if (!windowStillAlive(window, handle)) return;
+    }
+
+    if (window->x11.inputContext) {
+        // Taken by the input method: a dead key or a step of a composition.
+        if (XFilterEvent(event, None)) return;
+        emitInputMethodText(window, handle, key, mods, plain);
+        return;
+    }
+
+    KeySym keysym = NoSymbol;
+    XLookupString(key, nullptr, 0, &keysym, nullptr);
+    const long long codepoint = _tovuKeySym2Unicode(static_cast<unsigned int>(keysym));
+    if (codepoint != -1) _tovuInputChar(window, static_cast<unsigned int>(codepoint), mods, plain);
+}
+
+void handleKeyRelease(TovuWindow* window, const XKeyEvent* event) {
+    const int keycode = static_cast<int>(event->keycode);
+    const int mods = modifiersFromState(event->state);
+
+    // With detectable auto-repeat the server sends no fake releases and nothing is filtered.
+    if (!_tovu.x11.xkb.detectable && isAutoRepeatRelease(event)) return;
+
+    _tovuInputKey(window, lookupKeyToken(keycode), keycode, TOVU_RELEASE, mods);
+}
+
+void handleButton(TovuWindow* window, const XButtonEvent* event) {
+    const bool press = event->type == ButtonPress;
+    const int action = press ? TOVU_PRESS : TOVU_RELEASE;
+    const int mods = modifiersFromState(event->state);
+    const unsigned int button = event->button;
+
+    if (button >= Button1 && button <= Button3) {
+        _tovuInputMouseClick(window, kCoreButtonIndex[button - Button1], action, mods);
+    } else if (button >= Button4 && button <= 7) {
+        // Wheel steps; their releases carry nothing.
+        if (press) {
+            const ScrollStep& step = kWheelSteps[button - Button4];
+            _tovuInputScroll(window, step.x, step.y);
+        }
+    } else {
+        // The extra buttons follow the three main ones: X 8 is index 3. Indices past the
+        // core's last button are dropped by the core.
+        _tovuInputMouseClick(window, static_cast<int>(button) - 5, action, mods);
+    }
+}
+
+void handlePointerMotion(TovuWindow* window, double x, double y) {
+    const Window handle = window->x11.handle;
+
+    // The echo of the library's own warp is not motion.
+    const bool warpEcho = x == static_cast<double>(window->x11.warpTargetX) &&
+                          y == static_cast<double>(window->x11.warpTargetY);
+    if (!warpEcho) {
+        if (window->cursorMode == TOVU_CURSOR_DISABLED) {
+            // Relative motion belongs only to the window that holds the pointer.
+            if (_tovu.focusedWindow != window) return;
+            _tovuInputCursorMotion(window, x - window->x11.lastCursorX,
+                                   y - window->x11.lastCursorY);
+        } else {
+            _tovuInputCursorMotion(window, x, y);
+        }
+        if (!windowStillAlive(window, handle)) return;
+    }
+
+    window->x11.lastCursorX = x;
+    window->x11.lastCursorY = y;
+}
+
+void handleGenericEvent(XEvent* event) {
+    Display* display = _tovu.x11.display;
+    XGenericEventCookie* cookie = &event->xcookie;
+    if (cookie->extension != _tovu.x11.xi.majorOpcode || !XGetEventData(display, cookie)) return;
+
+    // The cookie data is released on every path out of here.
+    struct CookieOwner {
+        Display* display;
+        XGenericEventCookie* cookie;
+        ~CookieOwner() { XFreeEventData(display, cookie); }
+    } owner{display, cookie};
+
+    if (cookie->evtype != XI_Motion) return;
+    const auto* device = static_cast<const XIDeviceEvent*>(cookie->data);
+    TovuWindow* window = findWindowByHandle(device->event);
+    if (window) handlePointerMotion(window, device->event_x, device->event_y);
+}

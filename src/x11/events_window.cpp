@@ -1,0 +1,79 @@
+// Events about a window as a whole: focus, geometry, ICCCM state and client messages.
+#include "x11/x11_events.h"
+
+void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
+    // Focus moves caused by grabs and ungrabs (a window manager's keyboard grab, for one) are
+    // not focus changes of the window.
+    if (event->mode != NotifyNormal) return;
+
+    const Window handle = window->x11.handle;
+    const bool focused = event->type == FocusIn;
+    _tovuInputWindowFocus(window, focused);
+    if (!windowStillAlive(window, handle)) return;
+
+    // A disabled cursor holds the pointer only while the window has the focus.
+    if (window->cursorMode == TOVU_CURSOR_DISABLED) {
+        if (focused)
+            grabDisabledCursor(window);
+        else
+            releaseCursorGrab(window);
+    }
+}
+
+void handleConfigure(TovuWindow* window, const XConfigureEvent* event) {
+    const Window handle = window->x11.handle;
+
+    // The cache takes the new values before the callbacks run, so that a callback reading the
+    // window's geometry and a second identical event see a consistent state.
+    if (event->width != window->x11.width || event->height != window->x11.height) {
+        window->x11.width = event->width;
+        window->x11.height = event->height;
+        _tovuInputFramebufferSize(window, event->width, event->height);
+        if (!windowStillAlive(window, handle)) return;
+        _tovuInputWindowSize(window, event->width, event->height);
+        if (!windowStillAlive(window, handle)) return;
+    }
+
+    if (event->x != window->x11.xpos || event->y != window->x11.ypos) {
+        window->x11.xpos = event->x;
+        window->x11.ypos = event->y;
+        _tovuInputWindowPos(window, event->x, event->y);
+    }
+}
+
+void handlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {
+    if (event->atom != _tovu.x11.WM_STATE || event->state != PropertyNewValue) return;
+
+    // ICCCM 4.1.3.1: the window manager keeps the window's state in WM_STATE.
+    const int state = readWmState(window);
+    if (state == IconicState)
+        _tovuInputWindowIconify(window, 1);
+    else if (state == NormalState)
+        _tovuInputWindowIconify(window, 0);
+}
+
+void handleClientMessage(TovuWindow* window, XClientMessageEvent* event) {
+    const Atom type = event->message_type;
+    if (type == None) return;
+
+    if (type == _tovu.x11.WM_PROTOCOLS) {
+        const Atom protocol = static_cast<Atom>(event->data.l[0]);
+        if (_tovu.x11.WM_DELETE_WINDOW && protocol == _tovu.x11.WM_DELETE_WINDOW) {
+            _tovuInputWindowCloseRequest(window);
+        } else if (_tovu.x11.NET_WM_PING && protocol == _tovu.x11.NET_WM_PING) {
+            // EWMH _NET_WM_PING: the same message goes back to the root window. It is flushed
+            // at once; the window manager is waiting for it, and the next poll may not flush.
+            XEvent reply{};
+            reply.xclient = *event;
+            reply.xclient.window = _tovu.x11.root;
+            XSendEvent(_tovu.x11.display, _tovu.x11.root, False,
+                       SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+            XFlush(_tovu.x11.display);
+        }
+        return;
+    }
+
+    if (type == _tovu.x11.XdndEnter || type == _tovu.x11.XdndPosition || type == _tovu.x11.XdndDrop)
+        handleXdndMessage(window, event);
+    // Anything else, the library's own wake-up message included, is ignored.
+}
