@@ -1,0 +1,16 @@
+// The Windows build's version string: fixed when the DLL is compiled, valid before tovuInit.
+#include "core/internal.h"
+
+#if defined(__MINGW32__)
+#define TOVU_TOOLCHAIN "MinGW-w64"
+#elif defined(_MSC_VER)
+#define TOVU_TOOLCHAIN "VisualC"
+#elif defined(__clang__)
+#define TOVU_TOOLCHAIN "Clang"
+#else
+#define TOVU_TOOLCHAIN "GCC"
+#endif
+
+const char* _tovuPlatformGetVersionString(void) {
+    return "3.1.1 Win32 WGL " TOVU_TOOLCHAIN " DLL";
+}
