@@ -309,6 +309,7 @@ void _tovuPlatformTerminate(void) {
         _tovu.x11.invisibleCursor = 0;
     }
 
+    _tovuTerminateSelectionTransfers();
     _tovuFree(_tovu.x11.clipboardString);
     _tovu.x11.clipboardString = nullptr;
 

@@ -97,6 +97,14 @@ void dropClipboardString(void);
 void handOverClipboard(TovuWindow* window);
 Bool isSelectionTraffic(Display* display, XEvent* event, XPointer arg);
 
+// ---- incremental selection transfers (selection_transfer.cpp) ----
+// For the event processor, before it looks the event's window up: a PropertyNotify on a
+// requestor's window (not one of the library's) that asks for the next chunk of a transfer
+// under way. True when the event belonged to a transfer and was handled.
+bool continueSelectionTransfer(const XPropertyEvent* event);
+// For _tovuPlatformTerminate: gives up transfers still under way and frees what they hold.
+void _tovuTerminateSelectionTransfers(void);
+
 // ---- drag and drop (dnd.cpp), called from event processing ----
 void handleXdndMessage(TovuWindow* window, const XClientMessageEvent* event);
 void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event);

@@ -94,6 +94,7 @@ struct TovuLibraryX11 {
     } saver;
     struct {
         Window source;
+        Atom format;  // what the drop is converted to: text/uri-list when offered
     } xdnd;
     struct {
         bool available;
@@ -108,6 +109,21 @@ struct TovuLibraryX11 {
         bool available;
         int eventBase, errorBase;
     } vidmode;
+
+    // ICCCM incremental (INCR) transfers of text too large for one request, served as
+    // selection owner (selection_transfer.cpp): a chunk each time a requestor deletes its
+    // property. requestor None marks a free slot.
+    Atom INCR;         // interned on first use
+    Atom textUriList;  // "text/uri-list", looked up when a drag enters
+    struct {
+        Window requestor;
+        Atom property;
+        Atom type;
+        const char* text;  // the clipboard text, or a retired copy that this slot owns
+        bool ownsText;
+        unsigned long size, offset;
+        double deadline;  // a requestor silent past this is given up
+    } transfers[8];
 };
 
 struct TovuWindowX11 {

@@ -1,0 +1,222 @@
+// XDND version 5 as drop target: positions answered with XdndStatus (copy only), the drop
+// converted from XdndSelection, its URI list decoded into paths for the drop callback, and
+// XdndFinished to the source. Messages to the source run under the X error trap: the source
+// named in a message may be gone or may never have existed.
+#include <cstring>
+
+#include "x11/selection.h"
+
+namespace {
+
+Display* display() {
+    return _tovu.x11.display;
+}
+
+void sendToSource(Window source, Atom type, Window target, long b, long c = 0, long d = 0,
+                  long e = 0) {
+    if (source == None) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = source;
+    event.xclient.format = 32;
+    event.xclient.message_type = type;
+    event.xclient.data.l[0] = static_cast<long>(target);
+    event.xclient.data.l[1] = b;
+    event.xclient.data.l[2] = c;
+    event.xclient.data.l[3] = d;
+    event.xclient.data.l[4] = e;
+    _tovuGrabXErrorHandler();
+    XSendEvent(display(), source, False, NoEventMask, &event);
+    // Releasing the trap syncs, which also sends the message at once.
+    _tovuReleaseXErrorHandler();
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Copies a piece into a zero-filled buffer of at least its length plus one, decoding %XX
+// escapes (RFC 3986). The output is never longer than the piece.
+void decodeUri(std::string_view piece, char* path) {
+    size_t out = 0;
+    for (size_t i = 0; i < piece.size(); i++) {
+        if (piece[i] == '%' && i + 2 < piece.size()) {
+            // The value of the hexadecimal digits up to the first other character: "%4z" is 4,
+            // "%zz" is 0, which ends the path there.
+            int value = 0;
+            for (size_t k = i + 1; k <= i + 2; k++) {
+                const int digit = hexDigit(piece[k]);
+                if (digit < 0) break;
+                value = value * 16 + digit;
+            }
+            path[out++] = static_cast<char>(value);
+            i += 2;
+        } else {
+            path[out++] = piece[i];
+        }
+    }
+}
+
+// Calls visit for each piece of the list that is not a comment: the text cut at every run of
+// carriage returns and line feeds.
+template <typename Visit>
+void forEachUri(std::string_view text, Visit&& visit) {
+    constexpr std::string_view kCuts = "\r\n";
+    size_t start = text.find_first_not_of(kCuts);
+    while (start != std::string_view::npos) {
+        size_t end = text.find_first_of(kCuts, start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        if (piece.front() != '#') visit(piece);
+        start = text.find_first_not_of(kCuts, end);
+    }
+}
+
+bool offersUriList(const XClientMessageEvent* event) {
+    const Atom uriList = _tovu.x11.textUriList;
+    if (uriList == None) return false;
+    // XDND: up to three types in the message; bit 0 of item 1 says the full list is in the
+    // source's XdndTypeList property.
+    if (!(event->data.l[1] & 1)) {
+        for (int i = 2; i <= 4; i++)
+            if (static_cast<Atom>(event->data.l[i]) == uriList) return true;
+        return false;
+    }
+    const Atom typeList = XInternAtom(display(), "XdndTypeList", False);
+    SelectionProperty types;
+    _tovuGrabXErrorHandler();
+    readSelectionProperty(static_cast<Window>(event->data.l[0]), typeList, false, types);
+    _tovuReleaseXErrorHandler();
+    if (types.type != XA_ATOM || types.format != 32) return false;
+    const long* items = reinterpret_cast<const long*>(types.data.get());
+    for (unsigned long i = 0; i < types.count; i++)
+        if (static_cast<Atom>(items[i]) == uriList) return true;
+    return false;
+}
+
+// The drop is asked for as text/uri-list when the source offers it (XDND's type for file
+// lists, the only one many sources offer), otherwise as UTF8_STRING.
+void handleEnter(const XClientMessageEvent* event) {
+    if (!_tovu.x11.textUriList)
+        _tovu.x11.textUriList = XInternAtom(display(), "text/uri-list", True);
+    _tovu.x11.xdnd.format = offersUriList(event) ? _tovu.x11.textUriList : _tovu.x11.UTF8_STRING;
+}
+
+void handlePosition(TovuWindow* window, const XClientMessageEvent* event) {
+    const Window handle = window->x11.handle;
+    const Window source = static_cast<Window>(event->data.l[0]);
+    const long packed = event->data.l[2];
+    const int x = static_cast<int>((packed >> 16) & 0xFFFF);
+    const int y = static_cast<int>(packed & 0xFFFF);
+
+    int windowX = 0, windowY = 0;
+    _tovuPlatformGetWindowPos(window, &windowX, &windowY);
+    _tovuInputCursorMotion(window, x - windowX, y - windowY);
+    // The callback may have destroyed the window; the source then hears nothing from it.
+    if (findWindowByHandle(handle) != window) return;
+
+    // Accepted, no rectangle to spare positions in, copy.
+    sendToSource(source, _tovu.x11.XdndStatus, handle, 1, 0, 0,
+                 static_cast<long>(_tovu.x11.XdndActionCopy));
+}
+
+void handleDrop(TovuWindow* window, const XClientMessageEvent* event) {
+    _tovu.x11.xdnd.source = static_cast<Window>(event->data.l[0]);
+    if (!_tovu.x11.XdndSelection) {
+        sendToSource(_tovu.x11.xdnd.source, _tovu.x11.XdndFinished, window->x11.handle, 0,
+                     static_cast<long>(_tovu.x11.XdndActionCopy));
+        _tovu.x11.xdnd.source = None;
+        return;
+    }
+    const Atom format = _tovu.x11.xdnd.format ? _tovu.x11.xdnd.format : _tovu.x11.UTF8_STRING;
+    // XDND: the drop message carries the time to convert at.
+    XConvertSelection(display(), _tovu.x11.XdndSelection, format, _tovu.x11.XdndSelection,
+                      window->x11.handle, static_cast<Time>(event->data.l[2]));
+    XFlush(display());
+}
+
+}  // namespace
+
+char** splitUriList(std::string_view text, int* count) {
+    constexpr std::string_view kFileScheme = "file://";
+
+    // Counted first, so that a list of thousands of entries takes one array allocation.
+    int pieces = 0;
+    forEachUri(text, [&](std::string_view) { pieces++; });
+    char** paths = static_cast<char**>(_tovuCalloc(static_cast<size_t>(pieces) + 1, sizeof(char*)));
+    *count = 0;
+    if (!paths) return nullptr;
+
+    forEachUri(text, [&](std::string_view piece) {
+        if (piece.substr(0, kFileScheme.size()) == kFileScheme)
+            piece.remove_prefix(kFileScheme.size());
+        char* path = static_cast<char*>(_tovuCalloc(piece.size() + 1, 1));
+        if (!path) return;
+        decodeUri(piece, path);
+        paths[(*count)++] = path;
+    });
+    return paths;
+}
+
+void freeUriList(char** paths, int count) {
+    if (!paths) return;
+    for (int i = 0; i < count; i++) _tovuFree(paths[i]);
+    _tovuFree(paths);
+}
+
+void handleXdndMessage(TovuWindow* window, const XClientMessageEvent* event) {
+    const Atom type = event->message_type;
+    if (type == None || event->format != 32) return;
+    // XdndLeave ends nothing: nothing was started.
+    if (type == _tovu.x11.XdndEnter)
+        handleEnter(event);
+    else if (type == _tovu.x11.XdndPosition)
+        handlePosition(window, event);
+    else if (type == _tovu.x11.XdndDrop)
+        handleDrop(window, event);
+}
+
+void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event) {
+    // A late answer to a clipboard read, or a notice that no drop asked for.
+    if (event->selection == None || event->selection != _tovu.x11.XdndSelection) return;
+    const Window source = _tovu.x11.xdnd.source;
+    if (source == None) return;
+    _tovu.x11.xdnd.source = None;
+
+    const Window handle = window->x11.handle;
+    bool delivered = false;
+    if (event->property != None) {
+        SelectionProperty value;
+        readSelectionProperty(handle, event->property, false, value);
+        char* incremental = nullptr;
+        std::string_view text;
+        if (value.type != None && value.type == incrAtom()) {
+            unsigned long size = 0;
+            incremental = receiveIncremental(handle, event->property, &size);
+            if (incremental) text = std::string_view(incremental, size);
+        } else {
+            XDeleteProperty(display(), handle, event->property);
+            if (value.type == event->target && value.format == 8)
+                text =
+                    std::string_view(reinterpret_cast<const char*>(value.data.get()), value.count);
+        }
+
+        if (!text.empty()) {
+            int count = 0;
+            char** paths = splitUriList(text, &count);
+            if (paths) {
+                _tovuInputDrop(window, count, const_cast<const char**>(paths));
+                freeUriList(paths, count);
+                delivered = true;
+            }
+        }
+        _tovuFree(incremental);
+    }
+
+    // XDND: the source waits for this, refused or not, before it cleans up.
+    sendToSource(source, _tovu.x11.XdndFinished, handle, delivered ? 1 : 0,
+                 static_cast<long>(_tovu.x11.XdndActionCopy));
+}

@@ -1,0 +1,280 @@
+// Selection data on the wire: whole-property reads of any type, bounded waits for another
+// client, and ICCCM incremental transfers (INCR, ICCCM 2.7.2) in both directions.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <type_traits>
+
+#include "x11/selection.h"
+
+namespace {
+
+using Transfer = std::remove_reference_t<decltype(_tovu.x11.transfers[0])>;
+
+Display* display() {
+    return _tovu.x11.display;
+}
+
+// The largest value one ChangeProperty request carries, in bytes: the server's request limit
+// (with BIG-REQUESTS when the server has it) less room for the request's own header.
+unsigned long maxPropertyBytes() {
+    long units = XExtendedMaxRequestSize(display());
+    if (units == 0) units = XMaxRequestSize(display());
+    return static_cast<unsigned long>(units) * 4 - 64;
+}
+
+// Incremental chunks stay small, so a requestor never has to hold much at once.
+unsigned long chunkBytes() {
+    return std::min(maxPropertyBytes(), 256ul * 1024);
+}
+
+bool requestorInUse(Window requestor) {
+    for (const Transfer& transfer : _tovu.x11.transfers)
+        if (transfer.requestor == requestor) return true;
+    return false;
+}
+
+// Frees the slot. A retired text passes to another slot still sending it, or is freed. The
+// caller traps errors: the requestor's window may be gone.
+void endTransfer(Transfer& transfer) {
+    if (transfer.ownsText) {
+        Transfer* heir = nullptr;
+        for (Transfer& other : _tovu.x11.transfers) {
+            if (&other != &transfer && other.requestor && other.text == transfer.text) {
+                heir = &other;
+                break;
+            }
+        }
+        if (heir)
+            heir->ownsText = true;
+        else
+            _tovuFree(const_cast<char*>(transfer.text));
+    }
+    const Window requestor = transfer.requestor;
+    transfer = Transfer{};
+    if (display() && !requestorInUse(requestor)) XSelectInput(display(), requestor, NoEventMask);
+}
+
+// Requestors that stopped taking chunks (or died unseen) give their slot back.
+void endExpiredTransfers() {
+    const double now = monotonicSeconds();
+    for (Transfer& transfer : _tovu.x11.transfers)
+        if (transfer.requestor && transfer.deadline < now) endTransfer(transfer);
+}
+
+Transfer* findTransfer(Window requestor, Atom property) {
+    for (Transfer& transfer : _tovu.x11.transfers)
+        if (transfer.requestor && transfer.requestor == requestor && transfer.property == property)
+            return &transfer;
+    return nullptr;
+}
+
+// Sends the next chunk, or the zero-length value that ends the transfer when all was sent.
+void sendNextChunk(Transfer& transfer) {
+    const unsigned long length = std::min(chunkBytes(), transfer.size - transfer.offset);
+    XChangeProperty(display(), transfer.requestor, transfer.property, transfer.type, 8,
+                    PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(transfer.text) + transfer.offset,
+                    static_cast<int>(length));
+    transfer.offset += length;
+    transfer.deadline = monotonicSeconds() + kServeTimeout;
+    if (length == 0) endTransfer(transfer);
+}
+
+struct PropertyTarget {
+    Window window;
+    Atom property;
+};
+
+Bool isNewValue(Display*, XEvent* event, XPointer arg) {
+    const auto* target = reinterpret_cast<const PropertyTarget*>(arg);
+    return event->type == PropertyNotify && event->xproperty.window == target->window &&
+           event->xproperty.atom == target->property && event->xproperty.state == PropertyNewValue;
+}
+
+// Appends bytes to a growing zero-terminated buffer; doubling keeps a transfer of many chunks
+// linear.
+bool appendBytes(char*& buffer, unsigned long& used, unsigned long& capacity,
+                 const unsigned char* bytes, unsigned long count) {
+    if (used + count + 1 > capacity) {
+        const unsigned long wanted = std::max(used + count + 1, capacity * 2);
+        char* grown = static_cast<char*>(_tovuCalloc(wanted, 1));
+        if (!grown) return false;
+        if (buffer) std::memcpy(grown, buffer, used);
+        _tovuFree(buffer);
+        buffer = grown;
+        capacity = wanted;
+    }
+    if (count) std::memcpy(buffer + used, bytes, count);
+    used += count;
+    buffer[used] = '\0';
+    return true;
+}
+
+}  // namespace
+
+void readSelectionProperty(Window window, Atom property, bool remove, SelectionProperty& value) {
+    value.type = None;
+    value.format = 0;
+    value.count = 0;
+    value.data.reset();
+    if (property == None) return;
+
+    unsigned char* data = nullptr;
+    unsigned long bytesAfter = 0;
+    // LONG_MAX is the largest length Xlib accepts on both the 64-bit and the 32-bit build.
+    if (XGetWindowProperty(display(), window, property, 0, LONG_MAX, remove ? True : False,
+                           AnyPropertyType, &value.type, &value.format, &value.count, &bytesAfter,
+                           &data) != Success) {
+        value.type = None;
+        value.format = 0;
+        value.count = 0;
+        return;
+    }
+    value.data.reset(data);
+    if (value.type == None) value.count = 0;
+}
+
+double monotonicSeconds(void) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+bool waitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer arg,
+                  double deadline) {
+    for (;;) {
+        // XCheckIfEvent flushes the requests and takes in what the server has sent.
+        if (XCheckIfEvent(display(), event, predicate, arg)) return true;
+        const double remaining = deadline - monotonicSeconds();
+        if (remaining <= 0.0) return false;
+        const long micros = static_cast<long>(remaining * 1e6) + 1;
+        timeval timeout{static_cast<time_t>(micros / 1000000),
+                        static_cast<suseconds_t>(micros % 1000000)};
+        selectDisplayConnection(&timeout);
+    }
+}
+
+Atom incrAtom(void) {
+    if (!_tovu.x11.INCR) _tovu.x11.INCR = XInternAtom(display(), "INCR", False);
+    return _tovu.x11.INCR;
+}
+
+bool storeSelectionText(Window requestor, Atom property, Atom type, const char* text,
+                        unsigned long size) {
+    if (size <= maxPropertyBytes()) {
+        XChangeProperty(display(), requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text), static_cast<int>(size));
+        return true;
+    }
+
+    // Listening to the requestor's properties would replace the library's own event mask on
+    // its windows or on the root window; nobody there asks for an incremental transfer.
+    if (requestor == _tovu.x11.root || findWindowByHandle(requestor)) return false;
+
+    endExpiredTransfers();
+    Transfer* transfer = findTransfer(requestor, property);
+    if (transfer) endTransfer(*transfer);  // asked again: the old transfer is void
+    for (Transfer& slot : _tovu.x11.transfers) {
+        if (!slot.requestor) {
+            transfer = &slot;
+            break;
+        }
+    }
+    if (!transfer) return false;
+
+    // ICCCM 2.7.2: select the requestor's property changes before the INCR value goes out,
+    // so that its first delete is seen. The value is a lower bound on the size.
+    XSelectInput(display(), requestor, PropertyChangeMask);
+    const long length = static_cast<long>(std::min<unsigned long>(size, LONG_MAX));
+    XChangeProperty(display(), requestor, property, incrAtom(), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&length), 1);
+    *transfer = Transfer{};
+    transfer->requestor = requestor;
+    transfer->property = property;
+    transfer->type = type;
+    transfer->text = text;
+    transfer->size = size;
+    transfer->deadline = monotonicSeconds() + kServeTimeout;
+    return true;
+}
+
+void releaseClipboardString(void) {
+    char* text = _tovu.x11.clipboardString;
+    _tovu.x11.clipboardString = nullptr;
+    if (!text) return;
+    // A transfer still sending the text keeps it until the requestor has all of it.
+    for (Transfer& transfer : _tovu.x11.transfers) {
+        if (transfer.requestor && transfer.text == text) {
+            transfer.ownsText = true;
+            return;
+        }
+    }
+    _tovuFree(text);
+}
+
+bool isTransferTraffic(const XEvent* event) {
+    return event->type == PropertyNotify &&
+           findTransfer(event->xproperty.window, event->xproperty.atom) != nullptr;
+}
+
+bool continueSelectionTransfer(const XPropertyEvent* event) {
+    Transfer* transfer = findTransfer(event->window, event->atom);
+    if (!transfer) return false;
+    // The notice of a value we wrote ourselves; the requestor's delete asks for more.
+    if (event->state != PropertyDelete) return true;
+
+    _tovuGrabXErrorHandler();
+    sendNextChunk(*transfer);
+    endExpiredTransfers();
+    _tovuReleaseXErrorHandler();
+    if (_tovu.x11.errorCode != Success) abandonTransfers(event->window);
+    return true;
+}
+
+void abandonTransfers(Window requestor) {
+    _tovuGrabXErrorHandler();
+    for (Transfer& transfer : _tovu.x11.transfers)
+        if (transfer.requestor && transfer.requestor == requestor) endTransfer(transfer);
+    _tovuReleaseXErrorHandler();
+}
+
+void _tovuTerminateSelectionTransfers(void) {
+    if (display()) _tovuGrabXErrorHandler();
+    for (Transfer& transfer : _tovu.x11.transfers)
+        if (transfer.requestor) endTransfer(transfer);
+    if (display()) _tovuReleaseXErrorHandler();
+}
+
+char* receiveIncremental(Window window, Atom property, unsigned long* size) {
+    *size = 0;
+    PropertyTarget target{window, property};
+    XPointer arg = reinterpret_cast<XPointer>(&target);
+    XEvent event;
+    // The notices of the INCR value itself are no chunks; deleting it starts the transfer.
+    while (XCheckIfEvent(display(), &event, isNewValue, arg)) {
+    }
+    XDeleteProperty(display(), window, property);
+
+    char* buffer = nullptr;
+    unsigned long used = 0, capacity = 0;
+    for (;;) {
+        if (!waitForEvent(&event, isNewValue, arg, monotonicSeconds() + kChunkTimeout)) break;
+        SelectionProperty chunk;
+        readSelectionProperty(window, property, true, chunk);
+        // A late notice of a value that was already taken.
+        if (chunk.type == None) continue;
+        if (chunk.format != 8) break;
+        if (chunk.count == 0) {
+            // The zero-length value ends the transfer.
+            if (!buffer && !appendBytes(buffer, used, capacity, nullptr, 0)) return nullptr;
+            *size = used;
+            return buffer;
+        }
+        if (!appendBytes(buffer, used, capacity, chunk.data.get(), chunk.count)) break;
+    }
+    // The owner went silent or sent something else: what came is incomplete.
+    _tovuFree(buffer);
+    return nullptr;
+}
