@@ -13,8 +13,17 @@ void dispatchXEvent(XEvent* event) {
         return;
     }
 
+    // A requestor's window asking for the next chunk of an incremental selection transfer.
+    if (event->type == PropertyNotify && continueSelectionTransfer(&event->xproperty)) return;
+
     TovuWindow* window = findWindowByHandle(event->xany.window);
-    if (!window) return;
+    if (!window) {
+        // An input method server talks to Xlib through a window of Xlib's own (XIM protocol
+        // messages); unless they pass the filter, key presses sent to the server never come
+        // back and their text is lost.
+        if (_tovu.x11.inputMethod) XFilterEvent(event, None);
+        return;
+    }
 
     switch (event->type) {
         case KeyPress: handleKeyPress(window, event); break;
