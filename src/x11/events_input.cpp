@@ -37,6 +37,40 @@ bool isAutoRepeatRelease(const XKeyEvent* release) {
     return elapsed < 20;
 }
 
+// Key presses that the input method took, latest last. An input method server hands each press
+// it does not use back to the client, and Xlib queues it again as the same event (same window,
+// key code, time and request serial), which the filter then lets through: its key event was
+// reported already.
+// Several presses may be on their way at once (a modifier and its key, fast typing).
+struct FilteredPress {
+    Window window;
+    unsigned int keycode;
+    Time time;
+    unsigned long serial;
+};
+constexpr int kFilteredPressSlots = 16;
+FilteredPress filteredPresses[kFilteredPressSlots];
+int nextFilteredPress;
+
+void rememberFilteredPress(const XKeyEvent* press) {
+    filteredPresses[nextFilteredPress] = {press->window, press->keycode, press->time,
+                                          press->serial};
+    nextFilteredPress = (nextFilteredPress + 1) % kFilteredPressSlots;
+}
+
+// True, once, for a press that comes back from the input method server.
+bool takeHandedBackPress(const XKeyEvent* press) {
+    if (press->keycode == 0) return false;
+    for (FilteredPress& slot : filteredPresses) {
+        if (slot.keycode == press->keycode && slot.time == press->time &&
+            slot.serial == press->serial && slot.window == press->window) {
+            slot = {};
+            return true;
+        }
+    }
+    return false;
+}
+
 // Hands characters to the core in order; false when a callback destroyed the window.
 bool emitCharacters(TovuWindow* window, Window handle, const wchar_t* text, int count, int mods,
                     bool plain) {
@@ -87,15 +121,21 @@ void handleKeyPress(TovuWindow* window, XEvent* event) {
     const int mods = modifiersFromState(key->state);
     const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
 
+    const bool handedBack = window->x11.inputContext && takeHandedBackPress(key);
+
     // An input method's own key events (code 0) carry only characters.
-    if (keycode) {
+    if (keycode && !handedBack) {
         _tovuInputKey(window, lookupKeyToken(keycode), keycode, TOVU_PRESS, mods);
         if (!windowStillAlive(window, handle)) return;
     }
 
     if (window->x11.inputContext) {
-        // Taken by the input method: a dead key or a step of a composition.
-        if (XFilterEvent(event, None)) return;
+        // Taken by the input method: a dead key, a step of a composition, or a press on its
+        // way to the input method server.
+        if (XFilterEvent(event, None)) {
+            rememberFilteredPress(key);
+            return;
+        }
         emitInputMethodText(window, handle, key, mods, plain);
         return;
     }

@@ -92,6 +92,17 @@ void ChildProcess::stop() {
     pid_ = -1;
 }
 
+void ChildProcess::stopGroup() {
+    if (pid_ <= 0) return;
+    // The child made itself the leader of its group at fork (setpgid), so its id is the group's.
+    const pid_t group = pid_;
+    kill(-group, SIGTERM);
+    stop();
+    for (int i = 0; i < 100 && kill(-group, 0) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(-group, SIGKILL);
+}
+
 static std::string makeTempDir() {
     char templ[] = "/tmp/tovu-test-XXXXXX";
     const char* dir = mkdtemp(templ);

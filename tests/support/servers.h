@@ -29,6 +29,9 @@ public:
         return p;
     }
     void stop();
+    // Stops the child and whatever it started in its process group (SIGTERM to the group, then
+    // SIGKILL to what is left of it): for launchers such as dbus-run-session.
+    void stopGroup();
     bool running();
     pid_t pid() const { return pid_; }
 
