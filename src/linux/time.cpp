@@ -33,5 +33,8 @@ double _tovuPlatformGetTime(void) {
 
 void _tovuPlatformSetTime(double time) {
     // The core keeps time within [0, 18446744073] seconds, so the tick count fits 64 bits.
-    _tovu.timer.base = readTimerTicks() - static_cast<uint64_t>(time / _tovu.timer.resolution);
+    // Rounded, not truncated: 10.5 / 1e-6 comes out a hair below 10500000, which would make the
+    // time read back one tick short of what was set.
+    _tovu.timer.base =
+        readTimerTicks() - static_cast<uint64_t>(time / _tovu.timer.resolution + 0.5);
 }
