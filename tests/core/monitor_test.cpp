@@ -5,7 +5,7 @@
 
 namespace {
 
-FakeMonitorSpec fakeOutput(int id, const char* name, int widthMM, int heightMM, int xpos) {
+FakeMonitorSetup fakeOutput(int id, const char* name, int widthMM, int heightMM, int xpos) {
     return {id,
             name,
             widthMM,
@@ -62,7 +62,7 @@ protected:
     }
     // Replaces the fake's outputs by those with the given ids and reports a change.
     void replug(std::initializer_list<int> ids) {
-        std::vector<FakeMonitorSpec> outputs;
+        std::vector<FakeMonitorSetup> outputs;
         for (int id : ids)
             outputs.push_back(
                 fakeOutput(id, ("Monitor " + std::to_string(id)).c_str(), 100, 100, 0));

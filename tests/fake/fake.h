@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct FakeMonitorSpec {
+struct FakeMonitorSetup {
     int id;
     std::string name;
     int widthMM, heightMM;
@@ -28,7 +28,7 @@ struct FakeState {
     bool createCursorFails = false;
     bool videoModesFail = false;
     bool destroyWindowReports = false;  // DestroyWindow reports a platform error
-    std::vector<FakeMonitorSpec> monitors{{1, "Fake Monitor", 400, 300, 0, 0,
+    std::vector<FakeMonitorSetup> monitors{{1, "Fake Monitor", 400, 300, 0, 0,
                                            {{640, 480, 8, 8, 8, 60}, {1024, 768, 8, 8, 8, 60}},
                                            {1024, 768, 8, 8, 8, 60},
                                            std::vector<unsigned short>(256, 7)}};

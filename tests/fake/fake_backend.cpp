@@ -77,9 +77,9 @@ const char* _tovuPlatformGetVersionString(void) {
 }
 
 // ---- monitors -----------------------------------------------------------------------------
-static const FakeMonitorSpec* specOf(const TovuMonitor* monitor) {
-    for (const auto& spec : fake.monitors)
-        if (spec.id == monitor->fake.id) return &spec;
+static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
+    for (const auto& setup : fake.monitors)
+        if (setup.id == monitor->fake.id) return &setup;
     return nullptr;
 }
 
@@ -89,9 +89,9 @@ TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     auto** monitors = static_cast<TovuMonitor**>(
         _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
     for (size_t i = 0; i < fake.monitors.size(); i++) {
-        const auto& spec = fake.monitors[i];
-        monitors[i] = _tovuAllocMonitor(spec.name.c_str(), spec.widthMM, spec.heightMM);
-        monitors[i]->fake.id = spec.id;
+        const auto& setup = fake.monitors[i];
+        monitors[i] = _tovuAllocMonitor(setup.name.c_str(), setup.widthMM, setup.heightMM);
+        monitors[i]->fake.id = setup.id;
     }
     return monitors;
 }
@@ -102,36 +102,36 @@ bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second) {
 
 void _tovuPlatformGetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos) {
     record("GetMonitorPos");
-    const FakeMonitorSpec* spec = specOf(monitor);
-    if (xpos && spec) *xpos = spec->xpos;
-    if (ypos && spec) *ypos = spec->ypos;
+    const FakeMonitorSetup* setup = setupOf(monitor);
+    if (xpos && setup) *xpos = setup->xpos;
+    if (ypos && setup) *ypos = setup->ypos;
 }
 
 TovuVidMode* _tovuPlatformGetVideoModes(TovuMonitor* monitor, int* count) {
     record("GetVideoModes");
-    const FakeMonitorSpec* spec = specOf(monitor);
-    if (fake.videoModesFail || !spec) return nullptr;
-    *count = static_cast<int>(spec->modes.size());
+    const FakeMonitorSetup* setup = setupOf(monitor);
+    if (fake.videoModesFail || !setup) return nullptr;
+    *count = static_cast<int>(setup->modes.size());
     auto* modes =
-        static_cast<TovuVidMode*>(_tovuCalloc(spec->modes.size() + 1, sizeof(TovuVidMode)));
-    if (!spec->modes.empty())  // an empty vector may have no data to copy from
-        std::memcpy(modes, spec->modes.data(), spec->modes.size() * sizeof(TovuVidMode));
+        static_cast<TovuVidMode*>(_tovuCalloc(setup->modes.size() + 1, sizeof(TovuVidMode)));
+    if (!setup->modes.empty())  // an empty vector may have no data to copy from
+        std::memcpy(modes, setup->modes.data(), setup->modes.size() * sizeof(TovuVidMode));
     return modes;
 }
 
 void _tovuPlatformGetVideoMode(TovuMonitor* monitor, TovuVidMode* mode) {
     record("GetVideoMode");
-    if (const FakeMonitorSpec* spec = specOf(monitor)) *mode = spec->current;
+    if (const FakeMonitorSetup* setup = setupOf(monitor)) *mode = setup->current;
 }
 
 void _tovuPlatformGetGammaRamp(TovuMonitor* monitor, TovuGammaRamp* ramp) {
     record("GetGammaRamp");
-    const FakeMonitorSpec* spec = specOf(monitor);
-    if (!spec || spec->gamma.empty()) return;
-    const auto size = static_cast<unsigned int>(spec->gamma.size());
+    const FakeMonitorSetup* setup = setupOf(monitor);
+    if (!setup || setup->gamma.empty()) return;
+    const auto size = static_cast<unsigned int>(setup->gamma.size());
     _tovuAllocGammaArrays(ramp, size);
     for (unsigned int i = 0; i < size; i++)
-        ramp->red[i] = ramp->green[i] = ramp->blue[i] = spec->gamma[i];
+        ramp->red[i] = ramp->green[i] = ramp->blue[i] = setup->gamma[i];
 }
 
 void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) {
@@ -146,8 +146,8 @@ void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) 
     std::memcpy(copy.green, ramp->green, ramp->size * sizeof(unsigned short));
     std::memcpy(copy.blue, ramp->blue, ramp->size * sizeof(unsigned short));
     fake.setRamps.push_back(copy);
-    for (auto& spec : fake.monitors)
-        if (spec.id == monitor->fake.id) spec.gamma.assign(ramp->red, ramp->red + ramp->size);
+    for (auto& setup : fake.monitors)
+        if (setup.id == monitor->fake.id) setup.gamma.assign(ramp->red, ramp->red + ramp->size);
 }
 
 // ---- windows ------------------------------------------------------------------------------
