@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "glx/glx_internal.h"
 #include "glx_test_support.h"
 #include "support/servers.h"
+#include "support/x11_connection.h"
 
 #include <tovu/tovu_native.h>
 
@@ -88,12 +90,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(server->ok());
-        std::memset(&_tovu, 0, sizeof(_tovu));
-        display = XOpenDisplay(server->display().c_str());
+        connection_.emplace(server->display());
+        display = connection_->display();
         ASSERT_NE(display, nullptr);
-        _tovu.x11.display = display;
-        _tovu.x11.screen = DefaultScreen(display);
-        _tovu.x11.root = RootWindow(display, _tovu.x11.screen);
         _tovuInitialized = true;
         watchErrors();
         ASSERT_TRUE(_tovuInitContextAPI());
@@ -103,10 +102,9 @@ protected:
         if (display) {
             glXMakeCurrent(display, None, nullptr);
             _tovuTerminateContextAPI();
-            XCloseDisplay(display);
         }
+        connection_.reset();
         _tovuInitialized = false;
-        std::memset(&_tovu, 0, sizeof(_tovu));
         tovuSetErrorCallback(nullptr);
     }
 
@@ -117,6 +115,7 @@ protected:
         return list.find(" " + name + " ") != std::string::npos;
     }
 
+    std::optional<ManualX11Connection> connection_;
     Display* display = nullptr;
 };
 

@@ -1,45 +1,11 @@
-// Helpers shared by the GLX tests: recording reported errors and reading back what a GLX context
-// or configuration really is, straight from GLX.
+// Helpers shared by the GLX tests: reading back what a GLX context or configuration really is,
+// straight from GLX.
 #pragma once
 
 #include <GL/glx.h>
 #include <tovu/tovu.h>
 
-#include <string>
-#include <vector>
-
-struct ReportedError {
-    int code;
-    std::string description;
-};
-
-// Every error the library reports while a test runs.
-inline std::vector<ReportedError>& reportedErrors() {
-    static std::vector<ReportedError> errors;
-    return errors;
-}
-
-inline void recordError(int code, const char* description) {
-    reportedErrors().push_back({code, description ? description : ""});
-}
-
-// The recorded errors as text, for failure messages.
-inline std::string describeErrors() {
-    std::string text;
-    for (const ReportedError& e : reportedErrors())
-        text += std::to_string(e.code) + " " + e.description + "\n";
-    return text;
-}
-
-// Starts a fresh record of errors.
-inline void watchErrors() {
-    reportedErrors().clear();
-    tovuSetErrorCallback(recordError);
-}
-
-inline bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
+#include "support/error_log.h"
 
 // The GLXFBConfig a context was made for, found again by its id.
 inline GLXFBConfig configOfContext(Display* display, int screen, GLXContext context) {

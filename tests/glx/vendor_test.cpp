@@ -4,11 +4,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "glx/glx_internal.h"
 #include "glx_test_support.h"
 #include "support/servers.h"
+#include "support/x11_connection.h"
 
 namespace {
 
@@ -42,12 +41,9 @@ namespace {
 TEST(GlxVendor, ChromiumConfigurationsWithoutWindowBitStayCandidates) {
     XServer server = XServer::xvfb();
     ASSERT_TRUE(server.ok());
-    Display* display = XOpenDisplay(server.display().c_str());
+    ManualX11Connection connection(server.display());
+    Display* display = connection.display();
     ASSERT_NE(display, nullptr);
-    std::memset(&_tovu, 0, sizeof(_tovu));
-    _tovu.x11.display = display;
-    _tovu.x11.screen = DefaultScreen(display);
-    _tovu.x11.root = RootWindow(display, _tovu.x11.screen);
     watchErrors();
 
     struct Case {
@@ -79,8 +75,6 @@ TEST(GlxVendor, ChromiumConfigurationsWithoutWindowBitStayCandidates) {
     claimChromium = hideWindowBit = false;
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
     tovuSetErrorCallback(nullptr);
-    XCloseDisplay(display);
-    std::memset(&_tovu, 0, sizeof(_tovu));
 }
 
 }  // namespace

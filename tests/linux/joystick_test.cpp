@@ -15,21 +15,11 @@
 #include <vector>
 
 #include "linux/joystick_mock.h"
+#include "support/error_log.h"
 #include "support/servers.h"
 #include "x11/x11_internal.h"
 
 namespace {
-
-struct ReportedError {
-    int code;
-    std::string description;
-};
-
-std::vector<ReportedError> errors;
-
-void recordError(int code, const char* description) {
-    errors.push_back({code, description ? description : ""});
-}
 
 // Root opens any file whatever its mode; this takes the override away from the calling thread
 // (the one the library's open runs on) for the fixture's lifetime.
@@ -78,8 +68,7 @@ protected:
     void SetUp() override {
         if (!bed_.ok()) GTEST_SKIP() << "not running under umockdev-wrapper";
         std::memset(static_cast<void*>(&_tovu), 0, sizeof(_tovu));
-        errors.clear();
-        tovuSetErrorCallback(recordError);
+        watchErrors();
     }
     void TearDown() override {
         _tovuTerminateJoysticks();
@@ -90,7 +79,7 @@ protected:
     // Starts the backend; every test's devices are in place before or plugged after this.
     void start() {
         ASSERT_TRUE(_tovuInitJoysticks());
-        ASSERT_TRUE(errors.empty()) << errors.front().description;
+        ASSERT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
     }
 
     std::vector<float> axes(int joy) {
@@ -488,9 +477,9 @@ TEST_F(Joysticks, FailsWhenNoInotifyInstanceCanBeMade) {
     setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_FALSE(started);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors[0].description,
+    ASSERT_EQ(reportedErrors().size(), 1u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(reportedErrors()[0].description,
               std::string("Linux: Failed to initialize inotify: ") + strerror(EMFILE));
     EXPECT_EQ(_tovu.joystickWatch.inotify, -1);
 }
@@ -505,17 +494,16 @@ TEST_F(JoysticksWithoutInputDirectory, StartsWithoutJoysticksAfterReportingBothF
     // umockdev falls back to the real directory when the testbed has none.
     if (access("/dev/input", F_OK) == 0) GTEST_SKIP() << "this machine has a real /dev/input";
     std::memset(static_cast<void*>(&_tovu), 0, sizeof(_tovu));
-    errors.clear();
-    tovuSetErrorCallback(recordError);
+    watchErrors();
 
     EXPECT_TRUE(_tovuInitJoysticks());
     const std::string reason = strerror(ENOENT);
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors[0].description,
+    ASSERT_EQ(reportedErrors().size(), 2u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(reportedErrors()[0].description,
               "Linux: Failed to watch for joystick connections in /dev/input: " + reason);
-    EXPECT_EQ(errors[1].code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors[1].description,
+    EXPECT_EQ(reportedErrors()[1].code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(reportedErrors()[1].description,
               "Linux: Failed to open joystick device directory /dev/input: " + reason);
     EXPECT_EQ(_tovu.joystickWatch.watch, -1);
 
@@ -525,7 +513,7 @@ TEST_F(JoysticksWithoutInputDirectory, StartsWithoutJoysticksAfterReportingBothF
     EXPECT_EQ(_tovuPlatformGetJoystickAxes(0, &count), nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(_tovuPlatformGetJoystickName(0), nullptr);
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(reportedErrors().size(), 2u);
 
     _tovuTerminateJoysticks();
     std::memset(static_cast<void*>(&_tovu), 0, sizeof(_tovu));
@@ -541,8 +529,7 @@ protected:
         server_ = XServer::xvfb();
         ASSERT_TRUE(server_.ok());
         server_.makeDefault();
-        errors.clear();
-        tovuSetErrorCallback(recordError);
+        watchErrors();
     }
     void TearDown() override {
         tovuTerminate();
@@ -564,7 +551,7 @@ TEST_F(JoysticksThroughTheLibrary, FollowsDevicesAcrossPlugsAndInitialisations) 
     bed.queue("js0", JS_EVENT_BUTTON | JS_EVENT_INIT, 0, 1);
 
     ASSERT_TRUE(tovuInit());
-    EXPECT_TRUE(errors.empty()) << errors.front().description;
+    EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
     ASSERT_TRUE(tovuJoystickPresent(0));
     EXPECT_STREQ(tovuGetJoystickName(0), "Xvfb Pad");
     int count = 0;
@@ -591,7 +578,7 @@ TEST_F(JoysticksThroughTheLibrary, FollowsDevicesAcrossPlugsAndInitialisations) 
     EXPECT_TRUE(tovuJoystickPresent(0));
     EXPECT_FALSE(tovuJoystickPresent(1));
     EXPECT_EQ(bed.openDescriptors("js1"), 1);
-    EXPECT_TRUE(errors.empty()) << errors.front().description;
+    EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
 }
 
 TEST_F(JoysticksThroughTheLibrary, RunsWithoutAnInputDirectory) {
@@ -601,13 +588,15 @@ TEST_F(JoysticksThroughTheLibrary, RunsWithoutAnInputDirectory) {
 
     ASSERT_TRUE(tovuInit());
     // The two failures are reported even though initialisation goes on.
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].description.rfind("Linux: Failed to watch for joystick connections", 0),
-              0u);
-    EXPECT_EQ(errors[1].description.rfind("Linux: Failed to open joystick device directory", 0),
-              0u);
+    ASSERT_EQ(reportedErrors().size(), 2u);
+    EXPECT_EQ(
+        reportedErrors()[0].description.rfind("Linux: Failed to watch for joystick connections", 0),
+        0u);
+    EXPECT_EQ(
+        reportedErrors()[1].description.rfind("Linux: Failed to open joystick device directory", 0),
+        0u);
     for (int joy = 0; joy <= TOVU_JOYSTICK_LAST; joy++) EXPECT_FALSE(tovuJoystickPresent(joy));
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(reportedErrors().size(), 2u);
     EXPECT_GT(tovuGetTime(), 0.0);
 }
 

@@ -21,7 +21,7 @@ TEST_F(ClipboardTest, SetThenGetReturnsTheTextWithoutAConversionRequest) {
     XSync(tovuGetX11Display(), False);
     XEvent event;
     EXPECT_FALSE(XCheckTypedEvent(tovuGetX11Display(), SelectionRequest, &event));
-    EXPECT_TRUE(gErrors.empty());
+    EXPECT_TRUE(reportedErrors().empty());
 
     // Handing the returned pointer back in copies before the old text is freed.
     tovuSetClipboardString(window_, text);
@@ -55,7 +55,7 @@ TEST_F(ClipboardTest, PeersReadTheLibraryTextExactly) {
             EXPECT_TRUE(got == text);
         }
     }
-    EXPECT_TRUE(gErrors.empty());
+    EXPECT_TRUE(reportedErrors().empty());
 }
 
 TEST_F(ClipboardTest, TextLargerThanOneRequestIsOfferedIncrementally) {
@@ -121,12 +121,13 @@ TEST_F(ClipboardTest, ReadsPeerTextExactly) {
             char command[512];
             std::snprintf(command, sizeof(command), owner.command, path("text").c_str());
             ChildProcess process = startOwner(command);
-            gErrors.clear();
+            reportedErrors().clear();
             const char* got = tovuGetClipboardString(window_);
-            ASSERT_NE(got, nullptr) << (gErrors.empty() ? "" : gErrors[0].description);
+            ASSERT_NE(got, nullptr)
+                << (reportedErrors().empty() ? "" : reportedErrors()[0].description);
             EXPECT_EQ(std::strlen(got), text.size());
             EXPECT_TRUE(got == text);
-            EXPECT_TRUE(gErrors.empty());
+            EXPECT_TRUE(reportedErrors().empty());
         }
     }
 }
@@ -142,9 +143,9 @@ TEST_F(ClipboardTest, ReadWithoutOwnerFails) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(tovuGetClipboardString(window_), nullptr);
     EXPECT_LT(secondsSince(start), 0.5) << "the server's refusals come at once";
-    ASSERT_EQ(gErrors.size(), 1u);
-    EXPECT_EQ(gErrors[0].code, TOVU_FORMAT_UNAVAILABLE);
-    EXPECT_EQ(gErrors[0].description, "X11: Failed to convert clipboard to string");
+    ASSERT_EQ(reportedErrors().size(), 1u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_FORMAT_UNAVAILABLE);
+    EXPECT_EQ(reportedErrors()[0].description, "X11: Failed to convert clipboard to string");
 }
 
 TEST_F(ClipboardTest, AnotherOwnerTakesOverAndIsAskedForItsText) {

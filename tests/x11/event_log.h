@@ -13,11 +13,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/servers.h"
+#include "support/x11_peer.h"
 
 #include <X11/extensions/Xfixes.h>
 #include <dlfcn.h>
@@ -191,12 +193,14 @@ protected:
         ASSERT_TRUE(server_ && server_->ok()) << "Xvfb did not start";
         ASSERT_TRUE(wm_ && wm_->running()) << "openbox did not start";
         gLog.clear();
-        peer_ = XOpenDisplay(server_->display().c_str());
+        peerClient_.emplace(server_->display());
+        peer_ = peerClient_->display();
         ASSERT_NE(peer_, nullptr);
     }
     void TearDown() override {
         if (_tovuInitialized) tovuTerminate();
-        if (peer_) XCloseDisplay(peer_);
+        peerClient_.reset();
+        peer_ = nullptr;
         // Leave no key or button held for the next test.
         run("xdotool keyup a keyup Return mouseup 1 >/dev/null 2>&1");
     }
@@ -247,6 +251,7 @@ protected:
         XSync(peer_, False);
     }
 
+    std::optional<X11Peer> peerClient_;
     Display* peer_ = nullptr;
     static inline XServer* server_ = nullptr;
     static inline ChildProcess* wm_ = nullptr;

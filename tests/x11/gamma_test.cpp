@@ -3,6 +3,7 @@
 // a second connection.
 #include <numeric>
 
+#include "support/x11_peer.h"
 #include "x11/randr_connection.h"
 
 namespace {
@@ -10,7 +11,8 @@ namespace {
 // A second client's view of a CRTC's ramp (red, green, blue one after the other).
 std::vector<unsigned short> serverCrtcRamp(const XServer& server, RRCrtc crtc) {
     std::vector<unsigned short> values;
-    Display* dpy = XOpenDisplay(server.display().c_str());
+    X11Peer peer(server.display());
+    Display* dpy = peer.display();
     if (!dpy) return values;
     if (XRRCrtcGamma* gamma = XRRGetCrtcGamma(dpy, crtc)) {
         values.insert(values.end(), gamma->red, gamma->red + gamma->size);
@@ -18,13 +20,13 @@ std::vector<unsigned short> serverCrtcRamp(const XServer& server, RRCrtc crtc) {
         values.insert(values.end(), gamma->blue, gamma->blue + gamma->size);
         XRRFreeGamma(gamma);
     }
-    XCloseDisplay(dpy);
     return values;
 }
 
 std::vector<unsigned short> serverScreenRamp(const XServer& server) {
     std::vector<unsigned short> values;
-    Display* dpy = XOpenDisplay(server.display().c_str());
+    X11Peer peer(server.display());
+    Display* dpy = peer.display();
     if (!dpy) return values;
     int size = 0;
     if (XF86VidModeGetGammaRampSize(dpy, DefaultScreen(dpy), &size) && size > 0) {
@@ -32,7 +34,6 @@ std::vector<unsigned short> serverScreenRamp(const XServer& server) {
         XF86VidModeGetGammaRamp(dpy, DefaultScreen(dpy), size, values.data(), values.data() + size,
                                 values.data() + 2 * size);
     }
-    XCloseDisplay(dpy);
     return values;
 }
 
@@ -69,9 +70,7 @@ struct ScopedRamp {
 }  // namespace
 
 TEST(Gamma, CrtcRampsAreReadAndWrittenPerMonitor) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
     MonitorList monitors;
     TovuMonitor* first = monitors.byName("DUMMY0");
     TovuMonitor* second = monitors.byName("DUMMY1");
@@ -101,9 +100,7 @@ TEST(Gamma, CrtcRampsAreReadAndWrittenPerMonitor) {
 // The server answers a ramp of another size with a protocol error, which would end the process:
 // the ramp is refused with an error and the monitor keeps its ramp.
 TEST(Gamma, RampOfTheWrongSizeIsRefused) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
     MonitorList monitors;
     TovuMonitor* monitor = monitors.byName("DUMMY0");
     ASSERT_NE(monitor, nullptr);
@@ -142,9 +139,7 @@ TEST(Gamma, RampOfTheWrongSizeIsRefused) {
 }
 
 TEST(Gamma, VidModeRampIsTheScreensAndServesTheFallbackMonitor) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
     ASSERT_TRUE(_tovu.x11.vidmode.available);
     MonitorList monitors;
     ASSERT_EQ(monitors.count(), 2);
@@ -186,9 +181,7 @@ TEST(Gamma, VidModeRampIsTheScreensAndServesTheFallbackMonitor) {
 }
 
 TEST(Gamma, WithoutAnyGammaExtensionNothingIsReadOrWritten) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
     MonitorList monitors;
     TovuMonitor* monitor = monitors[0];
     const std::vector<unsigned short> crtcBefore = serverCrtcRamp(server, monitor->x11.crtc);
@@ -233,8 +226,7 @@ TEST(Gamma, XvfbCrtcRampWrittenBackUnchangedStaysTheSame) {
 TEST(GammaApi, SetGammaChangesOneMonitorUntilTermination) {
     START_TWO_MONITOR_SERVER(server);
     server.makeDefault();
-    reportedErrors().clear();
-    tovuSetErrorCallback(recordError);
+    watchErrors();
     ASSERT_EQ(tovuInit(), 1);
 
     int count = 0;
@@ -262,7 +254,7 @@ TEST(GammaApi, SetGammaChangesOneMonitorUntilTermination) {
     // A ramp of the wrong size is refused; the library and the connection carry on.
     TestRamp wrong(128);
     tovuSetGammaRamp(changed, &wrong.ramp);
-    const std::vector<ReportedError> errors = x11Errors();
+    const std::vector<ReportedError> errors = reportedErrorsStartingWith("X11: ");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].code, TOVU_PLATFORM_ERROR);
     EXPECT_EQ(serverCrtcRamp(server, changedCrtc), during);

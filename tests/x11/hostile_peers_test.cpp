@@ -73,11 +73,11 @@ protected:
         writeFile(path("peer"), "peer text ✓");
         ChildProcess xclip =
             startOwner("xclip -selection clipboard -quiet -i '" + path("peer") + "'");
-        gErrors.clear();
+        reportedErrors().clear();
         const char* text = tovuGetClipboardString(window_);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(std::string(text), "peer text ✓");
-        EXPECT_TRUE(gErrors.empty());
+        EXPECT_TRUE(reportedErrors().empty());
     }
 
     // A peer window that is gone by the time the library answers.
@@ -309,14 +309,14 @@ TEST_F(HostilePeersTest, OwnersThatMisbehave) {
         XSendEvent(peer_, handle(), False, ExposureMask, &expose);
         XSync(peer_, False);
 
-        gErrors.clear();
+        reportedErrors().clear();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(tovuGetClipboardString(window_), nullptr);
         EXPECT_LT(secondsSince(start), c.bound);
         EXPECT_GE(owner.requests(), 1);
-        ASSERT_EQ(gErrors.size(), 1u);
-        EXPECT_EQ(gErrors[0].code, TOVU_FORMAT_UNAVAILABLE);
-        EXPECT_EQ(gErrors[0].description, "X11: Failed to convert clipboard to string");
+        ASSERT_EQ(reportedErrors().size(), 1u);
+        EXPECT_EQ(reportedErrors()[0].code, TOVU_FORMAT_UNAVAILABLE);
+        EXPECT_EQ(reportedErrors()[0].description, "X11: Failed to convert clipboard to string");
         EXPECT_EQ(refreshes, 0);
         tovuPollEvents();
         EXPECT_EQ(refreshes, 1) << "the event waited for the next poll";

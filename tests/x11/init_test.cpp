@@ -16,27 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "support/error_log.h"
 #include "support/servers.h"
+#include "support/x11_peer.h"
 #include "x11/x11_internal.h"
 
 namespace {
 
-struct ReportedError {
-    int code;
-    std::string description;
-};
-std::vector<ReportedError> errors;
-
-void recordError(int code, const char* description) {
-    errors.push_back({code, description ? description : ""});
-}
-
 // What was reported beyond the joystick service, which complains where /dev/input is absent.
 std::string unexpectedErrors() {
-    std::string text;
-    for (const ReportedError& e : errors)
-        if (e.description.rfind("Linux: ", 0) != 0) text += e.description + "\n";
-    return text;
+    return describeErrors(reportedErrorsStartingWith("Linux: ", false));
 }
 
 int openDescriptors() {
@@ -84,44 +73,9 @@ private:
     bool ok_;
 };
 
-// Another client on the same server, for what the library should see.
-class Peer {
-public:
-    explicit Peer(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    ~Peer() {
-        if (display_) XCloseDisplay(display_);
-    }
-    Display* display() const { return display_; }
-    Window root() const { return DefaultRootWindow(display_); }
-    Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
-    Atom existing(const char* name) const { return XInternAtom(display_, name, True); }
-
-    Window createWindow() const {
-        return XCreateSimpleWindow(display_, root(), 0, 0, 1, 1, 0, 0, 0);
-    }
-    void setWindows(Window window, const char* property, Window value) const {
-        XChangeProperty(display_, window, atom(property), XA_WINDOW, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&value), 1);
-    }
-    void setAtoms(Window window, const char* property, const std::vector<const char*>& names) {
-        std::vector<Atom> atoms;
-        for (const char* name : names) atoms.push_back(atom(name));
-        XChangeProperty(display_, window, atom(property), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(atoms.data()),
-                        static_cast<int>(atoms.size()));
-    }
-    void sync() const { XSync(display_, False); }
-
-private:
-    Display* display_;
-};
-
 class X11Init : public ::testing::Test {
 protected:
-    void SetUp() override {
-        errors.clear();
-        tovuSetErrorCallback(recordError);
-    }
+    void SetUp() override { watchErrors(); }
     void TearDown() override { tovuSetErrorCallback(nullptr); }
 
     void startServer() {
@@ -149,9 +103,9 @@ TEST_F(X11Init, WithoutDisplayInitFailsOnceAndLeavesNothingOpen) {
 
     EXPECT_FALSE(tovuInit());
 
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors[0].description, "X11: Failed to open X display");
+    ASSERT_EQ(reportedErrors().size(), 1u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(reportedErrors()[0].description, "X11: Failed to open X display");
     EXPECT_EQ(_tovu.x11.display, nullptr);
     EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_EQ(pthread_setspecific(zero, &marker), 0) << "a key the library never made was deleted";
@@ -170,7 +124,7 @@ TEST_F(X11Init, WithoutDisplayInitFailsOnceAndLeavesNothingOpen) {
 
 TEST_F(X11Init, ProbesExtensionsAndInternsAtomsOnXvfb) {
     startServer();
-    Peer peer(server_.display());
+    X11Peer peer(server_.display());
     ASSERT_TRUE(peer.display());
     const int descriptors = openDescriptors();
     {
@@ -220,7 +174,7 @@ TEST_F(X11Init, ProbesExtensionsAndInternsAtomsOnXvfb) {
         };
         for (const auto& atom : created) {
             EXPECT_NE(atom.value, static_cast<Atom>(None)) << atom.name;
-            EXPECT_EQ(atom.value, peer.existing(atom.name)) << atom.name;
+            EXPECT_EQ(atom.value, peer.atom(atom.name, false)) << atom.name;
         }
         const Atom xdnd[] = {x11.XdndAware,  x11.XdndEnter,      x11.XdndPosition,
                              x11.XdndStatus, x11.XdndActionCopy, x11.XdndDrop,
@@ -316,14 +270,15 @@ TEST_F(X11Init, DetectsEwmhOnlyWhereAWindowManagerKeepsItsCheckWindow) {
         SCOPED_TRACE("openbox");
         ChildProcess wm = startWindowManager(server_.display());
         ASSERT_TRUE(wm.running());
-        Peer peer(server_.display());
+        X11Peer peer(server_.display());
         Backend backend;
         ASSERT_TRUE(backend.ok());
         EXPECT_TRUE(_tovu.x11.ewmhSupported);
-        EXPECT_EQ(_tovu.x11.NET_WM_STATE, peer.existing("_NET_WM_STATE"));
-        EXPECT_EQ(_tovu.x11.NET_WM_STATE_FULLSCREEN, peer.existing("_NET_WM_STATE_FULLSCREEN"));
-        EXPECT_EQ(_tovu.x11.NET_ACTIVE_WINDOW, peer.existing("_NET_ACTIVE_WINDOW"));
-        EXPECT_EQ(_tovu.x11.NET_REQUEST_FRAME_EXTENTS, peer.existing("_NET_REQUEST_FRAME_EXTENTS"));
+        EXPECT_EQ(_tovu.x11.NET_WM_STATE, peer.atom("_NET_WM_STATE", false));
+        EXPECT_EQ(_tovu.x11.NET_WM_STATE_FULLSCREEN, peer.atom("_NET_WM_STATE_FULLSCREEN", false));
+        EXPECT_EQ(_tovu.x11.NET_ACTIVE_WINDOW, peer.atom("_NET_ACTIVE_WINDOW", false));
+        EXPECT_EQ(_tovu.x11.NET_REQUEST_FRAME_EXTENTS,
+                  peer.atom("_NET_REQUEST_FRAME_EXTENTS", false));
         EXPECT_NE(_tovu.x11.NET_WM_PING, static_cast<Atom>(None));
         // openbox does not list these two.
         EXPECT_EQ(_tovu.x11.NET_WM_FULLSCREEN_MONITORS, static_cast<Atom>(None));
@@ -332,7 +287,7 @@ TEST_F(X11Init, DetectsEwmhOnlyWhereAWindowManagerKeepsItsCheckWindow) {
         wm.stop();
     }
 
-    Peer peer(server_.display());
+    X11Peer peer(server_.display());
     {
         SCOPED_TRACE("a manager that lists _NET_WM_STATE but not the full-screen state");
         const Window check = peer.createWindow();
@@ -344,8 +299,8 @@ TEST_F(X11Init, DetectsEwmhOnlyWhereAWindowManagerKeepsItsCheckWindow) {
         Backend backend;
         ASSERT_TRUE(backend.ok());
         EXPECT_TRUE(_tovu.x11.ewmhSupported);
-        EXPECT_EQ(_tovu.x11.NET_WM_STATE, peer.existing("_NET_WM_STATE"));
-        EXPECT_EQ(_tovu.x11.NET_WM_NAME, peer.existing("_NET_WM_NAME"));
+        EXPECT_EQ(_tovu.x11.NET_WM_STATE, peer.atom("_NET_WM_STATE", false));
+        EXPECT_EQ(_tovu.x11.NET_WM_NAME, peer.atom("_NET_WM_NAME", false));
         EXPECT_EQ(_tovu.x11.NET_WM_STATE_FULLSCREEN, static_cast<Atom>(None));
         EXPECT_EQ(_tovu.x11.NET_WM_PID, static_cast<Atom>(None));
         XDestroyWindow(peer.display(), check);
@@ -415,7 +370,7 @@ TEST_F(X11Init, ErrorTrapCatchesFailedRequestsAndReportsThem) {
     ASSERT_TRUE(backend.ok());
     Display* display = _tovu.x11.display;
     const XErrorHandler builtin = defaultErrorHandler();
-    errors.clear();
+    reportedErrors().clear();
 
     _tovuGrabXErrorHandler();
     XDestroyWindow(display, 0x7ffff);  // an id no client owns
@@ -426,9 +381,10 @@ TEST_F(X11Init, ErrorTrapCatchesFailedRequestsAndReportsThem) {
     char text[256];
     XGetErrorText(display, BadWindow, text, sizeof(text));
     _tovuInputXError(TOVU_PLATFORM_ERROR, "X11: Failed to create window");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors[0].description, std::string("X11: Failed to create window: ") + text);
+    ASSERT_EQ(reportedErrors().size(), 1u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(reportedErrors()[0].description,
+              std::string("X11: Failed to create window: ") + text);
 
     // A later error overwrites an earlier one; a clean grab starts again from Success.
     _tovuGrabXErrorHandler();

@@ -110,14 +110,13 @@ public:
         if (!server_ || !server_->ok() || !haveProgram("ibus-daemon") ||
             !haveProgram("dbus-run-session"))
             return;
-        Display* peer = XOpenDisplay(server_->display().c_str());
-        if (!peer) {
+        X11Peer peer(server_->display());
+        if (!peer.display()) {
             whyNot_ = "no connection to " + server_->display();
             return;
         }
         ibus_ = new Ibus;
-        whyNot_ = ibus_->start(server_->display(), peer);
-        XCloseDisplay(peer);
+        whyNot_ = ibus_->start(server_->display(), peer.display());
     }
     static void TearDownTestSuite() {
         delete ibus_;

@@ -46,12 +46,6 @@ TovuVidMode desiredMode(int width, int height) {
     return {width, height, TOVU_DONT_CARE, TOVU_DONT_CARE, TOVU_DONT_CARE, TOVU_DONT_CARE};
 }
 
-bool reported(const std::string& description) {
-    for (const auto& error : reportedErrors())
-        if (error.code == TOVU_PLATFORM_ERROR && error.description == description) return true;
-    return false;
-}
-
 }  // namespace
 
 // ---- conversions: no server rotates outputs, so rotation is shown on the functions ----------
@@ -234,9 +228,7 @@ TEST(Monitors, TwoOutputsComePrimaryFirstWithTheirSizesPositionsAndModes) {
 }
 
 TEST(Monitors, PrimaryFollowsTheServerAndSwitchedOffOutputsAreLeftOut) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
 
     ASSERT_EQ(runOn(server.display(), "xrandr --output DUMMY0 --primary"), 0);
     {
@@ -275,7 +267,7 @@ TEST(Monitors, RandRWithoutActiveOutputsFallsBackToTheWholeScreen) {
     EXPECT_EQ(monitors[0]->x11.crtc, None);
     EXPECT_TRUE(_tovu.x11.randr.monitorBroken);
     ASSERT_EQ(reportedErrors().size(), 1u);
-    EXPECT_TRUE(reported("X11: RandR monitor support seems broken"));
+    EXPECT_TRUE(reportedPlatformError("X11: RandR monitor support seems broken"));
 
     // Every later operation takes the non-RandR path.
     TovuVidMode mode;
@@ -401,9 +393,7 @@ TEST(VideoModes, ListSkipsInterlacedAndCollapsesEqualModes) {
 // ---- mode changes --------------------------------------------------------------------------
 
 TEST(VideoModes, SwitchTwiceThenRestoreReturnsTheFirstMode) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
     MonitorList monitors;
     TovuMonitor* monitor = monitors.byName("DUMMY0");
     ASSERT_NE(monitor, nullptr);
@@ -441,16 +431,14 @@ TEST(VideoModes, SwitchTwiceThenRestoreReturnsTheFirstMode) {
 // RandR answers a mode that reaches past the X screen with a protocol error, which would end the
 // process; the switch is refused with an error instead.
 TEST(VideoModes, ModeBeyondTheScreenIsRefused) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
     MonitorList monitors;
     TovuMonitor* monitor = monitors.byName("DUMMY1");  // at x 1024 on a 1824 pixel wide screen
     ASSERT_NE(monitor, nullptr);
 
     const TovuVidMode larger = desiredMode(1024, 768);
     EXPECT_FALSE(_tovuSetVideoMode(monitor, &larger));
-    EXPECT_TRUE(reported("X11: Video mode 1024x768 does not fit the X screen"));
+    EXPECT_TRUE(reportedPlatformError("X11: Video mode 1024x768 does not fit the X screen"));
     EXPECT_EQ(monitor->x11.oldMode, None);
     EXPECT_EQ(outputGeometry(server, "DUMMY1"), "800x600+1024+0");
 
@@ -480,7 +468,7 @@ TEST(VideoModes, ModeRemovedAfterListingIsReported) {
     ASSERT_EQ(runOn(server.display(), "xrandr --delmode DUMMY0 tovu_gone"), 0);
 
     EXPECT_FALSE(_tovuSetVideoMode(monitor, &wanted));
-    EXPECT_TRUE(reported("X11: Monitor mode list changed"));
+    EXPECT_TRUE(reportedPlatformError("X11: Monitor mode list changed"));
     EXPECT_EQ(monitor->x11.oldMode, None);
     EXPECT_EQ(outputGeometry(server, "DUMMY0"), "1024x768+0+0");
 }
@@ -489,9 +477,7 @@ TEST(VideoModes, ModeRemovedAfterListingIsReported) {
 // back would reach past the screen, so the restore reports an error instead of being refused by
 // the server.
 TEST(VideoModes, RestoreIntoAShrunkScreenIsReported) {
-    START_TWO_MONITOR_SERVER(server);
-    RandRConnection connection(server.display());
-    ASSERT_TRUE(connection.ok());
+    START_TWO_MONITOR_BACKEND(server, connection);
     MonitorList monitors;
     TovuMonitor* monitor = monitors.byName("DUMMY0");
     ASSERT_NE(monitor, nullptr);
@@ -501,7 +487,7 @@ TEST(VideoModes, RestoreIntoAShrunkScreenIsReported) {
     ASSERT_EQ(runOn(server.display(), "xrandr --output DUMMY1 --off --fb 640x480"), 0);
 
     _tovuRestoreVideoMode(monitor);
-    EXPECT_TRUE(reported("X11: Failed to restore the video mode"));
+    EXPECT_TRUE(reportedPlatformError("X11: Failed to restore the video mode"));
     EXPECT_EQ(monitor->x11.oldMode, None);
     EXPECT_EQ(outputGeometry(server, "DUMMY0"), "640x480+0+0");
 
@@ -515,8 +501,7 @@ TEST(VideoModes, RestoreIntoAShrunkScreenIsReported) {
 // ---- native accessors ----------------------------------------------------------------------
 
 TEST(NativeMonitor, AccessorsNeedInitialisation) {
-    reportedErrors().clear();
-    tovuSetErrorCallback(recordError);
+    watchErrors();
     TovuMonitor monitor{};
     monitor.x11.crtc = 0x3e;
     monitor.x11.output = 0x4f;
@@ -535,8 +520,7 @@ TEST(MonitorApi, InitialisedLibraryListsBothMonitorsWithSortedModes) {
         runOn(server.display(), "xrandr --output DUMMY0 --set WIDTH_MM 520 --set HEIGHT_MM 290"),
         0);
     server.makeDefault();
-    reportedErrors().clear();
-    tovuSetErrorCallback(recordError);
+    watchErrors();
     ASSERT_EQ(tovuInit(), 1);
 
     int count = 0;
@@ -578,6 +562,6 @@ TEST(MonitorApi, InitialisedLibraryListsBothMonitorsWithSortedModes) {
     EXPECT_EQ(tovuGetX11Adapter(monitors[1]), output->crtc);
 
     tovuTerminate();
-    EXPECT_TRUE(x11Errors().empty());
+    EXPECT_TRUE(reportedErrorsStartingWith("X11: ").empty());
     tovuSetErrorCallback(nullptr);
 }

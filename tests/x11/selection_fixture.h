@@ -1,5 +1,5 @@
 // What the clipboard, drag-and-drop and hostile-peer tests share: one Xvfb for the program, the
-// library with one window per test, a second raw client on the same server, peers run in the
+// library with one window per test, a second client on the same server, peers run in the
 // background while the library pumps its events, and every error that reached the application.
 #pragma once
 
@@ -13,21 +13,19 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/error_log.h"
 #include "support/servers.h"
+#include "support/x11_peer.h"
 #include "x11/selection.h"
 
 #include <tovu/tovu_native.h>
 
-struct ReportedError {
-    int code;
-    std::string description;
-};
-inline std::vector<ReportedError> gErrors;
 // X protocol errors that reached the application's own handler instead of the library's trap.
 inline int gStrayXErrors = 0;
 
@@ -83,13 +81,13 @@ public:
 protected:
     void SetUp() override {
         ASSERT_TRUE(server_ && server_->ok()) << "Xvfb did not start";
-        gErrors.clear();
         gStrayXErrors = 0;
         XSetErrorHandler([](Display*, XErrorEvent*) {
             gStrayXErrors++;
             return 0;
         });
-        peer_ = XOpenDisplay(server_->display().c_str());
+        peerClient_.emplace(server_->display());
+        peer_ = peerClient_->display();
         ASSERT_NE(peer_, nullptr);
         // As on a desktop where an XDND client has run: the library only looks these up.
         for (const char* name :
@@ -97,18 +95,16 @@ protected:
               "XdndLeave", "XdndFinished", "XdndSelection", "XdndTypeList"})
             XInternAtom(peer_, name, False);
         XSync(peer_, False);
-        tovuSetErrorCallback([](int code, const char* description) {
-            gErrors.push_back({code, description ? description : ""});
-        });
+        watchErrors();
         ASSERT_TRUE(tovuInit());
         tovuWindowHint(TOVU_VISIBLE, 1);
         window_ = tovuCreateWindow(200, 150, "selection", nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
-        gErrors.clear();
+        reportedErrors().clear();
     }
     void TearDown() override {
         if (_tovuInitialized) tovuTerminate();
-        if (peer_) XCloseDisplay(peer_);
+        peerClient_.reset();
         peer_ = nullptr;
         XSetErrorHandler(nullptr);
         EXPECT_EQ(gStrayXErrors, 0) << "an X error escaped the library's trap";
@@ -119,7 +115,7 @@ protected:
     Window handle(TovuWindow* window = nullptr) const {
         return tovuGetX11Window(window ? window : window_);
     }
-    Atom atom(const char* name) const { return XInternAtom(peer_, name, False); }
+    Atom atom(const char* name) const { return peerClient_->atom(name); }
 
     // Polls the library's events until the condition holds or the time is up.
     bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
@@ -197,37 +193,13 @@ protected:
     }
 
     // A property of a peer window as the raw bytes and its type and format.
-    struct PeerProperty {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        std::string bytes;        // for format 8
-        std::vector<long> items;  // for format 32
-    };
+    using PeerProperty = X11Peer::Property;
     PeerProperty peerProperty(Window window, Atom property) {
-        PeerProperty result;
-        unsigned char* data = nullptr;
-        unsigned long after = 0;
-        XGetWindowProperty(peer_, window, property, 0, 0x7fffffff, False, AnyPropertyType,
-                           &result.type, &result.format, &result.count, &after, &data);
-        if (data && result.format == 8)
-            result.bytes.assign(reinterpret_cast<char*>(data), result.count);
-        if (data && result.format == 32) {
-            const long* items = reinterpret_cast<const long*>(data);
-            result.items.assign(items, items + result.count);
-        }
-        if (data) XFree(data);
-        return result;
+        return peerClient_->property(window, property);
     }
+    std::string atomName(Atom value) { return peerClient_->atomName(value); }
 
-    std::string atomName(Atom value) {
-        if (value == None) return "None";
-        char* name = XGetAtomName(peer_, value);
-        std::string result = name ? name : "?";
-        if (name) XFree(name);
-        return result;
-    }
-
+    std::optional<X11Peer> peerClient_;
     Display* peer_ = nullptr;
     TovuWindow* window_ = nullptr;
     static inline XServer* server_ = nullptr;

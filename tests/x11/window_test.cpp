@@ -15,127 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/error_log.h"
 #include "support/servers.h"
+#include "support/x11_peer.h"
 #include "x11/x11_internal.h"
 
 #include <tovu/tovu_native.h>
 
 namespace {
-
-struct ReportedError {
-    int code;
-    std::string description;
-};
-std::vector<ReportedError> errors;
-
-void recordError(int code, const char* description) {
-    errors.push_back({code, description ? description : ""});
-}
-
-// A second client on the same server: sees the library's windows as the window manager and
-// tools like xprop do.
-class Peer {
-public:
-    explicit Peer(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-    ~Peer() {
-        if (display_) XCloseDisplay(display_);
-    }
-    Display* display() const { return display_; }
-    // Lets the server finish what the library sent, then what this client sent: Xlib's
-    // flush only hands requests over, so a read right after could overtake them.
-    void sync() const {
-        if (_tovu.x11.display) XSync(_tovu.x11.display, False);
-        XSync(display_, False);
-    }
-    Window root() const { return DefaultRootWindow(display_); }
-    Atom atom(const char* name, bool create = true) const {
-        return XInternAtom(display_, name, create ? False : True);
-    }
-
-    // Items of a format-32 property (empty when absent or of another type).
-    std::vector<long> longs(Window window, const char* property, Atom type) const {
-        std::vector<long> items;
-        Atom actual;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        sync();
-        if (XGetWindowProperty(display_, window, atom(property), 0, 1024, False, type, &actual,
-                               &format, &count, &after, &data) == Success &&
-            actual == type && format == 32) {
-            const long* values = reinterpret_cast<const long*>(data);
-            items.assign(values, values + count);
-        }
-        if (data) XFree(data);
-        return items;
-    }
-    // Bytes of a format-8 property, with the type it carries.
-    std::string bytes(Window window, const char* property, Atom* type = nullptr) const {
-        std::string text;
-        Atom actual = None;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        sync();
-        if (XGetWindowProperty(display_, window, atom(property), 0, 1 << 20, False, AnyPropertyType,
-                               &actual, &format, &count, &after, &data) == Success &&
-            format == 8)
-            text.assign(reinterpret_cast<const char*>(data), count);
-        if (data) XFree(data);
-        if (type) *type = actual;
-        return text;
-    }
-    bool hasProperty(Window window, const char* property) const {
-        Atom type = None;
-        bytes(window, property, &type);
-        return type != None;
-    }
-    // Client-area origin in root coordinates and size.
-    XWindowAttributes attributes(Window window) const {
-        XWindowAttributes a{};
-        XGetWindowAttributes(display_, window, &a);
-        return a;
-    }
-    void rootPosition(Window window, int* x, int* y) const {
-        Window child;
-        XTranslateCoordinates(display_, window, root(), 0, 0, x, y, &child);
-    }
-    Window focus() const {
-        Window focused = None;
-        int revert;
-        XGetInputFocus(display_, &focused, &revert);
-        return focused;
-    }
-    std::vector<Window> rootChildren() const {
-        Window rootReturn, parent, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display_, root(), &rootReturn, &parent, &children, &count);
-        std::vector<Window> list(children, children + count);
-        if (children) XFree(children);
-        return list;
-    }
-    // The CRTC mode size of a RandR output, as xrandr would print it.
-    bool outputModeSize(const char* name, unsigned int* width, unsigned int* height) const {
-        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root());
-        bool found = false;
-        for (int i = 0; resources && i < resources->noutput && !found; i++) {
-            XRROutputInfo* output = XRRGetOutputInfo(display_, resources, resources->outputs[i]);
-            if (output && output->crtc && std::string(output->name) == name) {
-                XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, resources, output->crtc);
-                *width = crtc->width;
-                *height = crtc->height;
-                found = true;
-                XRRFreeCrtcInfo(crtc);
-            }
-            if (output) XRRFreeOutputInfo(output);
-        }
-        if (resources) XRRFreeScreenResources(resources);
-        return found;
-    }
-
-private:
-    Display* display_;
-};
 
 // Polls the library's events until the condition holds or the time is up.
 bool eventually(const std::function<bool()>& condition, double seconds = 3.0) {
@@ -156,7 +43,7 @@ class Desktop {
 public:
     enum Server { kXvfb, kTwoMonitors };
     explicit Desktop(Server kind, const char* manager = nullptr,
-                     const std::function<void(Peer&)>& beforeInit = {}) {
+                     const std::function<void(X11Peer&)>& beforeInit = {}) {
         server_ = kind == kXvfb ? XServer::xvfb() : XServer::xorgTwoMonitors();
         if (!server_.ok()) return;
         if (manager) {
@@ -164,16 +51,15 @@ public:
             wm_ = startWindowManager(server_.display(), manager);
             if (!wm_.running()) return;
         }
-        peer_ = std::make_unique<Peer>(server_.display());
+        peer_ = std::make_unique<X11Peer>(server_.display());
         if (!peer_->display()) return;
         if (beforeInit) beforeInit(*peer_);
         XSync(peer_->display(), False);
         server_.makeDefault();
-        errors.clear();
-        tovuSetErrorCallback(recordError);
+        watchErrors();
         initialized_ = tovuInit();
         // Only what the windows report counts (a machine without /dev/input reports that).
-        errors.clear();
+        reportedErrors().clear();
     }
     ~Desktop() {
         if (initialized_) tovuTerminate();
@@ -186,13 +72,13 @@ public:
         if (initialized_) tovuTerminate();
         initialized_ = false;
     }
-    Peer& peer() { return *peer_; }
+    X11Peer& peer() { return *peer_; }
     const std::string& display() const { return server_.display(); }
 
 private:
     XServer server_;
     ChildProcess wm_;
-    std::unique_ptr<Peer> peer_;
+    std::unique_ptr<X11Peer> peer_;
     bool initialized_ = false;
 };
 
@@ -218,7 +104,7 @@ TEST(WindowProperties, TitleInBothEncodingsAndClassFromTitle) {
     setlocale(LC_CTYPE, "C.UTF-8");
     Desktop desktop(Desktop::kXvfb, "openbox");
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
 
     const std::string title = "Grüße ✓ Привет";
     TovuWindow* window = createWindow(320, 240, title.c_str(), {{TOVU_VISIBLE, 0}});
@@ -255,7 +141,7 @@ TEST(WindowProperties, TitleInBothEncodingsAndClassFromTitle) {
     tovuSetWindowTitle(window, "second");
     EXPECT_EQ(peer.bytes(handle, "_NET_WM_NAME"), "second");
     EXPECT_EQ(peer.bytes(handle, "WM_NAME"), "second");
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(reportedErrors().empty());
 }
 
 TEST(WindowProperties, EmptyTitleSetsNoClassHint) {
@@ -270,7 +156,7 @@ TEST(WindowProperties, EmptyTitleSetsNoClassHint) {
 TEST(WindowProperties, ProtocolsPidHintsAndSelections) {
     Desktop desktop(Desktop::kXvfb, "openbox");
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuWindow* window = createWindow(300, 200, "props", {{TOVU_VISIBLE, 0}});
     ASSERT_NE(window, nullptr);
     const Window handle = tovuGetX11Window(window);
@@ -319,7 +205,7 @@ TEST(WindowProperties, ProtocolsPidHintsAndSelections) {
 TEST(WindowProperties, SizeLimitsAndMotifHints) {
     Desktop desktop(Desktop::kXvfb);
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
 
     TovuWindow* fixed = createWindow(300, 200, "fixed", {{TOVU_VISIBLE, 0}, {TOVU_RESIZABLE, 0}});
     ASSERT_NE(fixed, nullptr);
@@ -350,13 +236,13 @@ TEST(WindowProperties, SizeLimitsAndMotifHints) {
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(peer.longs(tovuGetX11Window(bare), "_MOTIF_WM_HINTS", peer.atom("_MOTIF_WM_HINTS")),
               (std::vector<long>{2, 0, 0, 0, 0}));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(reportedErrors().empty());
 }
 
 TEST(WindowProperties, FloatingWindowIsKeptAbove) {
     Desktop desktop(Desktop::kXvfb, "openbox");
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuWindow* floating = createWindow(200, 150, "floating", {{TOVU_FLOATING, 1}});
     TovuWindow* plain = createWindow(200, 150, "plain");
     ASSERT_NE(floating, nullptr);
@@ -375,7 +261,7 @@ TEST(WindowProperties, FloatingWindowIsKeptAbove) {
 // the Xdnd atoms exist on the server.
 TEST(WindowProperties, XdndAwareOnlyWithExistingAtoms) {
     {
-        Desktop desktop(Desktop::kXvfb, nullptr, [](Peer& peer) {
+        Desktop desktop(Desktop::kXvfb, nullptr, [](X11Peer& peer) {
             for (const char* name :
                  {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndActionCopy",
                   "XdndDrop", "XdndLeave", "XdndFinished", "XdndSelection"})
@@ -448,13 +334,13 @@ struct SaverSettings {
     int timeout, interval, blanking, exposure;
     bool operator==(const SaverSettings&) const = default;
 };
-SaverSettings saverOf(Peer& peer) {
+SaverSettings saverOf(X11Peer& peer) {
     SaverSettings s{};
     XGetScreenSaver(peer.display(), &s.timeout, &s.interval, &s.blanking, &s.exposure);
     return s;
 }
 constexpr SaverSettings kSaver{600, 30, PreferBlanking, AllowExposures};
-void setSaver(Peer& peer) {
+void setSaver(X11Peer& peer) {
     XSetScreenSaver(peer.display(), kSaver.timeout, kSaver.interval, kSaver.blanking,
                     kSaver.exposure);
 }
@@ -462,7 +348,7 @@ void setSaver(Peer& peer) {
 TEST(FullScreen, EwmhWayWithOpenboxAndNestedScreenSaver) {
     Desktop desktop(Desktop::kXvfb, "openbox", setSaver);
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     ASSERT_TRUE(_tovu.x11.ewmhSupported);
     TovuMonitor* monitor = tovuGetPrimaryMonitor();
     const TovuVidMode* mode = tovuGetVideoMode(monitor);
@@ -492,13 +378,13 @@ TEST(FullScreen, EwmhWayWithOpenboxAndNestedScreenSaver) {
     tovuDestroyWindow(second);
     peer.sync();
     EXPECT_EQ(saverOf(peer), kSaver);
-    EXPECT_TRUE(errors.empty()) << errors.front().description;
+    EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
 }
 
 TEST(FullScreen, EwmhWayPutsTheWindowOnItsMonitor) {
     Desktop desktop(Desktop::kTwoMonitors, "openbox");
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuMonitor* monitor = tovuGetPrimaryMonitor();  // DUMMY1, 800x600 at (1024, 0)
     ASSERT_STREQ(tovuGetMonitorName(monitor), "DUMMY1");
     TovuWindow* window = createWindow(800, 600, "on DUMMY1", {}, monitor);
@@ -516,7 +402,7 @@ TEST(FullScreen, EwmhWayPutsTheWindowOnItsMonitor) {
 TEST(FullScreen, OverrideRedirectWithoutWindowManager) {
     Desktop desktop(Desktop::kXvfb);
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     ASSERT_FALSE(_tovu.x11.ewmhSupported);
     TovuMonitor* monitor = tovuGetPrimaryMonitor();
     const TovuVidMode* mode = tovuGetVideoMode(monitor);
@@ -541,11 +427,11 @@ TEST(FullScreen, OverrideRedirectWithoutWindowManager) {
     EXPECT_EQ(tovuGetWindowAttrib(window, TOVU_FOCUSED), 1);
 
     // Nobody could give an override-redirect window back: iconification is refused.
-    errors.clear();
+    reportedErrors().clear();
     tovuIconifyWindow(window);
     tovuRestoreWindow(window);
-    ASSERT_EQ(errors.size(), 2u);
-    for (const auto& e : errors) {
+    ASSERT_EQ(reportedErrors().size(), 2u);
+    for (const auto& e : reportedErrors()) {
         EXPECT_EQ(e.code, TOVU_PLATFORM_ERROR);
         EXPECT_EQ(e.description,
                   "X11: Iconification of full screen windows requires a WM that supports EWMH");
@@ -558,7 +444,7 @@ TEST(FullScreen, OverrideRedirectWithoutWindowManager) {
 // asks to be mapped and records the messages clients send to the root window.
 class ScriptedManager {
 public:
-    ScriptedManager(Peer& peer, std::vector<const char*> supported) : peer_(peer) {
+    ScriptedManager(X11Peer& peer, std::vector<const char*> supported) : peer_(peer) {
         Display* d = peer.display();
         check_ = XCreateSimpleWindow(d, peer.root(), 0, 0, 1, 1, 0, 0, 0);
         for (Window w : {peer.root(), check_})
@@ -593,14 +479,14 @@ public:
     }
 
 private:
-    Peer& peer_;
+    X11Peer& peer_;
     Window check_ = None;
     std::vector<XClientMessageEvent> messages_;
 };
 
 TEST(FullScreen, MessagesToAnEwmhManagerInOrder) {
     std::unique_ptr<ScriptedManager> manager;
-    Desktop desktop(Desktop::kXvfb, nullptr, [&](Peer& peer) {
+    Desktop desktop(Desktop::kXvfb, nullptr, [&](X11Peer& peer) {
         manager = std::make_unique<ScriptedManager>(
             peer, std::vector<const char*>{"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
                                            "_NET_WM_FULLSCREEN_MONITORS", "_NET_ACTIVE_WINDOW",
@@ -608,7 +494,7 @@ TEST(FullScreen, MessagesToAnEwmhManagerInOrder) {
     });
     REQUIRE_DESKTOP(desktop);
     ASSERT_TRUE(_tovu.x11.ewmhSupported);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuMonitor* monitor = tovuGetPrimaryMonitor();
     TovuWindow* window = createWindow(320, 240, "scripted", {}, monitor);
     ASSERT_NE(window, nullptr);
@@ -652,7 +538,7 @@ TEST(FullScreen, VideoModeOnTheSecondMonitor) {
         auto desktop = std::make_unique<Desktop>(Desktop::kTwoMonitors);
         // Without a window manager: the window is placed over the monitor by the library.
         REQUIRE_DESKTOP(*desktop);
-        Peer& peer = desktop->peer();
+        X11Peer& peer = desktop->peer();
         int count = 0;
         TovuMonitor** monitors = tovuGetMonitors(&count);
         ASSERT_EQ(count, 2);
@@ -705,7 +591,7 @@ TEST(FullScreen, VideoModeOnTheSecondMonitor) {
 TEST(WindowGeometry, PositionSizeAndFrameExtentsWithOpenbox) {
     Desktop desktop(Desktop::kXvfb, "openbox");
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuWindow* window = createWindow(300, 200, "geometry", {{TOVU_VISIBLE, 0}});
     ASSERT_NE(window, nullptr);
     const Window handle = tovuGetX11Window(window);
@@ -750,7 +636,7 @@ TEST(WindowGeometry, PositionSizeAndFrameExtentsWithOpenbox) {
     int again = -1;
     tovuGetWindowFrameSize(window, nullptr, &again, nullptr, nullptr);
     EXPECT_EQ(again, top);
-    EXPECT_TRUE(errors.empty()) << errors.front().description;
+    EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
 }
 
 TEST(WindowGeometry, NoFrameExtentsWithoutWindowManager) {
@@ -769,17 +655,17 @@ TEST(WindowGeometry, NoFrameExtentsWithoutWindowManager) {
     tovuGetWindowPos(window, &x, &y);
     tovuGetWindowSize(window, &width, &height);
     EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{30, 40, 300, 200}));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(reportedErrors().empty());
 }
 
 TEST(WindowGeometry, FrameExtentsFromAManagerThatNeverAnswers) {
     std::unique_ptr<ScriptedManager> manager;
-    Desktop desktop(Desktop::kXvfb, nullptr, [&](Peer& peer) {
+    Desktop desktop(Desktop::kXvfb, nullptr, [&](X11Peer& peer) {
         manager = std::make_unique<ScriptedManager>(
             peer, std::vector<const char*>{"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS"});
     });
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuWindow* window = createWindow(300, 200, "silent", {{TOVU_VISIBLE, 0}});
     ASSERT_NE(window, nullptr);
     const Window handle = tovuGetX11Window(window);
@@ -790,9 +676,9 @@ TEST(WindowGeometry, FrameExtentsFromAManagerThatNeverAnswers) {
     const double waited = tovuGetTime() - start;
     EXPECT_GE(waited, 0.45);
     EXPECT_LT(waited, 1.0);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors[0].description,
+    ASSERT_EQ(reportedErrors().size(), 1u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(reportedErrors()[0].description,
               "X11: The window manager has a broken _NET_REQUEST_FRAME_EXTENTS implementation; "
               "please report this issue");
     EXPECT_EQ((std::vector<int>(extents, extents + 4)), (std::vector<int>{0, 0, 0, 0}));
@@ -815,11 +701,11 @@ TEST(WindowGeometry, FrameExtentsFromAManagerThatNeverAnswers) {
                         PropModeReplace, reinterpret_cast<const unsigned char*>(c.published.data()),
                         static_cast<int>(c.published.size()));
         peer.sync();
-        errors.clear();
+        reportedErrors().clear();
         int out[4] = {0, 0, 0, 0};
         tovuGetWindowFrameSize(window, &out[0], &out[1], &out[2], &out[3]);
         EXPECT_EQ(std::vector<int>(out, out + 4), c.expected);
-        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(reportedErrors().empty());
     }
 }
 
@@ -856,7 +742,7 @@ TEST(WindowState, IconifyRestoreShowAndHideWithOpenbox) {
     TovuWindow* quiet = createWindow(200, 150, "quiet", {{TOVU_FOCUSED, 0}});
     ASSERT_NE(quiet, nullptr);
     EXPECT_TRUE(eventually([&] { return tovuGetWindowAttrib(quiet, TOVU_VISIBLE) == 1; }));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(reportedErrors().empty());
 }
 
 // The three queries ask the server, so a change another client makes shows at once, with no
@@ -864,7 +750,7 @@ TEST(WindowState, IconifyRestoreShowAndHideWithOpenbox) {
 TEST(WindowState, QueriesAreAnsweredLiveByTheServer) {
     Desktop desktop(Desktop::kXvfb);
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuWindow* window = createWindow(200, 150, "live", {{TOVU_VISIBLE, 0}});
     ASSERT_NE(window, nullptr);
     const Window handle = tovuGetX11Window(window);
@@ -904,7 +790,7 @@ TEST(WindowState, QueriesAreAnsweredLiveByTheServer) {
 TEST(WindowCreation, RefusedWindowFailsCleanly) {
     Desktop desktop(Desktop::kXvfb, nullptr, setSaver);
     REQUIRE_DESKTOP(desktop);
-    Peer& peer = desktop.peer();
+    X11Peer& peer = desktop.peer();
     TovuWindow* current = createWindow(100, 100, "current", {{TOVU_VISIBLE, 0}});
     ASSERT_NE(current, nullptr);
     tovuMakeContextCurrent(current);
@@ -919,12 +805,12 @@ TEST(WindowCreation, RefusedWindowFailsCleanly) {
     // server refuses with BadValue. Both kinds of window take the same road.
     for (TovuMonitor* monitor : {static_cast<TovuMonitor*>(nullptr), tovuGetPrimaryMonitor()}) {
         SCOPED_TRACE(monitor ? "full screen" : "windowed");
-        errors.clear();
+        reportedErrors().clear();
         EXPECT_EQ(createWindow(65536, 100, "refused", {}, monitor), nullptr);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].code, TOVU_PLATFORM_ERROR);
-        EXPECT_EQ(errors[0].description.rfind("X11: Failed to create window: ", 0), 0u)
-            << errors[0].description;
+        ASSERT_EQ(reportedErrors().size(), 1u);
+        EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
+        EXPECT_EQ(reportedErrors()[0].description.rfind("X11: Failed to create window: ", 0), 0u)
+            << reportedErrors()[0].description;
         peer.sync();
         EXPECT_EQ(peer.rootChildren(), before) << "a window was left behind";
         EXPECT_EQ(tovuGetCurrentContext(), current);
@@ -939,13 +825,12 @@ TEST(WindowCreation, RefusedWindowFailsCleanly) {
 }
 
 TEST(NativeAccess, BeforeInitialisation) {
-    errors.clear();
-    tovuSetErrorCallback(recordError);
+    watchErrors();
     EXPECT_EQ(tovuGetX11Display(), nullptr);
     EXPECT_EQ(tovuGetX11Window(nullptr), static_cast<Window>(None));
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].code, TOVU_NOT_INITIALIZED);
-    EXPECT_EQ(errors[1].code, TOVU_NOT_INITIALIZED);
+    ASSERT_EQ(reportedErrors().size(), 2u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_NOT_INITIALIZED);
+    EXPECT_EQ(reportedErrors()[1].code, TOVU_NOT_INITIALIZED);
 }
 
 }  // namespace
