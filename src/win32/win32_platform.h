@@ -67,6 +67,8 @@ struct TovuWindowWin32 {
     bool cursorTracked;
     bool iconified;
     int lastCursorPosX, lastCursorPosY;
+    // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
+    wchar_t highSurrogate;
 };
 
 struct TovuMonitorWin32 {
