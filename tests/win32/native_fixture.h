@@ -2,12 +2,6 @@
 // recorder and a real top-level window wrapped in a zeroed TovuWindow record.
 #pragma once
 
-// These programs link the backend's objects themselves, not the DLL: the exported functions are
-// ordinary definitions in the same program, not imports.
-#ifndef TOVU_BUILD_DLL
-#define TOVU_BUILD_DLL
-#endif
-
 #include "win32/win32_internal.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,6 @@
 // The WGL layer driven directly, below the public API: a plain CS_OWNDC window of the test's own
 // class stands in for the library's window, so pixel-format choice, both creation paths, the
 // exact attribute list and the recreation decision are checked against Wine's real WGL.
-// Linked with the library's objects, not its import library: no dllimport.
-#define TOVU_BUILD_DLL
 #include "win32/win32_internal.h"
 
 #include <GL/gl.h>

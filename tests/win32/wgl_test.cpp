@@ -1,7 +1,5 @@
 // WGL contexts through the public API under Wine: each request is read back by the core, windows
 // that need the extension path are made twice, failures leave the previous context current.
-// Linked with the library's objects, not its import library: no dllimport.
-#define TOVU_BUILD_DLL
 #include "win32/win32_internal.h"
 
 #include <GL/gl.h>

@@ -2,12 +2,6 @@
 // record, as tovuInit leaves it before the backend starts, and a log of reported errors.
 #pragma once
 
-// These programs link the library's objects themselves rather than the DLL's import library,
-// so the public declarations must not ask for imports.
-#ifndef TOVU_BUILD_DLL
-#define TOVU_BUILD_DLL
-#endif
-
 #include <gtest/gtest.h>
 
 #include <cstring>
