@@ -27,14 +27,19 @@ void _tovuInitTimer(void) {
     _tovu.timer.base = readTimerTicks();
 }
 
+// Ticks per second of the chosen clock, exact: dividing by it gives the same seconds as
+// multiplying by the resolution, without the rounding error of 1e-9 and 1e-6 (which i386's
+// extended-precision arithmetic keeps, so a time set to 10.5 read back just below it).
+static double ticksPerSecond(void) {
+    return _tovu.timer.monotonic ? 1e9 : 1e6;
+}
+
 double _tovuPlatformGetTime(void) {
-    return static_cast<double>(readTimerTicks() - _tovu.timer.base) * _tovu.timer.resolution;
+    return static_cast<double>(readTimerTicks() - _tovu.timer.base) / ticksPerSecond();
 }
 
 void _tovuPlatformSetTime(double time) {
     // The core keeps time within [0, 18446744073] seconds, so the tick count fits 64 bits.
-    // Rounded, not truncated: 10.5 / 1e-6 comes out a hair below 10500000, which would make the
-    // time read back one tick short of what was set.
-    _tovu.timer.base =
-        readTimerTicks() - static_cast<uint64_t>(time / _tovu.timer.resolution + 0.5);
+    // Rounded, not truncated, so that the time reads back as set and never a tick short.
+    _tovu.timer.base = readTimerTicks() - static_cast<uint64_t>(time * ticksPerSecond() + 0.5);
 }
