@@ -1,6 +1,6 @@
 // Token values of the WGL extensions the context backend uses, from the WGL_ARB_pixel_format,
 // WGL_ARB_multisample, WGL_ARB_framebuffer_sRGB, WGL_ARB_create_context(_profile, _robustness),
-// WGL_EXT_create_context_es2_profile and WGL_ARB_context_flush_control specifications.
+// WGL_EXT_create_context_es2_profile and WGL_ARB_context_flush_control extensions.
 #pragma once
 
 namespace wgl {

@@ -104,8 +104,8 @@ protected:
         ASSERT_NE(window->win32.handle, nullptr);
     }
 
-    // What Part 9.2 does between the first and the second context: the native window goes, the
-    // record with its extension state stays.
+    // What window creation does between the first and the second context: the native window goes,
+    // the record with its extension state stays.
     static void recreate(TovuWindow* window) {
         _tovuPlatformMakeContextCurrent(nullptr);
         _tovuDestroyContext(window);

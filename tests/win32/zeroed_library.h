@@ -9,27 +9,7 @@
 #include <vector>
 
 #include "win32/win32_internal.h"
-#include "tovu/tovu.h"
-
-struct ReportedError {
-    int code;
-    std::string description;
-};
-
-inline std::vector<ReportedError>& reportedErrors() {
-    static std::vector<ReportedError> errors;
-    return errors;
-}
-
-inline void recordError(int code, const char* description) {
-    reportedErrors().push_back({code, description ? description : ""});
-}
-
-inline std::string describeErrors() {
-    std::string text;
-    for (const ReportedError& e : reportedErrors()) text += e.description + "\n";
-    return text;
-}
+#include "support/error_log.h"
 
 class ZeroedLibrary : public ::testing::Test {
 protected:
