@@ -318,8 +318,18 @@ protected:
         ASSERT_TRUE(tovuInit()) << errors.only();
         window = tovuCreateWindow(320, 240, "cursor", nullptr, nullptr);
         ASSERT_NE(window, nullptr) << errors.only();
-        tovuSetWindowPos(window, 150, 160);
         ASSERT_TRUE(poll([&] { return tovuGetWindowAttrib(window, TOVU_FOCUSED) != 0; }));
+        // The window manager may still place the new window after the move (it does under
+        // load): move it until it stays where the tests expect it.
+        int settled = 0;
+        ASSERT_TRUE(poll([&] {
+            int x = 0, y = 0;
+            tovuGetWindowPos(window, &x, &y);
+            if (x == 150 && y == 160) return ++settled >= 5;
+            settled = 0;
+            tovuSetWindowPos(window, 150, 160);
+            return false;
+        }));
         // Point into the client area and let the window procedure notice.
         SetCursorPos(150 + 40, 160 + 30);
         ASSERT_TRUE(poll([&] { return window->win32.cursorTracked; }));

@@ -51,7 +51,8 @@ private:
 // Processes this thread's messages until the condition holds or about two seconds pass.
 template <typename Condition>
 bool pumpUntil(Condition condition) {
-    const DWORD deadline = GetTickCount() + 2000;
+    // Generous: a loaded machine delays the window manager; passing tests return at once.
+    const DWORD deadline = GetTickCount() + 8000;
     for (;;) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
