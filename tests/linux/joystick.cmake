@@ -34,7 +34,7 @@ endif()
 tovu_test(tovu_linux_joystick_test
           SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/joystick_test.cpp
                   ${CMAKE_CURRENT_SOURCE_DIR}/joystick_mock.cpp
-          LIBS tovu_linux_objects tovu_test_support ${TOVU_PENDING_PLATFORM} ${_joystick_mock_libs}
+          LIBS tovu_linux_objects tovu_test_support ${_joystick_mock_libs}
           TIMEOUT 120
           WRAPPER ${UMOCKDEV_WRAPPER})
 target_compile_definitions(tovu_linux_joystick_test PRIVATE
