@@ -2,6 +2,11 @@
 // its family (events_input.cpp, events_window.cpp) or to the selection and XDND code.
 #include "x11/x11_events.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 bool windowStillAlive(TovuWindow* window, Window handle) {
     return findWindowByHandle(handle) == window;
 }
@@ -78,21 +83,24 @@ void _tovuPlatformPollEvents(void) {
 }
 
 void _tovuPlatformWaitEvents(void) {
-    if (!XPending(_tovu.x11.display)) selectDisplayConnection(nullptr);
+    if (!XPending(_tovu.x11.display)) {
+        // Sleep until the server sends something or another thread posts an empty event.
+        pollfd fds[2] = {{ConnectionNumber(_tovu.x11.display), POLLIN, 0},
+                         {_tovu.x11.wakePipe[0], POLLIN, 0}};
+        while (ppoll(fds, 2, nullptr, nullptr) < 0 && errno == EINTR) {
+        }
+    }
+    // Empty events carry nothing: drop every byte posted so far.
+    char drain[64];
+    while (read(_tovu.x11.wakePipe[0], drain, sizeof(drain)) > 0) {
+    }
     _tovuPlatformPollEvents();
 }
 
 void _tovuPlatformPostEmptyEvent(void) {
-    TovuWindow* window = _tovu.windowListHead;
-    if (!window) return;
-
-    // Sent to a window of our own with an empty mask, so it reaches this client only; the
-    // processor ignores it, its one effect is to wake a select on the connection.
-    XEvent event{};
-    event.type = ClientMessage;
-    event.xclient.window = window->x11.handle;
-    event.xclient.format = 32;
-    event.xclient.message_type = _tovu.x11.NULL_;
-    XSendEvent(_tovu.x11.display, window->x11.handle, False, 0, &event);
-    XFlush(_tovu.x11.display);
+    // No Xlib call on this thread: a flush here may read the server's answer off the connection
+    // into Xlib's queue, where a thread sleeping on the connection never sees it. A full pipe
+    // already holds a wake-up, so a failed write loses nothing.
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = write(_tovu.x11.wakePipe[1], &wake, 1);
 }

@@ -7,10 +7,14 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <iterator>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -297,6 +301,13 @@ int _tovuPlatformInit(void) {
     createInvisibleCursor();
     openInputMethod();
 
+    if (pipe2(_tovu.x11.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create the wake-up pipe: %s",
+                        strerror(errno));
+        return false;
+    }
+    _tovu.x11.wakePipeOpen = true;
+
     if (!_tovuInitContextAPI()) return false;
     if (!_tovuInitJoysticks()) return false;
     _tovuInitTimer();
@@ -320,6 +331,12 @@ void _tovuPlatformTerminate(void) {
 
     _tovuTerminateJoysticks();
     _tovuTerminateContextAPI();
+
+    if (_tovu.x11.wakePipeOpen) {
+        close(_tovu.x11.wakePipe[0]);
+        close(_tovu.x11.wakePipe[1]);
+        _tovu.x11.wakePipeOpen = false;
+    }
 
     if (_tovu.x11.display) {
         XCloseDisplay(_tovu.x11.display);

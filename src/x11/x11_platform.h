@@ -124,6 +124,11 @@ struct TovuLibraryX11 {
         unsigned long size, offset;
         double deadline;  // a requestor silent past this is given up
     } transfers[8];
+
+    // Wakes tovuWaitEvents from another thread without an Xlib call there: a second thread's
+    // flush may read the wake-up event off the connection, and the waiter would never see it.
+    bool wakePipeOpen;
+    int wakePipe[2];  // read end, write end; both non-blocking
 };
 
 struct TovuWindowX11 {
@@ -204,13 +209,13 @@ struct TovuJoystickWatchLinux {
     regex_t regex;
 };
 
-#define TOVU_PLATFORM_LIBRARY_STATE           \
-    TovuLibraryX11 x11;                       \
-    TovuLibraryGLX glx;                       \
-    TovuTimerPOSIX timer;                     \
-    TovuLinuxJoystick joysticks[16];          \
-    TovuJoystickWatchLinux joystickWatch;     \
-    pthread_key_t contextKey;                 \
+#define TOVU_PLATFORM_LIBRARY_STATE       \
+    TovuLibraryX11 x11;                   \
+    TovuLibraryGLX glx;                   \
+    TovuTimerPOSIX timer;                 \
+    TovuLinuxJoystick joysticks[16];      \
+    TovuJoystickWatchLinux joystickWatch; \
+    pthread_key_t contextKey;             \
     bool contextKeyCreated;
 #define TOVU_PLATFORM_WINDOW_STATE \
     TovuWindowX11 x11;             \
