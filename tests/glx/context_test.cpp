@@ -11,6 +11,7 @@
 
 #include "glx/glx_internal.h"
 #include "glx_test_support.h"
+#include "support/framebuffer.h"
 #include "support/servers.h"
 #include "support/x11_connection.h"
 
@@ -19,15 +20,6 @@
 namespace {
 
 XServer* server;
-
-TovuFbConfig defaultFramebuffer() {
-    TovuFbConfig fb{};
-    fb.redBits = fb.greenBits = fb.blueBits = fb.alphaBits = 8;
-    fb.depthBits = 24;
-    fb.stencilBits = 8;
-    fb.doublebuffer = 1;
-    return fb;
-}
 
 TovuCtxConfig contextConfig(int api, int major, int minor, int profile = TOVU_OPENGL_ANY_PROFILE,
                             bool forward = false, bool debug = false) {

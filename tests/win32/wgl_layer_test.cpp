@@ -2,6 +2,8 @@
 // class stands in for the library's window, so pixel-format choice, both creation paths, the
 // exact attribute list and the recreation decision are checked against Wine's real WGL.
 #include "win32/win32_internal.h"
+#include "support/framebuffer.h"
+#include "win32/last_error.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -13,19 +15,6 @@
 #include "wgl/wgl_tokens.h"
 
 namespace {
-
-struct ErrorLog {
-    int code = 0;
-    std::string message;
-    int count = 0;
-};
-ErrorLog errors;
-
-void recordError(int code, const char* message) {
-    errors.code = code;
-    errors.message = message ? message : "";
-    errors.count++;
-}
 
 // The attribute list the layer hands to wglCreateContextAttribsARB, up to its terminator.
 std::vector<int> recordedAttribs;
@@ -44,15 +33,6 @@ HGLRC TOVU_WINAPI recordCreateContextAttribs(HDC dc, HGLRC share, const int* att
 
 constexpr wchar_t kClassName[] = L"TovuWglLayerTest";
 
-TovuFbConfig defaultFramebuffer() {
-    TovuFbConfig fb{};
-    fb.redBits = fb.greenBits = fb.blueBits = fb.alphaBits = 8;
-    fb.depthBits = 24;
-    fb.stencilBits = 8;
-    fb.doublebuffer = 1;
-    return fb;
-}
-
 TovuCtxConfig defaultContext() {
     TovuCtxConfig ctx{};
     ctx.api = TOVU_OPENGL_API;
@@ -65,7 +45,7 @@ class WglLayer : public ::testing::Test {
 protected:
     void SetUp() override {
         _tovu = TovuLibrary{};
-        errors = ErrorLog{};
+        errors = LastError{};
         tovuSetErrorCallback(recordError);
         ASSERT_TRUE(_tovuInitContextAPI());
 
@@ -390,7 +370,7 @@ TEST_F(WglLayer, RecreatedWindowGetsTheRequestedVersionOrTheVersionError) {
         ASSERT_EQ(_tovuNeedsRecreationWGL(window, &ctx, &fb), 1);
 
         recreate(window);
-        errors = ErrorLog{};
+        errors = LastError{};
         EXPECT_EQ(_tovuCreateContext(window, &ctx, &fb), c.created);
         if (c.created) {
             EXPECT_EQ(errors.count, 0) << errors.message;
@@ -459,7 +439,7 @@ TEST_F(WglLayer, NativeFailuresAreReportedWithTheirMessages) {
     TovuWindow* stereo = newWindow();
     TovuFbConfig wantStereo = defaultFramebuffer();
     wantStereo.stereo = 1;
-    errors = ErrorLog{};
+    errors = LastError{};
     EXPECT_FALSE(_tovuCreateContext(stereo, &ctx, &wantStereo));
     EXPECT_EQ(errors.code, TOVU_PLATFORM_ERROR);
     EXPECT_EQ(errors.message, "WGL: Failed to find a suitable pixel format");
@@ -610,7 +590,7 @@ TEST_F(WglLayer, RecreationDecisionFollowsRequestAndExtensions) {
         fb.samples = c.samples;
         fb.sRGB = c.sRGB;
 
-        errors = ErrorLog{};
+        errors = LastError{};
         EXPECT_EQ(_tovuNeedsRecreationWGL(&window, &ctx, &fb), c.expected);
         if (c.message) {
             EXPECT_EQ(errors.count, 1);

@@ -1,6 +1,7 @@
 // WGL contexts through the public API under Wine: each request is read back by the core, windows
 // that need the extension path are made twice, failures leave the previous context current.
 #include "win32/win32_internal.h"
+#include "win32/last_error.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct ErrorLog {
-    int code = 0;
-    std::string message;
-    int count = 0;
-};
-ErrorLog errors;
-
-void recordError(int code, const char* message) {
-    errors.code = code;
-    errors.message = message ? message : "";
-    errors.count++;
-}
 
 // Every native window of the library's class made on this thread, in creation order.
 std::vector<HWND> created;
@@ -48,7 +36,7 @@ Proc glProc(const char* name) {
 class WglContexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        errors = ErrorLog{};
+        errors = LastError{};
         created.clear();
         tovuSetErrorCallback(recordError);
         ASSERT_TRUE(tovuInit()) << errors.message;
@@ -144,7 +132,7 @@ TEST_F(WglContexts, UnavailableRequestsFailAndLeaveThePreviousContextCurrent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         created.clear();
-        errors = ErrorLog{};
+        errors = LastError{};
         TovuWindow* w = window({{TOVU_CLIENT_API, c.api},
                                 {TOVU_CONTEXT_VERSION_MAJOR, c.major},
                                 {TOVU_CONTEXT_VERSION_MINOR, c.minor},
@@ -289,7 +277,7 @@ TEST_F(WglContexts, SwapIntervalExtensionsAndEntryPoints) {
 }
 
 TEST(WglAccessor, NeedsTheLibrary) {
-    errors = ErrorLog{};
+    errors = LastError{};
     tovuSetErrorCallback(recordError);
     EXPECT_EQ(tovuGetWGLContext(nullptr), nullptr);
     EXPECT_EQ(errors.code, TOVU_NOT_INITIALIZED);
