@@ -20,6 +20,8 @@ void dispatchXEvent(XEvent* event) {
 
     // A requestor's window asking for the next chunk of an incremental selection transfer.
     if (event->type == PropertyNotify && continueSelectionTransfer(&event->xproperty)) return;
+    // RandR notifications come for the root window as well as for the library's windows.
+    if (handleRandREvent(event)) return;
 
     TovuWindow* window = findWindowByHandle(event->xany.window);
     if (!window) {
@@ -53,13 +55,7 @@ void dispatchXEvent(XEvent* event) {
         case SelectionRequest: answerSelectionRequest(&event->xselectionrequest); break;
         case SelectionNotify: handleXdndSelection(window, &event->xselection); break;
         case ClientMessage: handleClientMessage(window, &event->xclient); break;
-        default:
-            // Keeps Xlib's idea of the screen size in step with RandR; the monitor list is
-            // not refreshed here.
-            if (_tovu.x11.randr.eventBase &&
-                event->type == _tovu.x11.randr.eventBase + RRScreenChangeNotify)
-                XRRUpdateConfiguration(event);
-            break;
+        default: break;
     }
 }
 
@@ -73,6 +69,7 @@ void _tovuPlatformPollEvents(void) {
         XNextEvent(display, &event);
         dispatchXEvent(&event);
     }
+    refreshChangedMonitors();
 
     TovuWindow* window = _tovu.focusedWindow;
     if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {

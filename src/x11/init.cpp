@@ -193,6 +193,7 @@ bool initX11Extensions(void) {
         if (x11.randr.versionMajor == 1 && x11.randr.versionMinor < 3) x11.randr.available = false;
         probeRandrGamma();
     }
+    if (x11.randr.available) watchMonitorChanges();
 
     // The extension query gives event and error bases; the version has a request of its own.
     int xineramaEventBase = 0, xineramaErrorBase = 0;

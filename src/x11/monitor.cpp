@@ -188,7 +188,23 @@ TovuMonitor** _tovuPlatformGetMonitors(int* count) {
 }
 
 bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second) {
-    return first->x11.crtc == second->x11.crtc;
+    // The output is the physical monitor and the CRTC is what the record's operations address:
+    // an output that moved to another CRTC gets a fresh record rather than a stale CRTC.
+    return first->x11.output == second->x11.output && first->x11.crtc == second->x11.crtc;
+}
+
+void refreshXineramaIndices(void) {
+    if (!randrUsable()) return;
+    Display* display = _tovu.x11.display;
+    ScreenResourcesReply resources(XRRGetScreenResourcesCurrent(display, _tovu.x11.root));
+    if (!resources) return;
+    const XineramaScreens screens;
+    for (int i = 0; i < _tovu.monitorCount; i++) {
+        TovuMonitor* monitor = _tovu.monitors[i];
+        if (monitor->x11.crtc == None) continue;
+        CrtcInfoReply crtc(XRRGetCrtcInfo(display, resources.get(), monitor->x11.crtc));
+        if (crtc) monitor->x11.xineramaIndex = screens.indexOf(crtc.get());
+    }
 }
 
 void _tovuPlatformGetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos) {

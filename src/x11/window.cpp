@@ -216,7 +216,8 @@ void startFullScreen(TovuWindow* window) {
 
 void stopFullScreen(TovuWindow* window) {
     window->x11.fullScreen = false;
-    _tovuRestoreVideoMode(window->monitor);
+    // A monitor that went away took its mode with it: nothing to restore there.
+    if (window->monitor) _tovuRestoreVideoMode(window->monitor);
 
     auto& saver = _tovu.x11.saver;
     if (--saver.count == 0)
@@ -267,6 +268,10 @@ bool iconificationAllowed(TovuWindow* window) {
 }
 
 }  // namespace
+
+void leaveFullScreenOfLostMonitor(TovuWindow* window) {
+    if (window->x11.fullScreen && !window->monitor) stopFullScreen(window);
+}
 
 int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                               const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {

@@ -42,11 +42,24 @@ void _tovuTerminateJoysticks(void);
 // ---- monitors and video modes (monitor.cpp) ----
 bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);
 void _tovuRestoreVideoMode(TovuMonitor* monitor);
+// Which Xinerama screen each monitor is, looked up again after the monitor list changed.
+void refreshXineramaIndices(void);
+
+// ---- monitors that come and go (monitor_changes.cpp) ----
+// Asks for RandR's notifications of output and CRTC changes on the root window.
+void watchMonitorChanges(void);
+// For the event processor, before it looks the event's window up: true when the event was a
+// RandR notification, which only marks the monitor list stale.
+bool handleRandREvent(XEvent* event);
+// After a batch of events: refreshes the monitor list once if RandR reported a change.
+void refreshChangedMonitors(void);
 
 // ---- window helpers (window.cpp, x11_util.cpp) ----
 unsigned long _tovuGetWindowProperty(Window window, Atom property, Atom type,
                                      unsigned char** value);
 int selectDisplayConnection(struct timeval* timeout);
+// Takes a full-screen window whose monitor was disconnected out of full screen (window.cpp).
+void leaveFullScreenOfLostMonitor(TovuWindow* window);
 TovuWindow* findWindowByHandle(Window handle);
 int readWmState(TovuWindow* window);
 // Sends a format-32 client message about the window to the root window, where the window

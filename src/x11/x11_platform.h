@@ -81,6 +81,7 @@ struct TovuLibraryX11 {
         int versionMajor, versionMinor;
         bool gammaBroken;
         bool monitorBroken;
+        bool monitorsChanged;  // a notification arrived since the list was last enumerated
     } randr;
     struct {
         bool available;

@@ -141,12 +141,13 @@ static bool startWithDisplayFd(std::vector<std::string> argv, ChildProcess& proc
     return true;
 }
 
-XServer XServer::xvfb(int width, int height) {
+XServer XServer::xvfb(int width, int height, const std::vector<std::string>& extraArguments) {
     XServer server;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    startWithDisplayFd(
-        {"Xvfb", "-displayfd", "@FD@", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-        server.process_, server.display_, {});
+    std::vector<std::string> argv = {"Xvfb",      "-displayfd", "@FD@", "-screen", "0",
+                                     screen,      "-nolisten",  "tcp",  "-noreset"};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    startWithDisplayFd(argv, server.process_, server.display_, {});
     return server;
 }
 

@@ -42,8 +42,10 @@ private:
 // An X server started for the test. display() is ":N".
 class XServer {
 public:
-    // Xvfb with one screen of the given size (GLX through Mesa).
-    static XServer xvfb(int width = 1280, int height = 1024);
+    // Xvfb with one screen of the given size (GLX through Mesa), and any further arguments
+    // (such as "-extension", "RANDR" for a server without RandR).
+    static XServer xvfb(int width = 1280, int height = 1024,
+                        const std::vector<std::string>& extraArguments = {});
     // Xorg with the dummy driver: two monitors DUMMY0 (1024x768) and DUMMY1 (800x600, primary,
     // right of DUMMY0), each on its own CRTC, with US evdev key codes. Skips if Xorg is absent.
     static XServer xorgTwoMonitors();
