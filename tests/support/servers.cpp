@@ -144,8 +144,8 @@ static bool startWithDisplayFd(std::vector<std::string> argv, ChildProcess& proc
 XServer XServer::xvfb(int width, int height, const std::vector<std::string>& extraArguments) {
     XServer server;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> argv = {"Xvfb",      "-displayfd", "@FD@", "-screen", "0",
-                                     screen,      "-nolisten",  "tcp",  "-noreset"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "@FD@", "-screen", "0",
+                                     screen, "-nolisten",  "tcp",  "-noreset"};
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
     startWithDisplayFd(argv, server.process_, server.display_, {});
     return server;
