@@ -3,6 +3,37 @@
 #ifndef TOVU_TOVU_H
 #define TOVU_TOVU_H
 
+/** @file tovu.h
+ * @brief The whole public API of tovu: one flat set of C functions, types and tokens.
+ *
+ * The rules that hold for every function unless its own description says otherwise:
+ *
+ * - **Initialisation.** Every function except tovuInit(), tovuTerminate(), tovuGetVersion(),
+ *   tovuGetVersionString() and tovuSetErrorCallback() needs an initialised library. Called
+ *   before tovuInit() (or after tovuTerminate()) it reports @ref TOVU_NOT_INITIALIZED and
+ *   returns its failure value: `NULL`, 0, @ref TOVU_FALSE, @ref TOVU_RELEASE or 0.0, or does
+ *   nothing.
+ * - **Errors** reach the application only through the callback set with
+ *   tovuSetErrorCallback(), synchronously, on the thread that called the failing function,
+ *   before that function returns. The library never prints.
+ * - **Output parameters** (`int*`, `double*`) may be `NULL` where a function writes several
+ *   values; each non-null one is set to 0 first, so it holds 0 after any failure.
+ * - **Objects** (@ref TovuWindow, @ref TovuMonitor, @ref TovuCursor) are owned by the library.
+ *   A `TovuWindow*` or `TovuCursor*` argument must be a live object: the library does not
+ *   check it, and `NULL` is accepted only where a description says so.
+ * - **Threads.** The library creates no threads and takes no locks. Call it from one thread,
+ *   the one that initialised it and owns the windows (the main thread below), except for
+ *   tovuPostEmptyEvent(), the context functions (tovuMakeContextCurrent(),
+ *   tovuGetCurrentContext(), tovuSwapBuffers(), tovuSwapInterval(), tovuExtensionSupported(),
+ *   tovuGetProcAddress()), tovuGetVersion() and tovuGetVersionString(). See @ref threads.
+ * - **Callbacks** run inside tovuPollEvents() and tovuWaitEvents() (on Windows also inside
+ *   window calls that make the system send messages, such as creating, showing or resizing a
+ *   window), on the calling thread. A callback may destroy the window it is called for.
+ * - **Text** is UTF-8 in both directions.
+ * - **Coordinates** are screen coordinates (pixels on both supported platforms); window and
+ *   cursor positions are described at each function. See @ref getting_started.
+ */
+
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -20,410 +51,1469 @@ extern "C" {
 #elif defined(TOVU_BUILD_DLL)
 #  define TOVUAPI __attribute__((visibility("default")))
 #else
+/** Marks the exported functions: `dllimport` for Windows applications, `dllexport` and default
+ * visibility while the library itself is built, nothing for Linux applications. */
 #  define TOVUAPI
 #endif
 
-#define TOVU_VERSION_MAJOR    3
-#define TOVU_VERSION_MINOR    1
-#define TOVU_VERSION_REVISION 1
+/** @defgroup version Version
+ * The version of the header. The library's own version is given by tovuGetVersion() and
+ * tovuGetVersionString(); a program may compare the two.
+ * @{ */
+#define TOVU_VERSION_MAJOR    3 /**< Major version: changes break the API or ABI. */
+#define TOVU_VERSION_MINOR    1 /**< Minor version: additions that keep compatibility. */
+#define TOVU_VERSION_REVISION 1 /**< Revision: corrections only. */
+/** @} */
 
-#define TOVU_TRUE  1
-#define TOVU_FALSE 0
+/** @defgroup booleans Booleans
+ * The values of every boolean argument and result. Arguments treat any non-zero value as
+ * true unless the function says otherwise.
+ * @{ */
+#define TOVU_TRUE  1 /**< True. */
+#define TOVU_FALSE 0 /**< False. */
+/** @} */
 
+/** @defgroup actions Key and button actions
+ * The action argument of the key and mouse-button callbacks, and the state tovuGetKey() and
+ * tovuGetMouseButton() answer (which never answer @ref TOVU_REPEAT).
+ * @{ */
 /* Actions */
-#define TOVU_RELEASE 0
-#define TOVU_PRESS   1
-#define TOVU_REPEAT  2
+#define TOVU_RELEASE 0 /**< The key or button was released, or is up. */
+#define TOVU_PRESS   1 /**< The key or button was pressed, or is down. */
+#define TOVU_REPEAT  2 /**< The key is held and the system repeated its press. */
+/** @} */
 
+/** @defgroup keys Keys
+ * Key tokens name physical key positions, not characters: @ref TOVU_KEY_A is the key that
+ * carries A on a US keyboard, whatever the layout in use prints on it. Use the character
+ * callbacks for text. Printable keys use the ASCII code of that US character (letters in
+ * upper case); the others count from 256. The tokens are not contiguous: valid values for
+ * tovuGetKey() lie in 0 to @ref TOVU_KEY_LAST, and only the listed ones are ever reported.
+ * The two `NON_US` keys sit next to the left Shift key and next to the Enter key on ISO
+ * keyboards; the `KP_` tokens are the keypad's keys.
+ * @{ */
 /* Keys: physical positions, named after the unshifted US character where there is one */
-#define TOVU_KEY_UNKNOWN             -1
-#define TOVU_KEY_SPACE               32
-#define TOVU_KEY_APOSTROPHE          39
-#define TOVU_KEY_COMMA               44
-#define TOVU_KEY_MINUS               45
-#define TOVU_KEY_PERIOD              46
-#define TOVU_KEY_SLASH               47
-#define TOVU_KEY_0                   48
-#define TOVU_KEY_1                   49
-#define TOVU_KEY_2                   50
-#define TOVU_KEY_3                   51
-#define TOVU_KEY_4                   52
-#define TOVU_KEY_5                   53
-#define TOVU_KEY_6                   54
-#define TOVU_KEY_7                   55
-#define TOVU_KEY_8                   56
-#define TOVU_KEY_9                   57
-#define TOVU_KEY_SEMICOLON           59
-#define TOVU_KEY_EQUAL               61
-#define TOVU_KEY_A                   65
-#define TOVU_KEY_B                   66
-#define TOVU_KEY_C                   67
-#define TOVU_KEY_D                   68
-#define TOVU_KEY_E                   69
-#define TOVU_KEY_F                   70
-#define TOVU_KEY_G                   71
-#define TOVU_KEY_H                   72
-#define TOVU_KEY_I                   73
-#define TOVU_KEY_J                   74
-#define TOVU_KEY_K                   75
-#define TOVU_KEY_L                   76
-#define TOVU_KEY_M                   77
-#define TOVU_KEY_N                   78
-#define TOVU_KEY_O                   79
-#define TOVU_KEY_P                   80
-#define TOVU_KEY_Q                   81
-#define TOVU_KEY_R                   82
-#define TOVU_KEY_S                   83
-#define TOVU_KEY_T                   84
-#define TOVU_KEY_U                   85
-#define TOVU_KEY_V                   86
-#define TOVU_KEY_W                   87
-#define TOVU_KEY_X                   88
-#define TOVU_KEY_Y                   89
-#define TOVU_KEY_Z                   90
-#define TOVU_KEY_LEFT_BRACKET        91
-#define TOVU_KEY_BACKSLASH           92
-#define TOVU_KEY_RIGHT_BRACKET       93
-#define TOVU_KEY_GRAVE               96
-#define TOVU_KEY_NON_US_1            161
-#define TOVU_KEY_NON_US_2            162
-#define TOVU_KEY_ESCAPE              256
-#define TOVU_KEY_ENTER               257
-#define TOVU_KEY_TAB                 258
-#define TOVU_KEY_BACKSPACE           259
-#define TOVU_KEY_INSERT              260
-#define TOVU_KEY_DELETE              261
-#define TOVU_KEY_RIGHT               262
-#define TOVU_KEY_LEFT                263
-#define TOVU_KEY_DOWN                264
-#define TOVU_KEY_UP                  265
-#define TOVU_KEY_PAGE_UP             266
-#define TOVU_KEY_PAGE_DOWN           267
-#define TOVU_KEY_HOME                268
-#define TOVU_KEY_END                 269
-#define TOVU_KEY_CAPS_LOCK           280
-#define TOVU_KEY_SCROLL_LOCK         281
-#define TOVU_KEY_NUM_LOCK            282
-#define TOVU_KEY_PRINT_SCREEN        283
-#define TOVU_KEY_PAUSE               284
-#define TOVU_KEY_F1                  290
-#define TOVU_KEY_F2                  291
-#define TOVU_KEY_F3                  292
-#define TOVU_KEY_F4                  293
-#define TOVU_KEY_F5                  294
-#define TOVU_KEY_F6                  295
-#define TOVU_KEY_F7                  296
-#define TOVU_KEY_F8                  297
-#define TOVU_KEY_F9                  298
-#define TOVU_KEY_F10                 299
-#define TOVU_KEY_F11                 300
-#define TOVU_KEY_F12                 301
-#define TOVU_KEY_F13                 302
-#define TOVU_KEY_F14                 303
-#define TOVU_KEY_F15                 304
-#define TOVU_KEY_F16                 305
-#define TOVU_KEY_F17                 306
-#define TOVU_KEY_F18                 307
-#define TOVU_KEY_F19                 308
-#define TOVU_KEY_F20                 309
-#define TOVU_KEY_F21                 310
-#define TOVU_KEY_F22                 311
-#define TOVU_KEY_F23                 312
-#define TOVU_KEY_F24                 313
-#define TOVU_KEY_F25                 314
-#define TOVU_KEY_KP_0                320
-#define TOVU_KEY_KP_1                321
-#define TOVU_KEY_KP_2                322
-#define TOVU_KEY_KP_3                323
-#define TOVU_KEY_KP_4                324
-#define TOVU_KEY_KP_5                325
-#define TOVU_KEY_KP_6                326
-#define TOVU_KEY_KP_7                327
-#define TOVU_KEY_KP_8                328
-#define TOVU_KEY_KP_9                329
-#define TOVU_KEY_KP_DECIMAL          330
-#define TOVU_KEY_KP_DIVIDE           331
-#define TOVU_KEY_KP_MULTIPLY         332
-#define TOVU_KEY_KP_SUBTRACT         333
-#define TOVU_KEY_KP_ADD              334
-#define TOVU_KEY_KP_ENTER            335
-#define TOVU_KEY_KP_EQUAL            336
-#define TOVU_KEY_LEFT_SHIFT          340
-#define TOVU_KEY_LEFT_CONTROL        341
-#define TOVU_KEY_LEFT_ALT            342
-#define TOVU_KEY_LEFT_SUPER          343
-#define TOVU_KEY_RIGHT_SHIFT         344
-#define TOVU_KEY_RIGHT_CONTROL       345
-#define TOVU_KEY_RIGHT_ALT           346
-#define TOVU_KEY_RIGHT_SUPER         347
-#define TOVU_KEY_MENU                348
-#define TOVU_KEY_LAST                TOVU_KEY_MENU
+#define TOVU_KEY_UNKNOWN             -1 /**< A key the library has no token for; the key callback still gets its scancode. */
+#define TOVU_KEY_SPACE               32 /**< Space bar. */
+#define TOVU_KEY_APOSTROPHE          39 /**< Apostrophe ('). */
+#define TOVU_KEY_COMMA               44 /**< Comma (,). */
+#define TOVU_KEY_MINUS               45 /**< Minus (-). */
+#define TOVU_KEY_PERIOD              46 /**< Period (.). */
+#define TOVU_KEY_SLASH               47 /**< Slash (/). */
+#define TOVU_KEY_0                   48 /**< 0. */
+#define TOVU_KEY_1                   49 /**< 1. */
+#define TOVU_KEY_2                   50 /**< 2. */
+#define TOVU_KEY_3                   51 /**< 3. */
+#define TOVU_KEY_4                   52 /**< 4. */
+#define TOVU_KEY_5                   53 /**< 5. */
+#define TOVU_KEY_6                   54 /**< 6. */
+#define TOVU_KEY_7                   55 /**< 7. */
+#define TOVU_KEY_8                   56 /**< 8. */
+#define TOVU_KEY_9                   57 /**< 9. */
+#define TOVU_KEY_SEMICOLON           59 /**< Semicolon (;). */
+#define TOVU_KEY_EQUAL               61 /**< Equal sign (=). */
+#define TOVU_KEY_A                   65 /**< A. */
+#define TOVU_KEY_B                   66 /**< B. */
+#define TOVU_KEY_C                   67 /**< C. */
+#define TOVU_KEY_D                   68 /**< D. */
+#define TOVU_KEY_E                   69 /**< E. */
+#define TOVU_KEY_F                   70 /**< F. */
+#define TOVU_KEY_G                   71 /**< G. */
+#define TOVU_KEY_H                   72 /**< H. */
+#define TOVU_KEY_I                   73 /**< I. */
+#define TOVU_KEY_J                   74 /**< J. */
+#define TOVU_KEY_K                   75 /**< K. */
+#define TOVU_KEY_L                   76 /**< L. */
+#define TOVU_KEY_M                   77 /**< M. */
+#define TOVU_KEY_N                   78 /**< N. */
+#define TOVU_KEY_O                   79 /**< O. */
+#define TOVU_KEY_P                   80 /**< P. */
+#define TOVU_KEY_Q                   81 /**< Q. */
+#define TOVU_KEY_R                   82 /**< R. */
+#define TOVU_KEY_S                   83 /**< S. */
+#define TOVU_KEY_T                   84 /**< T. */
+#define TOVU_KEY_U                   85 /**< U. */
+#define TOVU_KEY_V                   86 /**< V. */
+#define TOVU_KEY_W                   87 /**< W. */
+#define TOVU_KEY_X                   88 /**< X. */
+#define TOVU_KEY_Y                   89 /**< Y. */
+#define TOVU_KEY_Z                   90 /**< Z. */
+#define TOVU_KEY_LEFT_BRACKET        91 /**< Left bracket ([). */
+#define TOVU_KEY_BACKSLASH           92 /**< Backslash. */
+#define TOVU_KEY_RIGHT_BRACKET       93 /**< Right bracket (]). */
+#define TOVU_KEY_GRAVE               96 /**< Grave accent. */
+#define TOVU_KEY_NON_US_1            161 /**< First extra key of non-US keyboards. */
+#define TOVU_KEY_NON_US_2            162 /**< Second extra key of non-US keyboards. */
+#define TOVU_KEY_ESCAPE              256 /**< Escape. */
+#define TOVU_KEY_ENTER               257 /**< Enter. */
+#define TOVU_KEY_TAB                 258 /**< Tab. */
+#define TOVU_KEY_BACKSPACE           259 /**< Backspace. */
+#define TOVU_KEY_INSERT              260 /**< Insert. */
+#define TOVU_KEY_DELETE              261 /**< Delete. */
+#define TOVU_KEY_RIGHT               262 /**< Right. */
+#define TOVU_KEY_LEFT                263 /**< Left. */
+#define TOVU_KEY_DOWN                264 /**< Down. */
+#define TOVU_KEY_UP                  265 /**< Up. */
+#define TOVU_KEY_PAGE_UP             266 /**< Page Up. */
+#define TOVU_KEY_PAGE_DOWN           267 /**< Page Down. */
+#define TOVU_KEY_HOME                268 /**< Home. */
+#define TOVU_KEY_END                 269 /**< End. */
+#define TOVU_KEY_CAPS_LOCK           280 /**< Caps Lock. */
+#define TOVU_KEY_SCROLL_LOCK         281 /**< Scroll Lock. */
+#define TOVU_KEY_NUM_LOCK            282 /**< Num Lock. */
+#define TOVU_KEY_PRINT_SCREEN        283 /**< Print Screen. */
+#define TOVU_KEY_PAUSE               284 /**< Pause. */
+#define TOVU_KEY_F1                  290 /**< F1. */
+#define TOVU_KEY_F2                  291 /**< F2. */
+#define TOVU_KEY_F3                  292 /**< F3. */
+#define TOVU_KEY_F4                  293 /**< F4. */
+#define TOVU_KEY_F5                  294 /**< F5. */
+#define TOVU_KEY_F6                  295 /**< F6. */
+#define TOVU_KEY_F7                  296 /**< F7. */
+#define TOVU_KEY_F8                  297 /**< F8. */
+#define TOVU_KEY_F9                  298 /**< F9. */
+#define TOVU_KEY_F10                 299 /**< F10. */
+#define TOVU_KEY_F11                 300 /**< F11. */
+#define TOVU_KEY_F12                 301 /**< F12. */
+#define TOVU_KEY_F13                 302 /**< F13. */
+#define TOVU_KEY_F14                 303 /**< F14. */
+#define TOVU_KEY_F15                 304 /**< F15. */
+#define TOVU_KEY_F16                 305 /**< F16. */
+#define TOVU_KEY_F17                 306 /**< F17. */
+#define TOVU_KEY_F18                 307 /**< F18. */
+#define TOVU_KEY_F19                 308 /**< F19. */
+#define TOVU_KEY_F20                 309 /**< F20. */
+#define TOVU_KEY_F21                 310 /**< F21. */
+#define TOVU_KEY_F22                 311 /**< F22. */
+#define TOVU_KEY_F23                 312 /**< F23. */
+#define TOVU_KEY_F24                 313 /**< F24. */
+#define TOVU_KEY_F25                 314 /**< F25. */
+#define TOVU_KEY_KP_0                320 /**< Keypad 0. */
+#define TOVU_KEY_KP_1                321 /**< Keypad 1. */
+#define TOVU_KEY_KP_2                322 /**< Keypad 2. */
+#define TOVU_KEY_KP_3                323 /**< Keypad 3. */
+#define TOVU_KEY_KP_4                324 /**< Keypad 4. */
+#define TOVU_KEY_KP_5                325 /**< Keypad 5. */
+#define TOVU_KEY_KP_6                326 /**< Keypad 6. */
+#define TOVU_KEY_KP_7                327 /**< Keypad 7. */
+#define TOVU_KEY_KP_8                328 /**< Keypad 8. */
+#define TOVU_KEY_KP_9                329 /**< Keypad 9. */
+#define TOVU_KEY_KP_DECIMAL          330 /**< Keypad decimal point. */
+#define TOVU_KEY_KP_DIVIDE           331 /**< Keypad /. */
+#define TOVU_KEY_KP_MULTIPLY         332 /**< Keypad *. */
+#define TOVU_KEY_KP_SUBTRACT         333 /**< Keypad -. */
+#define TOVU_KEY_KP_ADD              334 /**< Keypad +. */
+#define TOVU_KEY_KP_ENTER            335 /**< Keypad Enter. */
+#define TOVU_KEY_KP_EQUAL            336 /**< Keypad =. */
+#define TOVU_KEY_LEFT_SHIFT          340 /**< Left Shift. */
+#define TOVU_KEY_LEFT_CONTROL        341 /**< Left Control. */
+#define TOVU_KEY_LEFT_ALT            342 /**< Left Alt. */
+#define TOVU_KEY_LEFT_SUPER          343 /**< Left Super. */
+#define TOVU_KEY_RIGHT_SHIFT         344 /**< Right Shift. */
+#define TOVU_KEY_RIGHT_CONTROL       345 /**< Right Control. */
+#define TOVU_KEY_RIGHT_ALT           346 /**< Right Alt. */
+#define TOVU_KEY_RIGHT_SUPER         347 /**< Right Super. */
+#define TOVU_KEY_MENU                348 /**< Menu (context menu key). */
+#define TOVU_KEY_LAST                TOVU_KEY_MENU /**< The highest key token. */
+/** @} */
 
+/** @defgroup mods Modifier bits
+ * The `mods` argument of the key, mouse-button and character-with-modifiers callbacks: the
+ * modifier keys held when the event happened, as a bit field (either side's key sets the
+ * bit). When a modifier key itself is pressed its own bit may or may not be set yet,
+ * depending on the platform.
+ * @{ */
 /* Modifier bits */
-#define TOVU_MOD_SHIFT   0x0001
-#define TOVU_MOD_CONTROL 0x0002
-#define TOVU_MOD_ALT     0x0004
-#define TOVU_MOD_SUPER   0x0008
+#define TOVU_MOD_SHIFT   0x0001 /**< A Shift key was held. */
+#define TOVU_MOD_CONTROL 0x0002 /**< A Control key was held. */
+#define TOVU_MOD_ALT     0x0004 /**< An Alt key was held. */
+#define TOVU_MOD_SUPER   0x0008 /**< A Super (Windows, logo) key was held. */
+/** @} */
 
-/* Mouse buttons */
-#define TOVU_MOUSE_BUTTON_1      0
-#define TOVU_MOUSE_BUTTON_2      1
-#define TOVU_MOUSE_BUTTON_3      2
-#define TOVU_MOUSE_BUTTON_4      3
-#define TOVU_MOUSE_BUTTON_5      4
-#define TOVU_MOUSE_BUTTON_6      5
-#define TOVU_MOUSE_BUTTON_7      6
-#define TOVU_MOUSE_BUTTON_8      7
-#define TOVU_MOUSE_BUTTON_LAST   TOVU_MOUSE_BUTTON_8
-#define TOVU_MOUSE_BUTTON_LEFT   TOVU_MOUSE_BUTTON_1
-#define TOVU_MOUSE_BUTTON_RIGHT  TOVU_MOUSE_BUTTON_2
-#define TOVU_MOUSE_BUTTON_MIDDLE TOVU_MOUSE_BUTTON_3
+/** @defgroup buttons Mouse buttons
+ * Mouse-button indices, 0 to @ref TOVU_MOUSE_BUTTON_LAST. On X11, X buttons 1, 2 and 3 are
+ * left, middle and right, buttons 4 to 7 are the wheel (reported through the scroll callback,
+ * never as buttons) and buttons 8 to 12 are indices 3 to 7. On Windows the X buttons 1 and 2
+ * are indices 3 and 4.
+ * @{ */
+#define TOVU_MOUSE_BUTTON_1      0 /**< Button 1 (left). */
+#define TOVU_MOUSE_BUTTON_2      1 /**< Button 2 (right). */
+#define TOVU_MOUSE_BUTTON_3      2 /**< Button 3 (middle). */
+#define TOVU_MOUSE_BUTTON_4      3 /**< Button 4. */
+#define TOVU_MOUSE_BUTTON_5      4 /**< Button 5. */
+#define TOVU_MOUSE_BUTTON_6      5 /**< Button 6. */
+#define TOVU_MOUSE_BUTTON_7      6 /**< Button 7. */
+#define TOVU_MOUSE_BUTTON_8      7 /**< Button 8. */
+#define TOVU_MOUSE_BUTTON_LAST   TOVU_MOUSE_BUTTON_8 /**< The highest button index. */
+#define TOVU_MOUSE_BUTTON_LEFT   TOVU_MOUSE_BUTTON_1 /**< The left (primary) button. */
+#define TOVU_MOUSE_BUTTON_RIGHT  TOVU_MOUSE_BUTTON_2 /**< The right (secondary) button. */
+#define TOVU_MOUSE_BUTTON_MIDDLE TOVU_MOUSE_BUTTON_3 /**< The middle button (pressing the wheel). */
+/** @} */
 
+/** @defgroup joystick_ids Joysticks
+ * The 16 joystick slots, 0 to @ref TOVU_JOYSTICK_LAST. A joystick keeps its slot while it is
+ * connected; a new one takes the lowest free slot. See @ref joysticks.
+ * @{ */
 /* Joysticks */
-#define TOVU_JOYSTICK_1    0
-#define TOVU_JOYSTICK_2    1
-#define TOVU_JOYSTICK_3    2
-#define TOVU_JOYSTICK_4    3
-#define TOVU_JOYSTICK_5    4
-#define TOVU_JOYSTICK_6    5
-#define TOVU_JOYSTICK_7    6
-#define TOVU_JOYSTICK_8    7
-#define TOVU_JOYSTICK_9    8
-#define TOVU_JOYSTICK_10   9
-#define TOVU_JOYSTICK_11   10
-#define TOVU_JOYSTICK_12   11
-#define TOVU_JOYSTICK_13   12
-#define TOVU_JOYSTICK_14   13
-#define TOVU_JOYSTICK_15   14
-#define TOVU_JOYSTICK_16   15
-#define TOVU_JOYSTICK_LAST TOVU_JOYSTICK_16
+#define TOVU_JOYSTICK_1    0 /**< Joystick slot 1. */
+#define TOVU_JOYSTICK_2    1 /**< Joystick slot 2. */
+#define TOVU_JOYSTICK_3    2 /**< Joystick slot 3. */
+#define TOVU_JOYSTICK_4    3 /**< Joystick slot 4. */
+#define TOVU_JOYSTICK_5    4 /**< Joystick slot 5. */
+#define TOVU_JOYSTICK_6    5 /**< Joystick slot 6. */
+#define TOVU_JOYSTICK_7    6 /**< Joystick slot 7. */
+#define TOVU_JOYSTICK_8    7 /**< Joystick slot 8. */
+#define TOVU_JOYSTICK_9    8 /**< Joystick slot 9. */
+#define TOVU_JOYSTICK_10   9 /**< Joystick slot 10. */
+#define TOVU_JOYSTICK_11   10 /**< Joystick slot 11. */
+#define TOVU_JOYSTICK_12   11 /**< Joystick slot 12. */
+#define TOVU_JOYSTICK_13   12 /**< Joystick slot 13. */
+#define TOVU_JOYSTICK_14   13 /**< Joystick slot 14. */
+#define TOVU_JOYSTICK_15   14 /**< Joystick slot 15. */
+#define TOVU_JOYSTICK_16   15 /**< Joystick slot 16. */
+#define TOVU_JOYSTICK_LAST TOVU_JOYSTICK_16 /**< The highest joystick slot. */
+/** @} */
 
-/* Error codes */
-#define TOVU_NOT_INITIALIZED     0x00010001
-#define TOVU_NO_CURRENT_CONTEXT  0x00010002
-#define TOVU_INVALID_ENUM        0x00010003
-#define TOVU_INVALID_VALUE       0x00010004
-#define TOVU_OUT_OF_MEMORY       0x00010005
-#define TOVU_API_UNAVAILABLE     0x00010006
-#define TOVU_VERSION_UNAVAILABLE 0x00010007
-#define TOVU_PLATFORM_ERROR      0x00010008
-#define TOVU_FORMAT_UNAVAILABLE  0x00010009
+/** @defgroup errors Error codes
+ * The first argument of the error callback (tovuSetErrorCallback()). The second argument
+ * says more: a description of the particular failure, which for errors found by the window
+ * system backend starts with its name (`X11:`, `GLX:`, `Linux:`, `POSIX:`, `Win32:`,
+ * `WGL:`), or, where the library has nothing to add, the code's general text given below.
+ * @{ */
+#define TOVU_NOT_INITIALIZED     0x00010001 /**< A function that needs the library was called before tovuInit() or after tovuTerminate() ("The TOVU library is not initialized"). */
+#define TOVU_NO_CURRENT_CONTEXT  0x00010002 /**< A function that works on the calling thread's current context was called without one ("There is no current context"). */
+#define TOVU_INVALID_ENUM        0x00010003 /**< A token argument is not one the function accepts ("Invalid argument for enum parameter"). */
+#define TOVU_INVALID_VALUE       0x00010004 /**< A value argument is out of range, or a required pointer is null ("Invalid value for parameter"). */
+#define TOVU_OUT_OF_MEMORY       0x00010005 /**< An allocation in the window system's library failed ("Out of memory"). */
+#define TOVU_API_UNAVAILABLE     0x00010006 /**< The requested client API (OpenGL or OpenGL ES), or any OpenGL at all, is not offered by the system ("The requested client API is unavailable"). */
+#define TOVU_VERSION_UNAVAILABLE 0x00010007 /**< The system cannot create a context of the requested version, profile or forward compatibility, or created a lower version than requested ("The requested client API version is unavailable"). */
+#define TOVU_PLATFORM_ERROR      0x00010008 /**< The window system refused or failed a request, or answered something the library cannot use ("A platform-specific error occurred"). */
+#define TOVU_FORMAT_UNAVAILABLE  0x00010009 /**< The clipboard holds no text the library can convert ("The requested format is unavailable"). */
+/** @} */
 
-/* Window hints and attributes */
-#define TOVU_FOCUSED      0x00020001
-#define TOVU_ICONIFIED    0x00020002
-#define TOVU_RESIZABLE    0x00020003
-#define TOVU_VISIBLE      0x00020004
-#define TOVU_DECORATED    0x00020005
-#define TOVU_AUTO_ICONIFY 0x00020006
-#define TOVU_FLOATING     0x00020007
+/** @defgroup window_hints Window hints and attributes
+ * Tokens for tovuWindowHint() (set before tovuCreateWindow()) and tovuGetWindowAttrib()
+ * (read from a window). Defaults are those tovuDefaultWindowHints() sets. Full-screen windows
+ * (created with a monitor) are always created resizable, visible and focused, whatever the
+ * hints say.
+ * @{ */
+#define TOVU_FOCUSED      0x00020001 /**< Hint: raise and focus the new window when it is shown (default true; when false it is shown without being raised or activated). Attribute: the window has the input focus (on X11 asked of the server). */
+#define TOVU_ICONIFIED    0x00020002 /**< Attribute only: the window is iconified (minimised). Not a hint. */
+#define TOVU_RESIZABLE    0x00020003 /**< Hint and attribute: the user can resize the window (default true). On X11 a non-resizable window gets equal minimum and maximum size hints. */
+#define TOVU_VISIBLE      0x00020004 /**< Hint: show the window when it is created (default true). Attribute: the window is shown (on X11: mapped and viewable). */
+#define TOVU_DECORATED    0x00020005 /**< Hint and attribute: the window has a title bar and border from the system (default true). */
+#define TOVU_AUTO_ICONIFY 0x00020006 /**< Hint only: a full-screen window iconifies itself and gives back the video mode when it loses the focus, and takes the mode again when it regains it (default true). Acted on by the Windows build only. tovuGetWindowAttrib() does not accept it. */
+#define TOVU_FLOATING     0x00020007 /**< Hint and attribute: the window stays above other windows (default false; not applied to full-screen windows; on X11 through the window manager's EWMH above state). */
+/** @} */
 
-/* Framebuffer hints */
-#define TOVU_RED_BITS         0x00021001
-#define TOVU_GREEN_BITS       0x00021002
-#define TOVU_BLUE_BITS        0x00021003
-#define TOVU_ALPHA_BITS       0x00021004
-#define TOVU_DEPTH_BITS       0x00021005
-#define TOVU_STENCIL_BITS     0x00021006
-#define TOVU_ACCUM_RED_BITS   0x00021007
-#define TOVU_ACCUM_GREEN_BITS 0x00021008
-#define TOVU_ACCUM_BLUE_BITS  0x00021009
-#define TOVU_ACCUM_ALPHA_BITS 0x0002100A
-#define TOVU_AUX_BUFFERS      0x0002100B
-#define TOVU_STEREO           0x0002100C
-#define TOVU_SAMPLES          0x0002100D
-#define TOVU_SRGB_CAPABLE     0x0002100E
-#define TOVU_REFRESH_RATE     0x0002100F
-#define TOVU_DOUBLEBUFFER     0x00021010
+/** @defgroup framebuffer_hints Framebuffer hints
+ * Hints for tovuWindowHint() that describe the default framebuffer the new window's context
+ * should have. The system's configuration closest to them is chosen (see @ref contexts); they
+ * are preferences, not demands, except @ref TOVU_STEREO and @ref TOVU_DOUBLEBUFFER. Each bit
+ * count may be @ref TOVU_DONT_CARE. tovuGetWindowAttrib() does not accept these tokens: read
+ * the real values through the client API.
+ * @{ */
+#define TOVU_RED_BITS         0x00021001 /**< Bits of the red channel (default 8). For a full-screen window also the video mode's red bits. */
+#define TOVU_GREEN_BITS       0x00021002 /**< Bits of the green channel (default 8). For a full-screen window also the video mode's green bits. */
+#define TOVU_BLUE_BITS        0x00021003 /**< Bits of the blue channel (default 8). For a full-screen window also the video mode's blue bits. */
+#define TOVU_ALPHA_BITS       0x00021004 /**< Bits of the alpha channel (default 8). */
+#define TOVU_DEPTH_BITS       0x00021005 /**< Bits of the depth buffer (default 24). */
+#define TOVU_STENCIL_BITS     0x00021006 /**< Bits of the stencil buffer (default 8). */
+#define TOVU_ACCUM_RED_BITS   0x00021007 /**< Bits of the accumulation buffer's red channel (default 0). */
+#define TOVU_ACCUM_GREEN_BITS 0x00021008 /**< Bits of the accumulation buffer's green channel (default 0). */
+#define TOVU_ACCUM_BLUE_BITS  0x00021009 /**< Bits of the accumulation buffer's blue channel (default 0). */
+#define TOVU_ACCUM_ALPHA_BITS 0x0002100A /**< Bits of the accumulation buffer's alpha channel (default 0). */
+#define TOVU_AUX_BUFFERS      0x0002100B /**< Number of auxiliary buffers (default 0). */
+#define TOVU_STEREO           0x0002100C /**< Stereoscopic rendering (default false); a hard constraint when true. */
+#define TOVU_SAMPLES          0x0002100D /**< Samples per pixel for multisampling; 0 turns it off (default 0). */
+#define TOVU_SRGB_CAPABLE     0x0002100E /**< An sRGB-capable framebuffer (default false). */
+#define TOVU_REFRESH_RATE     0x0002100F /**< Refresh rate in Hz of a full-screen window's video mode (default @ref TOVU_DONT_CARE "TOVU_DONT_CARE": the highest rate of the closest mode). Ignored for other windows. */
+#define TOVU_DOUBLEBUFFER     0x00021010 /**< Double buffering (default true); always a hard constraint. */
+/** @} */
 
-/* Context hints and attributes */
-#define TOVU_CLIENT_API               0x00022001
-#define TOVU_CONTEXT_VERSION_MAJOR    0x00022002
-#define TOVU_CONTEXT_VERSION_MINOR    0x00022003
-#define TOVU_CONTEXT_REVISION         0x00022004
-#define TOVU_CONTEXT_ROBUSTNESS       0x00022005
-#define TOVU_OPENGL_FORWARD_COMPAT    0x00022006
-#define TOVU_OPENGL_DEBUG_CONTEXT     0x00022007
-#define TOVU_OPENGL_PROFILE           0x00022008
-#define TOVU_CONTEXT_RELEASE_BEHAVIOR 0x00022009
+/** @defgroup context_hints Context hints and attributes
+ * Tokens for tovuWindowHint() (the context requested) and tovuGetWindowAttrib() (the context
+ * obtained, read back from the context itself when the window was created). See
+ * @ref contexts.
+ * @{ */
+#define TOVU_CLIENT_API               0x00022001 /**< @ref TOVU_OPENGL_API (default) or @ref TOVU_OPENGL_ES_API. */
+#define TOVU_CONTEXT_VERSION_MAJOR    0x00022002 /**< Hint: lowest acceptable major version (default 1). Attribute: the context's major version. */
+#define TOVU_CONTEXT_VERSION_MINOR    0x00022003 /**< Hint: lowest acceptable minor version (default 0). Attribute: the context's minor version. */
+#define TOVU_CONTEXT_REVISION         0x00022004 /**< Attribute only: the revision in the context's version string (0 when it has none). */
+#define TOVU_CONTEXT_ROBUSTNESS       0x00022005 /**< @ref TOVU_NO_ROBUSTNESS (default), @ref TOVU_NO_RESET_NOTIFICATION or @ref TOVU_LOSE_CONTEXT_ON_RESET. */
+#define TOVU_OPENGL_FORWARD_COMPAT    0x00022006 /**< OpenGL 3.0 and later: a forward-compatible context, without deprecated features (default false). */
+#define TOVU_OPENGL_DEBUG_CONTEXT     0x00022007 /**< A debug context (default false). */
+#define TOVU_OPENGL_PROFILE           0x00022008 /**< OpenGL 3.2 and later: @ref TOVU_OPENGL_ANY_PROFILE (default), @ref TOVU_OPENGL_CORE_PROFILE or @ref TOVU_OPENGL_COMPAT_PROFILE. */
+#define TOVU_CONTEXT_RELEASE_BEHAVIOR 0x00022009 /**< @ref TOVU_ANY_RELEASE_BEHAVIOR (default), @ref TOVU_RELEASE_BEHAVIOR_FLUSH or @ref TOVU_RELEASE_BEHAVIOR_NONE. */
+/** @} */
 
+/** @defgroup context_values Client APIs, profiles, robustness and release behaviour
+ * Values of the context hints and attributes.
+ * @{ */
 /* Client APIs, profiles, robustness and release behaviour */
-#define TOVU_OPENGL_API             0x00030001
-#define TOVU_OPENGL_ES_API          0x00030002
-#define TOVU_NO_ROBUSTNESS          0
-#define TOVU_NO_RESET_NOTIFICATION  0x00031001
-#define TOVU_LOSE_CONTEXT_ON_RESET  0x00031002
-#define TOVU_OPENGL_ANY_PROFILE     0
-#define TOVU_OPENGL_CORE_PROFILE    0x00032001
-#define TOVU_OPENGL_COMPAT_PROFILE  0x00032002
-#define TOVU_ANY_RELEASE_BEHAVIOR   0
-#define TOVU_RELEASE_BEHAVIOR_FLUSH 0x00035001
-#define TOVU_RELEASE_BEHAVIOR_NONE  0x00035002
+#define TOVU_OPENGL_API             0x00030001 /**< OpenGL. */
+#define TOVU_OPENGL_ES_API          0x00030002 /**< OpenGL ES. */
+#define TOVU_NO_ROBUSTNESS          0          /**< No robust buffer access requested or obtained. */
+#define TOVU_NO_RESET_NOTIFICATION  0x00031001 /**< Robust access; a reset is not reported. */
+#define TOVU_LOSE_CONTEXT_ON_RESET  0x00031002 /**< Robust access; the context is lost on a reset. */
+#define TOVU_OPENGL_ANY_PROFILE     0          /**< No profile requested (and the value read back for versions below 3.2). */
+#define TOVU_OPENGL_CORE_PROFILE    0x00032001 /**< The core profile. */
+#define TOVU_OPENGL_COMPAT_PROFILE  0x00032002 /**< The compatibility profile. */
+#define TOVU_ANY_RELEASE_BEHAVIOR   0          /**< The system's default behaviour when the context stops being current. */
+#define TOVU_RELEASE_BEHAVIOR_FLUSH 0x00035001 /**< The pipeline is flushed when the context stops being current. */
+#define TOVU_RELEASE_BEHAVIOR_NONE  0x00035002 /**< Nothing is flushed when the context stops being current. */
+/** @} */
 
+/** @defgroup input_modes Input modes and cursor modes
+ * The modes of tovuGetInputMode() and tovuSetInputMode(), and the values of @ref TOVU_CURSOR.
+ * @{ */
 /* Input modes and cursor modes */
-#define TOVU_CURSOR               0x00033001
-#define TOVU_STICKY_KEYS          0x00033002
-#define TOVU_STICKY_MOUSE_BUTTONS 0x00033003
-#define TOVU_CURSOR_NORMAL        0x00034001
-#define TOVU_CURSOR_HIDDEN        0x00034002
-#define TOVU_CURSOR_DISABLED      0x00034003
+#define TOVU_CURSOR               0x00033001 /**< The cursor mode: @ref TOVU_CURSOR_NORMAL (default), @ref TOVU_CURSOR_HIDDEN or @ref TOVU_CURSOR_DISABLED. */
+#define TOVU_STICKY_KEYS          0x00033002 /**< Sticky keys (default false): a key pressed and released between two tovuGetKey() calls reads @ref TOVU_PRESS once. */
+#define TOVU_STICKY_MOUSE_BUTTONS 0x00033003 /**< Sticky mouse buttons (default false), the same for tovuGetMouseButton(). */
+#define TOVU_CURSOR_NORMAL        0x00034001 /**< The cursor is shown and moves freely. */
+#define TOVU_CURSOR_HIDDEN        0x00034002 /**< The cursor is invisible over the window's client area and still moves freely. */
+#define TOVU_CURSOR_DISABLED      0x00034003 /**< The cursor is hidden and held in the window; the reported position is virtual and unbounded, for camera controls. */
+/** @} */
 
+/** @defgroup cursor_shapes Standard cursor shapes
+ * Shapes for tovuCreateStandardCursor(), taken from the system's own cursors.
+ * @{ */
 /* Standard cursor shapes */
-#define TOVU_ARROW_CURSOR     0x00036001
-#define TOVU_IBEAM_CURSOR     0x00036002
-#define TOVU_CROSSHAIR_CURSOR 0x00036003
-#define TOVU_HAND_CURSOR      0x00036004
-#define TOVU_HRESIZE_CURSOR   0x00036005
-#define TOVU_VRESIZE_CURSOR   0x00036006
+#define TOVU_ARROW_CURSOR     0x00036001 /**< The ordinary arrow. */
+#define TOVU_IBEAM_CURSOR     0x00036002 /**< The text-input I-beam. */
+#define TOVU_CROSSHAIR_CURSOR 0x00036003 /**< A crosshair. */
+#define TOVU_HAND_CURSOR      0x00036004 /**< A pointing hand. */
+#define TOVU_HRESIZE_CURSOR   0x00036005 /**< A horizontal resize arrow. */
+#define TOVU_VRESIZE_CURSOR   0x00036006 /**< A vertical resize arrow. */
+/** @} */
 
+/** @defgroup monitor_events Monitor events
+ * The event argument of the monitor callback (tovuSetMonitorCallback()).
+ * @{ */
 /* Monitor events */
-#define TOVU_CONNECTED    0x00040001
-#define TOVU_DISCONNECTED 0x00040002
+#define TOVU_CONNECTED    0x00040001 /**< The monitor was connected. */
+#define TOVU_DISCONNECTED 0x00040002 /**< The monitor was disconnected. */
+/** @} */
 
+/** @ingroup framebuffer_hints
+ * "No preference": accepted by the framebuffer bit-count hints, @ref TOVU_SAMPLES and
+ * @ref TOVU_REFRESH_RATE, where the channel is then left out of the comparison. */
 #define TOVU_DONT_CARE -1
 
+/** @defgroup types Objects and records
+ * @{ */
 /* Objects owned by the library; applications hold pointers only. */
+/** A window with its OpenGL or OpenGL ES context. Made by tovuCreateWindow(), owned by the
+ * library, valid until tovuDestroyWindow() or tovuTerminate(). Opaque. */
 typedef struct TovuWindow TovuWindow;
+/** A monitor. Owned by the library; valid while the monitor stays connected and the library
+ * initialised (see tovuGetMonitors()). Opaque. */
 typedef struct TovuMonitor TovuMonitor;
+/** A cursor image. Made by tovuCreateCursor() or tovuCreateStandardCursor(), owned by the
+ * library, valid until tovuDestroyCursor() or tovuTerminate(). Opaque. */
 typedef struct TovuCursor TovuCursor;
 
+/** A client API function as tovuGetProcAddress() answers it: cast it to the function's real
+ * type (with its calling convention, `APIENTRY` on Windows) before calling it. */
 typedef void (*TovuGLProc)(void);
 
+/** A video mode of a monitor. */
 typedef struct TovuVidMode {
-    int width;
-    int height;
-    int redBits;
-    int greenBits;
-    int blueBits;
-    int refreshRate;
+    int width;       /**< Width in screen coordinates. */
+    int height;      /**< Height in screen coordinates. */
+    int redBits;     /**< Bits of the red channel. */
+    int greenBits;   /**< Bits of the green channel. */
+    int blueBits;    /**< Bits of the blue channel. */
+    int refreshRate; /**< Refresh rate in Hz, truncated (59.94 reads 59); 0 when the system does not report one. */
 } TovuVidMode;
 
+/** A gamma ramp: three arrays of `size` 16-bit values, for red, green and blue, from the
+ * darkest input level to the brightest. */
 typedef struct TovuGammaRamp {
-    unsigned short* red;
-    unsigned short* green;
-    unsigned short* blue;
-    unsigned int size;
+    unsigned short* red;   /**< The red channel's values. */
+    unsigned short* green; /**< The green channel's values. */
+    unsigned short* blue;  /**< The blue channel's values. */
+    unsigned int size;     /**< Entries in each array. */
 } TovuGammaRamp;
 
+/** An image for tovuCreateCursor(): 8-bit RGBA pixels, four bytes per pixel in the order red,
+ * green, blue, alpha, not premultiplied, packed in rows from the top row down, each row from
+ * left to right. */
 typedef struct TovuImage {
-    int width;
-    int height;
-    unsigned char* pixels;
+    int width;             /**< Width in pixels. */
+    int height;            /**< Height in pixels. */
+    unsigned char* pixels; /**< width × height × 4 bytes. */
 } TovuImage;
+/** @} */
 
+/** @defgroup callback_types Callback types
+ * The signatures of the application's callbacks. Each setter stores one function per window
+ * (or one for the library) and answers the one it replaces; `NULL` removes it. Unless said
+ * otherwise, callbacks run inside tovuPollEvents() or tovuWaitEvents() on the calling thread,
+ * and may call any library function, including destroying the window they were called for.
+ * @{ */
+/** Error callback (tovuSetErrorCallback()). Called with an @ref errors code and a UTF-8
+ * description; the description is valid only until the callback returns. It runs on the
+ * thread where the error happened, inside the failing call, before that call returns. */
 typedef void (*TovuErrorFun)(int code, const char* description);
+/** Window-position callback: the window was moved; `x` and `y` are its new position in screen
+ * coordinates, the upper-left corner of the client area (on X11 the values the server's
+ * notice carries: relative to the window manager's frame when the window is inside one and
+ * the notice is the server's own). */
 typedef void (*TovuWindowPosFun)(TovuWindow* window, int x, int y);
+/** Window-size callback: the client area's new size in screen coordinates. On X11 it follows
+ * the framebuffer-size callback of the same change. */
 typedef void (*TovuWindowSizeFun)(TovuWindow* window, int width, int height);
+/** Window-close callback: the user asked to close the window (the close button, Alt+F4, the
+ * window manager's WM_DELETE_WINDOW). The window's close flag is already set when it runs;
+ * clear it with tovuSetWindowShouldClose() to refuse. The window is not destroyed. */
 typedef void (*TovuWindowCloseFun)(TovuWindow* window);
+/** Window-refresh callback: part of the client area must be drawn again (X11 Expose, Windows
+ * WM_PAINT). */
 typedef void (*TovuWindowRefreshFun)(TovuWindow* window);
+/** Window-focus callback: `focused` is @ref TOVU_TRUE when the window gained the input focus,
+ * @ref TOVU_FALSE when it lost it. After a loss the library reports a release (key callback
+ * with scancode 0 and no modifiers, mouse-button callback with no modifiers) for every key and
+ * button the window still saw as pressed. */
 typedef void (*TovuWindowFocusFun)(TovuWindow* window, int focused);
+/** Window-iconify callback: `iconified` is @ref TOVU_TRUE when the window was iconified,
+ * @ref TOVU_FALSE when it was restored (on X11: from the ICCCM WM_STATE the window manager
+ * sets). */
 typedef void (*TovuWindowIconifyFun)(TovuWindow* window, int iconified);
+/** Framebuffer-size callback: the framebuffer's new size in pixels, for `glViewport`. */
 typedef void (*TovuFramebufferSizeFun)(TovuWindow* window, int width, int height);
+/** Mouse-button callback: `button` is a @ref buttons index, `action` @ref TOVU_PRESS or
+ * @ref TOVU_RELEASE, `mods` the @ref mods held. */
 typedef void (*TovuMouseButtonFun)(TovuWindow* window, int button, int action, int mods);
+/** Cursor-position callback: the cursor moved over the client area. `x` and `y` are relative
+ * to the client area's upper-left corner, in screen coordinates (whole numbers on both
+ * platforms). With @ref TOVU_CURSOR_DISABLED they are the virtual position, which changes by
+ * the motion's deltas and has no bounds. */
 typedef void (*TovuCursorPosFun)(TovuWindow* window, double x, double y);
+/** Cursor-enter callback: `entered` is @ref TOVU_TRUE when the cursor entered the client area,
+ * @ref TOVU_FALSE when it left. */
 typedef void (*TovuCursorEnterFun)(TovuWindow* window, int entered);
+/** Scroll callback: one step of a wheel or scroll device. `yoffset` is positive away from the
+ * user (wheel up), `xoffset` positive to the left. A notch of a wheel is 1.0; on Windows
+ * finer devices give fractions. */
 typedef void (*TovuScrollFun)(TovuWindow* window, double xoffset, double yoffset);
+/** Key callback: `key` is a @ref keys token (or @ref TOVU_KEY_UNKNOWN), `scancode` the
+ * system's code of the physical key (the X key code on X11, the scan code on Windows; stable
+ * on one machine, not across systems), `action` @ref TOVU_PRESS, @ref TOVU_RELEASE or
+ * @ref TOVU_REPEAT, `mods` the @ref mods held. A press of a key already down arrives as
+ * @ref TOVU_REPEAT; a release of a key already up is not reported. */
 typedef void (*TovuKeyFun)(TovuWindow* window, int key, int scancode, int action, int mods);
+/** Character callback: a Unicode code point of text the user typed, after the keyboard layout
+ * and any input method or dead key. Not called for characters typed with Control or Alt held,
+ * nor for control characters (below 32, and 127 to 159). */
 typedef void (*TovuCharFun)(TovuWindow* window, unsigned int codepoint);
+/** Character-with-modifiers callback: like @ref TovuCharFun, and also called with Control or
+ * Alt held; `mods` gives the @ref mods. It runs before the plain character callback of the
+ * same character. */
 typedef void (*TovuCharModsFun)(TovuWindow* window, unsigned int codepoint, int mods);
+/** Drop callback: files were dropped on the window. `paths` holds `count` UTF-8 paths, owned
+ * by the library and valid only until the callback returns (copy what you keep). On X11 a
+ * `file://` URI arrives as its path with `%XX` escapes decoded; other URIs arrive as they
+ * are. */
 typedef void (*TovuDropFun)(TovuWindow* window, int count, const char** paths);
+/** Monitor callback: `monitor` was connected (@ref TOVU_CONNECTED) or disconnected
+ * (@ref TOVU_DISCONNECTED). When it runs, tovuGetMonitors() already answers the new list; a
+ * disconnected monitor's pointer is valid until the callback returns, and full-screen windows
+ * on it no longer name it (tovuGetWindowMonitor() answers `NULL`). */
 typedef void (*TovuMonitorFun)(TovuMonitor* monitor, int event);
+/** @} */
 
+/** @defgroup init Library
+ * Initialisation, termination, version and errors. See @ref getting_started.
+ * @{ */
 /* Library */
+/** Initialises the library: connects to the window system, finds the monitors, sets up the
+ * context API, joysticks and the timer, and sets the window hints to their defaults.
+ *
+ * Calling it while the library is initialised does nothing and answers @ref TOVU_TRUE. After a
+ * failure everything it set up is released again, and it may be called again.
+ *
+ * On Linux it sets the character-type locale from the environment when the program still has
+ * the "C" locale (for text input), switches Xlib to its thread-safe mode, and opens the
+ * display named by `DISPLAY`.
+ *
+ * @return @ref TOVU_TRUE on success, @ref TOVU_FALSE on failure.
+ * @par Errors
+ * - @ref TOVU_PLATFORM_ERROR "TOVU_PLATFORM_ERROR": the X display cannot be opened; the RandR version query fails;
+ *   the wake-up pipe, the thread-local context slot or the joystick watch (inotify) cannot be
+ *   created; no monitor is found ("No monitors found"); Windows: winmm cannot be loaded, the
+ *   window class cannot be registered, `opengl32.dll` cannot be loaded.
+ * - @ref TOVU_API_UNAVAILABLE "TOVU_API_UNAVAILABLE": GLX is missing or older than 1.3.
+ * - Reported without failing: "RandR gamma ramp support seems broken" (gamma then goes through
+ *   XF86VidMode or does nothing), and a `/dev/input` that cannot be watched or read (no
+ *   joysticks, or none plugged in later).
+ * @par Thread
+ * The main thread; it becomes the thread that owns the windows.
+ */
 TOVUAPI int tovuInit(void);
+/** Destroys every window and cursor, gives back the video modes the library changed, puts
+ * back the gamma ramps in force before the library first changed them, and closes the
+ * connection to the window system.
+ *
+ * Every pointer the library handed out becomes invalid. The error callback stays set. The
+ * library can be initialised again afterwards. Does nothing, and reports nothing, when the
+ * library is not initialised. Must not be called from a callback.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuTerminate(void);
+/** Answers the version of the library itself (which may differ from the header's
+ * @ref TOVU_VERSION_MAJOR and friends the program was compiled with).
+ * @param major Where to write the major version, or `NULL`.
+ * @param minor Where to write the minor version, or `NULL`.
+ * @param rev Where to write the revision, or `NULL`.
+ * @par Thread
+ * Any thread, also before tovuInit().
+ */
 TOVUAPI void tovuGetVersion(int* major, int* minor, int* rev);
+/** Answers a text that names the version and how the library was built, such as
+ * `"3.1.1 X11 GLX glXGetProcAddress clock_gettime /dev/js shared"` or
+ * `"3.1.1 Win32 WGL MinGW-w64 DLL"`. Meant for logs and bug reports, not for parsing.
+ * @return A static string, valid for the whole run of the program.
+ * @par Thread
+ * Any thread, also before tovuInit().
+ */
 TOVUAPI const char* tovuGetVersionString(void);
+/** Sets the function every error is reported to, and answers the one it replaces.
+ *
+ * The callback is kept outside the library's state, so it may be set before tovuInit() (to
+ * hear why initialisation fails) and survives tovuTerminate(). Without a callback errors are
+ * dropped silently.
+ * @param callback The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL`.
+ * @par Thread
+ * The main thread. The callback runs on whichever thread hits an error.
+ */
 TOVUAPI TovuErrorFun tovuSetErrorCallback(TovuErrorFun callback);
+/** @} */
 
+/** @defgroup monitors Monitors, video modes and gamma
+ * See @ref monitors_guide.
+ * @{ */
 /* Monitors, video modes and gamma */
+/** Answers the connected monitors, the primary one first.
+ *
+ * On X11 they are the connected RandR outputs that drive a CRTC (without usable RandR: one
+ * monitor named "Display" covering the X screen). On X11 the list is read at initialisation
+ * and stays the same until termination; on Windows it is read again when the system reports a
+ * change of display devices, during event processing.
+ * @param count Where to write the number of monitors, or `NULL`.
+ * @return An array of `*count` monitors, owned by the library, or `NULL` when not
+ * initialised. The array is valid until the list changes (see tovuSetMonitorCallback()) or
+ * the library terminates; each monitor pointer is valid while that monitor stays connected.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuMonitor** tovuGetMonitors(int* count);
+/** Answers the primary monitor: the first of tovuGetMonitors() (on X11 the RandR primary
+ * output, or the first connected one when none is primary).
+ * @return The monitor, or `NULL` when there is none or the library is not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuMonitor* tovuGetPrimaryMonitor(void);
+/** Answers the position of the monitor's upper-left corner on the virtual desktop, in screen
+ * coordinates (on X11 the position of its CRTC in the X screen; 0, 0 without RandR).
+ * @param monitor The monitor.
+ * @param xpos Where to write the x position, or `NULL`.
+ * @param ypos Where to write the y position, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuGetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos);
+/** Answers the monitor's physical size in millimetres, as the system reports it when the
+ * monitor was found (on X11 swapped for a CRTC turned by a quarter). Many systems, virtual
+ * servers among them, report 0.
+ * @param monitor The monitor.
+ * @param widthMM Where to write the width, or `NULL`.
+ * @param heightMM Where to write the height, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuGetMonitorPhysicalSize(TovuMonitor* monitor, int* widthMM, int* heightMM);
+/** Answers the monitor's name in UTF-8 (on X11 the RandR output name, such as `"DP-1"`; on
+ * Windows the display's description). Names need not be unique.
+ * @param monitor The monitor.
+ * @return The name, owned by the library and valid while the monitor stays connected, or
+ * `NULL` when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI const char* tovuGetMonitorName(TovuMonitor* monitor);
+/** Sets the function called when a monitor is connected or disconnected, and answers the one
+ * it replaces. It is called during event processing on Windows; the X11 build keeps the list
+ * it found at initialisation and does not call it. tovuTerminate() removes it.
+ * @param callback The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuMonitorFun tovuSetMonitorCallback(TovuMonitorFun callback);
+/** Answers the video modes the monitor offers, sorted by rising colour depth (the sum of the
+ * channel bits), then rising area (width × height), then rising refresh rate.
+ *
+ * The list is asked of the system once per monitor and kept. On X11 interlaced modes and
+ * duplicates are left out; a mode has the X screen's depth; without RandR the one mode is the
+ * X screen's size.
+ * @param monitor The monitor.
+ * @param count Where to write the number of modes, or `NULL`.
+ * @return An array of `*count` modes, owned by the library and valid while the monitor stays
+ * connected, or `NULL` on an error (a later call tries again).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_PLATFORM_ERROR when the system cannot be asked for
+ * the monitor's configuration.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI const TovuVidMode* tovuGetVideoModes(TovuMonitor* monitor, int* count);
+/** Answers the monitor's current video mode, asked of the system at each call. On X11 a CRTC
+ * that is switched off answers width, height and refresh rate 0.
+ * @param monitor The monitor.
+ * @return The mode, in a record owned by the library that the next call for the same monitor
+ * overwrites; valid while the monitor stays connected. `NULL` when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI const TovuVidMode* tovuGetVideoMode(TovuMonitor* monitor);
+/** Sets a gamma ramp of 256 entries computed from an exponent: entry `i` is
+ * `(i / 255)^(1 / gamma) × 65535`, rounded; 1.0 gives the identity ramp. Then as
+ * tovuSetGammaRamp(), with its errors: on a monitor whose ramp does not have 256 entries it
+ * fails with @ref TOVU_PLATFORM_ERROR.
+ * @param monitor The monitor.
+ * @param gamma The exponent, greater than 0 and finite.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid gamma value") for a value
+ * that is not positive and finite (not-a-number included); those of tovuSetGammaRamp().
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetGamma(TovuMonitor* monitor, float gamma);
+/** Answers the monitor's current gamma ramp, asked of the system at each call (on X11 the
+ * CRTC's ramp through RandR, else the X screen's through XF86VidMode).
+ * @param monitor The monitor.
+ * @return The ramp, in a record owned by the library whose arrays the next call for the same
+ * monitor frees; valid while the monitor stays connected. Where the system offers no ramp,
+ * the record has size 0 and `NULL` arrays. `NULL` only when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; Windows: @ref TOVU_PLATFORM_ERROR when the ramp cannot be read.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI const TovuGammaRamp* tovuGetGammaRamp(TovuMonitor* monitor);
+/** Sets the monitor's gamma ramp. The arrays are copied; the caller keeps them.
+ *
+ * Before the first change on a monitor the library keeps the ramp then in force, and
+ * tovuTerminate() puts it back. The new ramp is sent at once. Where the system offers no
+ * ramp (on X11 neither RandR gamma nor XF86VidMode) nothing happens.
+ * @param monitor The monitor.
+ * @param ramp The ramp: three arrays of `size` entries, `size` at least 1 and equal to the
+ * size of the monitor's own ramp (tovuGetGammaRamp()), 256 on Windows.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE when `ramp` is `NULL`, its size is 0 or
+ * an array is `NULL`; @ref TOVU_PLATFORM_ERROR when the size differs from the monitor's
+ * ("X11: Gamma ramp size ... does not match", "Win32: Gamma ramp size must be 256") or the
+ * system refuses the ramp.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp);
+/** @} */
 
+/** @defgroup windows Windows
+ * Windows with their contexts, their properties and the event loop. See @ref getting_started
+ * and @ref contexts.
+ * @{ */
 /* Windows */
+/** Sets every hint to its default (listed with each token in @ref window_hints,
+ * @ref framebuffer_hints and @ref context_hints). tovuInit() does this too.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuDefaultWindowHints(void);
+/** Sets one hint for the windows created after it. Hints stay until they are set again,
+ * tovuDefaultWindowHints() is called, or the library terminates. Values are not checked
+ * here: an unusable combination fails in tovuCreateWindow().
+ * @param hint A token of @ref window_hints (not @ref TOVU_ICONIFIED),
+ * @ref framebuffer_hints or @ref context_hints (not @ref TOVU_CONTEXT_REVISION).
+ * @param value The value.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window hint") for any other
+ * token.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuWindowHint(int hint, int value);
+/** Creates a window with an OpenGL or OpenGL ES context as the current hints describe.
+ *
+ * The library checks the context request, creates the window and its context, makes the
+ * context current for a moment to read back what it really is (version, profile, flags: see
+ * tovuGetWindowAttrib()) and to clear and swap the first frame, then makes the previously
+ * current context current again. The new context is therefore *not* current when this
+ * returns: call tovuMakeContextCurrent().
+ *
+ * With a monitor the window is full screen on it: the library switches the monitor to the
+ * video mode closest to `width` × `height` with the hints' channel bits and
+ * @ref TOVU_REFRESH_RATE (colour depth first, then size, then rate), and puts the cursor at
+ * the centre of the window. Without one the window is placed by the system and shown when
+ * @ref TOVU_VISIBLE is set.
+ * @param width The client area's width in screen coordinates, greater than 0.
+ * @param height The client area's height in screen coordinates, greater than 0.
+ * @param title The title in UTF-8; not `NULL` (may be empty).
+ * @param monitor The monitor for a full-screen window, or `NULL`.
+ * @param share A window whose context shares its objects (textures, buffers, ...) with the
+ * new one, or `NULL`.
+ * @return The window, owned by the library and valid until tovuDestroyWindow() or
+ * tovuTerminate(), or `NULL` on an error.
+ * @par Errors
+ * - @ref TOVU_NOT_INITIALIZED.
+ * - @ref TOVU_INVALID_VALUE "TOVU_INVALID_VALUE": a size not above 0 ("Invalid window size"); a `NULL` title
+ *   ("Invalid window title"); a version that does not exist ("Invalid OpenGL version 3.4",
+ *   "Invalid OpenGL ES version 2.1"); a profile below OpenGL 3.2; forward compatibility below
+ *   OpenGL 3.0.
+ * - @ref TOVU_INVALID_ENUM "TOVU_INVALID_ENUM": an unknown client API, OpenGL profile, robustness mode or release
+ *   behaviour.
+ * - @ref TOVU_API_UNAVAILABLE "TOVU_API_UNAVAILABLE": OpenGL ES requested where the context API cannot create it (GLX
+ *   or WGL without the ES profile extension); no framebuffer configuration at all.
+ * - @ref TOVU_VERSION_UNAVAILABLE "TOVU_VERSION_UNAVAILABLE": a forward-compatible or profile context requested without
+ *   the extension that creates it; the system refused the context ("GLX: Failed to create
+ *   context:" with the X error's text; "WGL: Failed to create OpenGL context"); the context
+ *   created has a lower version than requested.
+ * - @ref TOVU_PLATFORM_ERROR "TOVU_PLATFORM_ERROR": no configuration meets the framebuffer's hard constraints
+ *   ("GLX: Failed to find a suitable GLXFBConfig", "WGL: Failed to find a suitable pixel
+ *   format"); the window cannot be created; the context's version string cannot be read; the
+ *   video mode cannot be set.
+ * - @ref TOVU_OUT_OF_MEMORY "TOVU_OUT_OF_MEMORY": Xlib cannot allocate the window's hints.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const char* title,
                                      TovuMonitor* monitor, TovuWindow* share);
+/** Destroys the window and its context. Its callbacks are removed first, so none runs during
+ * the destruction. If its context is current on the calling thread it is released. A
+ * full-screen window gives its monitor's video mode back. On X11, when the window owns the
+ * clipboard, its text is first handed to the clipboard manager if there is one (a bounded
+ * wait of at most 2 seconds).
+ * @param window The window, or `NULL` (then nothing happens). The pointer is invalid
+ * afterwards.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread; also from a callback, including one of this window.
+ */
 TOVUAPI void tovuDestroyWindow(TovuWindow* window);
+/** Answers the window's close flag: set when the user asks to close the window (see
+ * @ref TovuWindowCloseFun) or by tovuSetWindowShouldClose().
+ * @param window The window.
+ * @return The flag; 0 when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI int tovuWindowShouldClose(TovuWindow* window);
+/** Sets or clears the window's close flag. Only the flag changes; the window stays.
+ * @param window The window.
+ * @param value @ref TOVU_TRUE or @ref TOVU_FALSE (the flag is kept in one byte).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetWindowShouldClose(TovuWindow* window, int value);
+/** Sets the window's title (on X11 also its icon name).
+ * @param window The window.
+ * @param title The title in UTF-8, copied by the system; not `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid window title") for `NULL`;
+ * Windows: @ref TOVU_PLATFORM_ERROR when the title is not valid UTF-8.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetWindowTitle(TovuWindow* window, const char* title);
+/** Answers the window's position in screen coordinates. On Windows it is the client area's
+ * upper-left corner. On X11 it is the position tovuSetWindowPos() takes: the upper-left
+ * corner of the window manager's frame when the window is inside one, else of the client
+ * area.
+ * @param window The window.
+ * @param xpos Where to write the x position, or `NULL`.
+ * @param ypos Where to write the y position, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuGetWindowPos(TovuWindow* window, int* xpos, int* ypos);
+/** Moves the window (see tovuGetWindowPos() for the point that is placed). The window
+ * manager may place it elsewhere; the position callback reports where it went.
+ * @param window The window; not a full-screen one.
+ * @param xpos The new x position in screen coordinates.
+ * @param ypos The new y position in screen coordinates.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Full screen windows cannot be moved").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetWindowPos(TovuWindow* window, int xpos, int ypos);
+/** Answers the size of the window's client area in screen coordinates, asked of the system.
+ * @param window The window.
+ * @param width Where to write the width, or `NULL`.
+ * @param height Where to write the height, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuGetWindowSize(TovuWindow* window, int* width, int* height);
+/** Resizes the window's client area. For a full-screen window it picks the closest video mode
+ * for the new size instead, and switches the monitor to it. A window that is not resizable
+ * gets new fixed size hints. The system or window manager may refuse or change the size; the
+ * size callbacks report what happened.
+ * @param window The window.
+ * @param width The new width in screen coordinates, greater than 0.
+ * @param height The new height in screen coordinates, greater than 0.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid window size") for a size not
+ * above 0; @ref TOVU_PLATFORM_ERROR when a full-screen window's video mode cannot be set.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetWindowSize(TovuWindow* window, int width, int height);
+/** Answers the size of the window's framebuffer in pixels, the size to give `glViewport`.
+ * On both supported platforms it equals the client area's size.
+ * @param window The window.
+ * @param width Where to write the width, or `NULL`.
+ * @param height Where to write the height, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuGetFramebufferSize(TovuWindow* window, int* width, int* height);
+/** Answers the size of each edge of the frame the system or window manager draws around the
+ * client area, title bar included, in screen coordinates.
+ *
+ * On X11 it reads the window manager's EWMH `_NET_FRAME_EXTENTS`; for a window not shown yet
+ * it first asks the window manager for them (`_NET_REQUEST_FRAME_EXTENTS`) and waits at most
+ * half a second. Without such a window manager every edge is 0.
+ * @param window The window.
+ * @param left Where to write the left edge, or `NULL`.
+ * @param top Where to write the top edge, or `NULL`.
+ * @param right Where to write the right edge, or `NULL`.
+ * @param bottom Where to write the bottom edge, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; X11: @ref TOVU_PLATFORM_ERROR when the window manager does not
+ * answer the request in time (the edges then stay 0).
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
                                     int* bottom);
+/** Iconifies (minimises) the window. The iconify callback reports when it happened.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; X11: @ref TOVU_PLATFORM_ERROR for a full-screen window when no
+ * EWMH window manager runs ("Iconification of full screen windows requires a WM that supports
+ * EWMH").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuIconifyWindow(TovuWindow* window);
+/** Restores an iconified window (on X11 by mapping it again). The iconify callback reports when
+ * it happened.
+ * @param window The window.
+ * @par Errors
+ * As tovuIconifyWindow().
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuRestoreWindow(TovuWindow* window);
+/** Shows a hidden window, raised above the others. Does nothing for a full-screen window.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuShowWindow(TovuWindow* window);
+/** Hides the window. Does nothing for a full-screen window.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuHideWindow(TovuWindow* window);
+/** Answers the monitor a full-screen window is on.
+ * @param window The window.
+ * @return The monitor, or `NULL` for a window that is not full screen, whose monitor was
+ * disconnected, or when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuMonitor* tovuGetWindowMonitor(TovuWindow* window);
+/** Answers a property of the window or of its context.
+ *
+ * @ref TOVU_FOCUSED, @ref TOVU_ICONIFIED and @ref TOVU_VISIBLE are asked of the system at each
+ * call. @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
+ * window was created with. The context attributes were read from the context itself when the
+ * window was created: the version, profile and flags obtained, which may exceed the request.
+ * @param window The window.
+ * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, or of
+ * @ref context_hints.
+ * @return The value; 0 on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window attribute") for any other
+ * token, the framebuffer hints included.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI int tovuGetWindowAttrib(TovuWindow* window, int attrib);
+/** Stores a pointer of the application's own with the window; the library never reads it.
+ * @param window The window.
+ * @param pointer The pointer (initially `NULL`).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * Any thread.
+ */
 TOVUAPI void tovuSetWindowUserPointer(TovuWindow* window, void* pointer);
+/** Answers the pointer stored with tovuSetWindowUserPointer().
+ * @param window The window.
+ * @return The pointer; `NULL` when none was stored or not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * Any thread.
+ */
 TOVUAPI void* tovuGetWindowUserPointer(TovuWindow* window);
+/** Sets the window's position callback (@ref TovuWindowPosFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuWindowPosFun tovuSetWindowPosCallback(TovuWindow* window, TovuWindowPosFun cb);
+/** Sets the window's size callback (@ref TovuWindowSizeFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuWindowSizeFun tovuSetWindowSizeCallback(TovuWindow* window, TovuWindowSizeFun cb);
+/** Sets the window's close callback (@ref TovuWindowCloseFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuWindowCloseFun tovuSetWindowCloseCallback(TovuWindow* window, TovuWindowCloseFun cb);
+/** Sets the window's refresh callback (@ref TovuWindowRefreshFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuWindowRefreshFun tovuSetWindowRefreshCallback(TovuWindow* window,
                                                           TovuWindowRefreshFun cb);
+/** Sets the window's focus callback (@ref TovuWindowFocusFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuWindowFocusFun tovuSetWindowFocusCallback(TovuWindow* window, TovuWindowFocusFun cb);
+/** Sets the window's iconify callback (@ref TovuWindowIconifyFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuWindowIconifyFun tovuSetWindowIconifyCallback(TovuWindow* window,
                                                           TovuWindowIconifyFun cb);
+/** Sets the window's framebuffer-size callback (@ref TovuFramebufferSizeFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuFramebufferSizeFun tovuSetFramebufferSizeCallback(TovuWindow* window,
                                                               TovuFramebufferSizeFun cb);
+/** Processes the events already waiting and returns; the callbacks run inside it. Events
+ * that the callbacks themselves cause wait for the next call, so it always returns. With a
+ * disabled cursor the cursor is put back at the centre of the focused window afterwards.
+ * Call it regularly (every frame) also when no callback is set: on X11 the library answers
+ * other clients here (clipboard requests, window-manager pings, drops).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread; not from a callback.
+ */
 TOVUAPI void tovuPollEvents(void);
+/** Sleeps until at least one event arrives, or tovuPostEmptyEvent() is called, then processes
+ * the events as tovuPollEvents() does. Returns at once when no window exists, since no event
+ * could then end the wait.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread; not from a callback.
+ */
 TOVUAPI void tovuWaitEvents(void);
+/** Wakes a tovuWaitEvents() that is sleeping, or the next one, without any callback. Several
+ * posts before a wake-up may wake it only once. Does nothing when no window exists.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * Any thread: this is the one function meant for other threads. See @ref threads.
+ */
 TOVUAPI void tovuPostEmptyEvent(void);
+/** @} */
 
+/** @defgroup input Input
+ * Keyboard, text, mouse, cursor and drops. See @ref input_guide.
+ * @{ */
 /* Input */
+/** Answers an input mode of the window.
+ * @param window The window.
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
+ * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the sticky modes; 0
+ * on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
+/** Sets an input mode of the window.
+ *
+ * Cursor modes: entering @ref TOVU_CURSOR_DISABLED keeps the cursor position, hides the
+ * cursor, holds it in the window (on X11 a pointer grab) and moves it to the centre;
+ * tovuGetCursorPos() and the cursor-position callback then give a virtual position that starts
+ * at the kept one. Leaving the disabled mode puts the cursor back at the kept position. For a
+ * window without the focus the new mode is applied when it gains the focus.
+ *
+ * Sticky modes: turning one off forgets the presses not read yet.
+ * @param window The window.
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
+ * @param value For @ref TOVU_CURSOR one of @ref TOVU_CURSOR_NORMAL, @ref TOVU_CURSOR_HIDDEN
+ * and @ref TOVU_CURSOR_DISABLED; for the sticky modes any non-zero value turns it on.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode", "Invalid cursor
+ * mode").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value);
+/** Answers the last state the window saw for a key, as its key events left it. With
+ * @ref TOVU_STICKY_KEYS a key pressed and released since the last call reads
+ * @ref TOVU_PRESS once.
+ * @param window The window.
+ * @param key A @ref keys token, 0 to @ref TOVU_KEY_LAST (not @ref TOVU_KEY_UNKNOWN).
+ * @return @ref TOVU_PRESS or @ref TOVU_RELEASE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid key") outside that range.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI int tovuGetKey(TovuWindow* window, int key);
+/** Answers the last state the window saw for a mouse button, with
+ * @ref TOVU_STICKY_MOUSE_BUTTONS as tovuGetKey() with sticky keys.
+ * @param window The window.
+ * @param button A @ref buttons index, 0 to @ref TOVU_MOUSE_BUTTON_LAST.
+ * @return @ref TOVU_PRESS or @ref TOVU_RELEASE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid mouse button") outside that
+ * range.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI int tovuGetMouseButton(TovuWindow* window, int button);
+/** Answers the cursor position relative to the upper-left corner of the window's client area,
+ * in screen coordinates, asked of the system (whole numbers; negative or beyond the size when
+ * the cursor is outside). With @ref TOVU_CURSOR_DISABLED it answers the virtual position.
+ * @param window The window.
+ * @param xpos Where to write the x position, or `NULL`.
+ * @param ypos Where to write the y position, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuGetCursorPos(TovuWindow* window, double* xpos, double* ypos);
+/** Moves the cursor to a position relative to the client area's upper-left corner (truncated
+ * to whole screen coordinates), only while the window has the input focus; otherwise nothing
+ * happens. With @ref TOVU_CURSOR_DISABLED it sets the virtual position and the real cursor
+ * stays where it is. The library's own move is not reported as cursor motion.
+ * @param window The window.
+ * @param xpos The new x position.
+ * @param ypos The new y position.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double ypos);
+/** Creates a cursor from an image. The pixels are copied; the caller keeps the image.
+ * @param image The image (see @ref TovuImage).
+ * @param xhot The hot spot's x position in pixels from the image's left edge, inside the
+ * image.
+ * @param yhot The hot spot's y position in pixels from the image's top edge, inside the image.
+ * @return The cursor, owned by the library and valid until tovuDestroyCursor() or
+ * tovuTerminate(), or `NULL` on an error or when the system refuses the image.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a `NULL` image or pixel pointer
+ * ("Invalid image"), a width or height not above 0 ("Invalid image dimensions"), or a hot
+ * spot outside the image ("Invalid cursor hotspot").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuCursor* tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
+/** Creates a cursor with one of the system's standard shapes.
+ * @param shape A token of @ref cursor_shapes.
+ * @return The cursor, owned by the library and valid until tovuDestroyCursor() or
+ * tovuTerminate(), or `NULL` on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid standard cursor");
+ * @ref TOVU_PLATFORM_ERROR when the system cannot make it.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuCursor* tovuCreateStandardCursor(int shape);
+/** Destroys a cursor. Windows that use it go back to the default cursor first.
+ * @param cursor The cursor, or `NULL` (then nothing happens). The pointer is invalid
+ * afterwards.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuDestroyCursor(TovuCursor* cursor);
+/** Sets the cursor shown while the cursor is over the window's client area. In the hidden
+ * and disabled cursor modes it is only kept, and shown when the mode becomes normal again.
+ * @param window The window.
+ * @param cursor The cursor, or `NULL` for the default arrow.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI void tovuSetCursor(TovuWindow* window, TovuCursor* cursor);
+/** Sets the window's key callback (@ref TovuKeyFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuKeyFun tovuSetKeyCallback(TovuWindow* window, TovuKeyFun cb);
+/** Sets the window's character callback (@ref TovuCharFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuCharFun tovuSetCharCallback(TovuWindow* window, TovuCharFun cb);
+/** Sets the window's character-with-modifiers callback (@ref TovuCharModsFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuCharModsFun tovuSetCharModsCallback(TovuWindow* window, TovuCharModsFun cb);
+/** Sets the window's mouse-button callback (@ref TovuMouseButtonFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuMouseButtonFun tovuSetMouseButtonCallback(TovuWindow* window, TovuMouseButtonFun cb);
+/** Sets the window's cursor-position callback (@ref TovuCursorPosFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuCursorPosFun tovuSetCursorPosCallback(TovuWindow* window, TovuCursorPosFun cb);
+/** Sets the window's cursor-enter callback (@ref TovuCursorEnterFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuCursorEnterFun tovuSetCursorEnterCallback(TovuWindow* window, TovuCursorEnterFun cb);
+/** Sets the window's scroll callback (@ref TovuScrollFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuScrollFun tovuSetScrollCallback(TovuWindow* window, TovuScrollFun cb);
+/** Sets the window's drop callback (@ref TovuDropFun). On X11 the window accepts XDND drops
+ * of URI lists from the start; the callback decides what becomes of them.
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI TovuDropFun tovuSetDropCallback(TovuWindow* window, TovuDropFun cb);
+/** @} */
 
+/** @defgroup joysticks_api Joysticks
+ * Joysticks polled by slot. See @ref joysticks.
+ * @{ */
 /* Joysticks, clipboard and time */
+/** Answers whether a joystick is connected in the slot. On Linux each joystick query first
+ * takes in newly plugged devices and notices unplugged ones.
+ * @param joy A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick") for another value.
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI int tovuJoystickPresent(int joy);
+/** Answers the positions of the joystick's axes, each from -1.0 to 1.0.
+ * @param joy A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @param count Where to write the number of axes, or `NULL`; 0 on an error or when no
+ * joystick is in the slot.
+ * @return An array of `*count` values owned by the library, or `NULL` when no joystick is in
+ * the slot or on an error. Valid until the next joystick query of any slot (which may find
+ * the device gone and free it) or termination; copy what you keep.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI const float* tovuGetJoystickAxes(int joy, int* count);
+/** Answers the states of the joystick's buttons, each @ref TOVU_PRESS or @ref TOVU_RELEASE. On
+ * Windows a four-way hat adds four buttons after the others: up, right, down, left.
+ * @param joy A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @param count Where to write the number of buttons, or `NULL`; 0 on an error or when no
+ * joystick is in the slot.
+ * @return An array of `*count` states owned by the library, or `NULL` when no joystick is in
+ * the slot or on an error. Valid as the array of tovuGetJoystickAxes().
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI const unsigned char* tovuGetJoystickButtons(int joy, int* count);
+/** Answers the joystick's name in UTF-8, as its driver gives it (on Linux `"Unknown"` when it
+ * gives none).
+ * @param joy A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @return The name owned by the library, or `NULL` when no joystick is in the slot or on an
+ * error. Valid until the next joystick query of any slot or termination.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick").
+ * @par Thread
+ * The main thread.
+ */
 TOVUAPI const char* tovuGetJoystickName(int joy);
-TOVUAPI void tovuSetClipboardString(TovuWindow* window, const char* string);
-TOVUAPI const char* tovuGetClipboardString(TovuWindow* window);
-TOVUAPI double tovuGetTime(void);
-TOVUAPI void tovuSetTime(double time);
+/** @} */
 
+/** @defgroup clipboard Clipboard
+ * The system clipboard as UTF-8 text. See @ref clipboard_guide.
+ * @{ */
+/** Puts text on the system clipboard. The string is copied.
+ *
+ * On X11 the window becomes the owner of the `CLIPBOARD` selection and the library answers
+ * other clients' requests for the text while events are processed: keep calling
+ * tovuPollEvents() or tovuWaitEvents(). When the window is destroyed the text is handed to a
+ * clipboard manager if one runs. On Windows the text is copied to the system.
+ * @param window The window that owns the text on X11 (any of the application's windows).
+ * @param string The text in UTF-8; not `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid clipboard string") for
+ * `NULL`; @ref TOVU_PLATFORM_ERROR when the window cannot take the selection (X11) or the
+ * clipboard cannot be opened or filled (Windows).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetClipboardString(TovuWindow* window, const char* string);
+/** Answers the text on the system clipboard.
+ *
+ * On X11, when another client owns the clipboard the library asks it for UTF-8 text (then
+ * other text formats) and waits for the answer, at most 1.5 seconds for a first answer and
+ * for each piece of a large transfer; other events stay queued meanwhile. When one of the
+ * application's windows owns it, the library's own copy is answered.
+ * @param window The window that receives the transfer on X11 (any of the application's
+ * windows).
+ * @return The text in UTF-8, owned by the library, or `NULL` on an error. Valid until the next
+ * call of tovuGetClipboardString() or tovuSetClipboardString(), or termination; on X11 the
+ * library's own copy also goes when another client takes the clipboard over during event
+ * processing.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FORMAT_UNAVAILABLE when the clipboard is empty, holds
+ * no text, or the owner does not answer in time; Windows: @ref TOVU_PLATFORM_ERROR when the
+ * clipboard cannot be opened or its text converted.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char* tovuGetClipboardString(TovuWindow* window);
+/** @} */
+
+/** @defgroup time Time
+ * @{ */
+/** Answers the time in seconds since initialisation or since the last tovuSetTime(), from
+ * a monotonic clock where there is one (Linux `CLOCK_MONOTONIC`, nanoseconds; Windows the
+ * performance counter) and otherwise the wall clock (`gettimeofday`) or winmm's millisecond
+ * clock.
+ * @return The time; 0.0 when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * Any thread (but not while another thread calls tovuSetTime()).
+ */
+TOVUAPI double tovuGetTime(void);
+/** Sets the current time: tovuGetTime() continues from this value.
+ * @param time The new time in seconds, from 0 to 18446744073 (the largest number of whole
+ * seconds whose nanoseconds fit 64 bits).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid time") outside that range or
+ * for not-a-number.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetTime(double time);
+/** @} */
+
+/** @defgroup context Contexts
+ * The current context, buffer swaps, extensions and entry points. Each thread has its own
+ * current context. See @ref contexts and @ref threads.
+ * @{ */
 /* Contexts */
+/** Makes the window's context current on the calling thread, or releases the calling thread's
+ * current context. A context must not be current on two threads at once; the library does
+ * not check this.
+ * @param window The window, or `NULL` to release.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * Any thread.
+ */
 TOVUAPI void tovuMakeContextCurrent(TovuWindow* window);
+/** Answers the window whose context is current on the calling thread.
+ * @return The window, or `NULL` when none is (or not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * Any thread.
+ */
 TOVUAPI TovuWindow* tovuGetCurrentContext(void);
+/** Shows the window's back buffer (swaps front and back buffers). The context need not be
+ * current on the calling thread.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * Any thread, typically the one rendering to the window.
+ */
 TOVUAPI void tovuSwapBuffers(TovuWindow* window);
+/** Sets how many screen refreshes tovuSwapBuffers() waits for on the calling thread's current
+ * context: 0 swaps at once, 1 synchronises with every refresh. On GLX it uses
+ * `GLX_EXT_swap_control`, else `GLX_MESA_swap_control`, else `GLX_SGI_swap_control` (which
+ * cannot set 0); on WGL `WGL_EXT_swap_control`. Without any of them nothing happens.
+ * @param interval The number of refreshes.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_NO_CURRENT_CONTEXT.
+ * @par Thread
+ * Any thread with a current context.
+ */
 TOVUAPI void tovuSwapInterval(int interval);
+/** Answers whether the calling thread's current context supports an extension: first the
+ * client API's own list (through `glGetStringi` for versions 3.0 and later), then the context
+ * API's list (GLX or WGL extensions).
+ * @param extension The extension's name, such as `"GL_ARB_debug_output"`.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_NO_CURRENT_CONTEXT; @ref TOVU_INVALID_VALUE for a
+ * `NULL` or empty name; @ref TOVU_PLATFORM_ERROR when the context's extension list cannot be
+ * read.
+ * @par Thread
+ * Any thread with a current context.
+ */
 TOVUAPI int tovuExtensionSupported(const char* extension);
+/** Answers the address of a client API function for the calling thread's current context
+ * (`glXGetProcAddressARB` on GLX; `wglGetProcAddress`, then `opengl32.dll`'s exports, on
+ * WGL). On GLX the answer is not `NULL` for names the driver does not know: check the
+ * context's version or tovuExtensionSupported() before calling a function.
+ * @param procname The function's name, such as `"glGenBuffers"`.
+ * @return The address, or `NULL`. It may differ between contexts on Windows.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_NO_CURRENT_CONTEXT; @ref TOVU_INVALID_VALUE ("Null
+ * function name").
+ * @par Thread
+ * Any thread with a current context.
+ */
 TOVUAPI TovuGLProc tovuGetProcAddress(const char* procname);
+/** @} */
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,22 @@
 #ifndef TOVU_TOVU_NATIVE_H
 #define TOVU_TOVU_NATIVE_H
 
+/** @file tovu_native.h
+ * @brief The window system's own handles behind tovu's objects.
+ *
+ * Include it after the system headers that define the handle types: on Linux
+ * `<X11/Xlib.h>`, `<X11/extensions/Xrandr.h>` and `<GL/glx.h>`; on Windows `<windows.h>`.
+ * The Linux accessors exist only in the Linux build, the Windows ones only in the Windows
+ * build.
+ *
+ * The handles stay the library's: do not destroy or close them, and do not change state the
+ * library keeps (the window's event mask, its properties the library writes, the current
+ * context behind its back). Each handle is valid as long as the tovu object it belongs to.
+ * Like the rest of the API, every accessor reports @ref TOVU_NOT_INITIALIZED and answers
+ * `NULL` or `None` when the library is not initialised, and must be called from the main
+ * thread.
+ */
+
 #include "tovu.h"
 
 #ifdef __cplusplus
@@ -12,17 +28,81 @@ extern "C" {
 
 #if defined(_WIN32)
 /* Windows build: Win32 and WGL */
+/** @defgroup native_win32 Native handles: Win32 and WGL
+ * @{ */
+/** Answers the window's Win32 window handle.
+ * @param window The window.
+ * @return The `HWND`, or `NULL` when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI HWND tovuGetWin32Window(TovuWindow* window);
+/** Answers the name of the display adapter that drives the monitor, such as `"\\.\DISPLAY1"`,
+ * in UTF-8.
+ * @param monitor The monitor.
+ * @return The name, owned by the library and valid while the monitor stays connected, or
+ * `NULL` when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI const char* tovuGetWin32Adapter(TovuMonitor* monitor);
+/** Answers the name of the monitor's display device, such as `"\\.\DISPLAY1\Monitor0"`, in
+ * UTF-8.
+ * @param monitor The monitor.
+ * @return The name, owned by the library and valid while the monitor stays connected, or
+ * `NULL` when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI const char* tovuGetWin32Monitor(TovuMonitor* monitor);
+/** Answers the window's WGL rendering context.
+ * @param window The window, or `NULL` (then the answer is `NULL`).
+ * @return The `HGLRC`, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI HGLRC tovuGetWGLContext(TovuWindow* window);
+/** @} */
 #else
 /* Linux build: X11 and GLX */
+/** @defgroup native_x11 Native handles: X11 and GLX
+ * @{ */
+/** Answers the library's connection to the X server. It is in Xlib's thread-safe mode. Events
+ * the application takes out of its queue are lost to the library.
+ * @return The `Display`, valid until tovuTerminate(), or `NULL` when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI Display* tovuGetX11Display(void);
+/** Answers the window's X window (the client window, not the window manager's frame).
+ * @param window The window.
+ * @return The `Window`, or `None` when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI Window tovuGetX11Window(TovuWindow* window);
+/** Answers the RandR CRTC that drives the monitor.
+ * @param monitor The monitor.
+ * @return The `RRCrtc`, or `None` when RandR is not used (or not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI RRCrtc tovuGetX11Adapter(TovuMonitor* monitor);
+/** Answers the monitor's RandR output.
+ * @param monitor The monitor.
+ * @return The `RROutput`, or `None` when RandR is not used (or not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI RROutput tovuGetX11Monitor(TovuMonitor* monitor);
+/** Answers the window's GLX context.
+ * @param window The window, or `NULL` (then the answer is `NULL`).
+ * @return The `GLXContext`, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ */
 TOVUAPI GLXContext tovuGetGLXContext(TovuWindow* window);
+/** @} */
 #endif
 
 #ifdef __cplusplus
