@@ -505,12 +505,13 @@ typedef void (*TovuScrollFun)(TovuWindow* window, double xoffset, double yoffset
  * @ref TOVU_REPEAT; a release of a key already up is not reported. */
 typedef void (*TovuKeyFun)(TovuWindow* window, int key, int scancode, int action, int mods);
 /** Character callback: a Unicode code point of text the user typed, after the keyboard layout
- * and any input method or dead key. Not called for characters typed with Control or Alt held,
- * nor for control characters (below 32, and 127 to 159). */
+ * and any input method or dead key. Not called for characters typed as shortcuts (with Control
+ * or Alt held on X11; system characters, typed with Alt, on Windows; AltGr characters are text
+ * on both), nor for control characters (below 32, and 127 to 159). */
 typedef void (*TovuCharFun)(TovuWindow* window, unsigned int codepoint);
 /** Character-with-modifiers callback: like @ref TovuCharFun, and also called with Control or
  * Alt held; `mods` gives the @ref mods. It runs before the plain character callback of the
- * same character. */
+ * same character. Control characters are left out here too. */
 typedef void (*TovuCharModsFun)(TovuWindow* window, unsigned int codepoint, int mods);
 /** Drop callback: files were dropped on the window. `paths` holds `count` UTF-8 paths, owned
  * by the library and valid only until the callback returns (copy what you keep). On X11 a
@@ -998,7 +999,7 @@ TOVUAPI int tovuGetWindowAttrib(TovuWindow* window, int attrib);
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED.
  * @par Thread
- * Any thread.
+ * The main thread.
  */
 TOVUAPI void tovuSetWindowUserPointer(TovuWindow* window, void* pointer);
 /** Answers the pointer stored with tovuSetWindowUserPointer().
@@ -1007,7 +1008,7 @@ TOVUAPI void tovuSetWindowUserPointer(TovuWindow* window, void* pointer);
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED.
  * @par Thread
- * Any thread.
+ * The main thread.
  */
 TOVUAPI void* tovuGetWindowUserPointer(TovuWindow* window);
 /** Sets the window's position callback (@ref TovuWindowPosFun).
