@@ -601,9 +601,10 @@ TOVUAPI TovuErrorFun tovuSetErrorCallback(TovuErrorFun callback);
 /** Answers the connected monitors, the primary one first.
  *
  * On X11 they are the connected RandR outputs that drive a CRTC (without usable RandR: one
- * monitor named "Display" covering the X screen). On X11 the list is read at initialisation
- * and stays the same until termination; on Windows it is read again when the system reports a
- * change of display devices, during event processing.
+ * monitor named "Display" covering the X screen). The list is read at initialisation and
+ * again during event processing when the system reports a change: on X11 once after a batch
+ * of RandR output or CRTC notifications, on Windows when display devices change. A monitor
+ * still present then keeps its pointer (on X11: the same output on the same CRTC).
  * @param count Where to write the number of monitors, or `NULL`.
  * @return An array of `*count` monitors, owned by the library, or `NULL` when not
  * initialised. The array is valid until the list changes (see tovuSetMonitorCallback()) or
@@ -658,8 +659,10 @@ TOVUAPI void tovuGetMonitorPhysicalSize(TovuMonitor* monitor, int* widthMM, int*
  */
 TOVUAPI const char* tovuGetMonitorName(TovuMonitor* monitor);
 /** Sets the function called when a monitor is connected or disconnected, and answers the one
- * it replaces. It is called during event processing on Windows; the X11 build keeps the list
- * it found at initialisation and does not call it. tovuTerminate() removes it.
+ * it replaces. It is called during event processing, when the list is read again (see
+ * tovuGetMonitors()), once for each monitor that went and then each that came. On X11 a
+ * full-screen window whose monitor went leaves full screen after the callbacks.
+ * tovuTerminate() removes the callback.
  * @param callback The new callback, or `NULL` to remove it.
  * @return The previous callback, or `NULL` (also when not initialised).
  * @par Errors
