@@ -89,8 +89,9 @@ extern "C" {
  * callbacks for text. Printable keys use the ASCII code of that US character (letters in
  * upper case); the others count from 256. The tokens are not contiguous: valid values for
  * tovuGetKey() lie in 0 to @ref TOVU_KEY_LAST, and only the listed ones are ever reported.
- * The two `NON_US` keys sit next to the left Shift key and next to the Enter key on ISO
- * keyboards; the `KP_` tokens are the keypad's keys.
+ * The `KP_` tokens are the keypad's keys. The key between the left Shift key and Z on ISO
+ * keyboards is @ref TOVU_KEY_NON_US_1 on X11 and @ref TOVU_KEY_NON_US_2 on Windows;
+ * @ref TOVU_KEY_F25 and @ref TOVU_KEY_KP_EQUAL come only from X11.
  * @{ */
 /* Keys: physical positions, named after the unshifted US character where there is one */
 #define TOVU_KEY_UNKNOWN             -1 /**< A key the library has no token for; the key callback still gets its scancode. */
@@ -142,8 +143,8 @@ extern "C" {
 #define TOVU_KEY_BACKSLASH           92 /**< Backslash. */
 #define TOVU_KEY_RIGHT_BRACKET       93 /**< Right bracket (]). */
 #define TOVU_KEY_GRAVE               96 /**< Grave accent. */
-#define TOVU_KEY_NON_US_1            161 /**< First extra key of non-US keyboards. */
-#define TOVU_KEY_NON_US_2            162 /**< Second extra key of non-US keyboards. */
+#define TOVU_KEY_NON_US_1            161 /**< On X11: the extra key of ISO keyboards between the left Shift key and Z. */
+#define TOVU_KEY_NON_US_2            162 /**< On Windows: the extra key of ISO keyboards between the left Shift key and Z (scan code 0x56). */
 #define TOVU_KEY_ESCAPE              256 /**< Escape. */
 #define TOVU_KEY_ENTER               257 /**< Enter. */
 #define TOVU_KEY_TAB                 258 /**< Tab. */
@@ -499,10 +500,13 @@ typedef void (*TovuCursorEnterFun)(TovuWindow* window, int entered);
  * finer devices give fractions. */
 typedef void (*TovuScrollFun)(TovuWindow* window, double xoffset, double yoffset);
 /** Key callback: `key` is a @ref keys token (or @ref TOVU_KEY_UNKNOWN), `scancode` the
- * system's code of the physical key (the X key code on X11, the scan code on Windows; stable
- * on one machine, not across systems), `action` @ref TOVU_PRESS, @ref TOVU_RELEASE or
- * @ref TOVU_REPEAT, `mods` the @ref mods held. A press of a key already down arrives as
- * @ref TOVU_REPEAT; a release of a key already up is not reported. */
+ * system's code of the physical key (the X key code on X11; on Windows the scan code, with
+ * 0x100 added for extended keys; stable on one machine, not across systems), `action`
+ * @ref TOVU_PRESS, @ref TOVU_RELEASE or @ref TOVU_REPEAT, `mods` the @ref mods held. A press
+ * of a key already down arrives as @ref TOVU_REPEAT; a release of a key already up is not
+ * reported. On Windows, Print Screen arrives as a press and a release together when it is
+ * released, and Windows reports only the last release of two held Shift keys, so both are
+ * released then. */
 typedef void (*TovuKeyFun)(TovuWindow* window, int key, int scancode, int action, int mods);
 /** Character callback: a Unicode code point of text the user typed, after the keyboard layout
  * and any input method or dead key. Not called for characters typed as shortcuts (with Control
@@ -1207,7 +1211,8 @@ TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double ypos);
  * image.
  * @param yhot The hot spot's y position in pixels from the image's top edge, inside the image.
  * @return The cursor, owned by the library and valid until tovuDestroyCursor() or
- * tovuTerminate(), or `NULL` on an error or when the system refuses the image.
+ * tovuTerminate(); `NULL` on an error, and also, without an error report, when the system
+ * refuses the image.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a `NULL` image or pixel pointer
  * ("Invalid image"), a width or height not above 0 ("Invalid image dimensions"), or a hot
