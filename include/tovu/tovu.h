@@ -9,26 +9,25 @@
  * The rules that hold for every function unless its own description says otherwise:
  *
  * - **Initialisation.** Every function except tovuInit(), tovuTerminate(), tovuGetVersion(),
- *   tovuGetVersionString() and tovuSetErrorCallback() needs an initialised library. Called
- *   before tovuInit() (or after tovuTerminate()) it reports @ref TOVU_NOT_INITIALIZED and
- *   returns its failure value: `NULL`, 0, @ref TOVU_FALSE, @ref TOVU_RELEASE or 0.0, or does
- *   nothing.
- * - **Errors** reach the application only through the callback set with
- *   tovuSetErrorCallback(), synchronously, on the thread that called the failing function,
- *   before that function returns. The library never prints.
+ *   tovuGetVersionString() and tovuSetErrorCallback() needs an initialised library. Called before
+ *   tovuInit() (or after tovuTerminate()) it reports @ref TOVU_NOT_INITIALIZED and returns its
+ *   failure value: `NULL`, 0, @ref TOVU_FALSE, @ref TOVU_RELEASE or 0.0, or does nothing.
+ * - **Errors** reach the application only through the callback set with tovuSetErrorCallback(),
+ *   synchronously, on the thread that called the failing function, before that function returns.
+ *   The library never prints.
  * - **Output parameters** (`int*`, `double*`) may be `NULL` where a function writes several
  *   values; each non-null one is set to 0 first, so it holds 0 after any failure.
- * - **Objects** (@ref TovuWindow, @ref TovuMonitor, @ref TovuCursor) are owned by the library.
- *   A `TovuWindow*` or `TovuCursor*` argument must be a live object: the library does not
- *   check it, and `NULL` is accepted only where a description says so.
- * - **Threads.** The library creates no threads and takes no locks. Call it from one thread,
- *   the one that initialised it and owns the windows (the main thread below), except for
+ * - **Objects** (@ref TovuWindow, @ref TovuMonitor, @ref TovuCursor) are owned by the library. A
+ *   `TovuWindow*` or `TovuCursor*` argument must be a live object: the library does not check it,
+ *   and `NULL` is accepted only where a description says so.
+ * - **Threads.** The library creates no threads and takes no locks. Call it from one thread, the
+ *   one that initialised it and owns the windows (the main thread below), except for
  *   tovuPostEmptyEvent(), the context functions (tovuMakeContextCurrent(),
  *   tovuGetCurrentContext(), tovuSwapBuffers(), tovuSwapInterval(), tovuExtensionSupported(),
  *   tovuGetProcAddress()), tovuGetVersion() and tovuGetVersionString(). See @ref threads.
- * - **Callbacks** run inside tovuPollEvents() and tovuWaitEvents() (on Windows also inside
- *   window calls that make the system send messages, such as creating, showing or resizing a
- *   window), on the calling thread. A callback may destroy the window it is called for.
+ * - **Callbacks** run inside tovuPollEvents() and tovuWaitEvents() (on Windows also inside window
+ *   calls that make the system send messages, such as creating, showing or resizing a window), on
+ *   the calling thread. A callback may destroy the window it is called for.
  * - **Text** is UTF-8 in both directions.
  * - **Coordinates** are screen coordinates (pixels on both supported platforms); window and
  *   cursor positions are described at each function. See @ref getting_started.
@@ -94,7 +93,8 @@ extern "C" {
  * @ref TOVU_KEY_F25 and @ref TOVU_KEY_KP_EQUAL come only from X11.
  * @{ */
 /* Keys: physical positions, named after the unshifted US character where there is one */
-#define TOVU_KEY_UNKNOWN             -1 /**< A key the library has no token for; the key callback still gets its scancode. */
+/** A key the library has no token for; the key callback still gets its scancode. */
+#define TOVU_KEY_UNKNOWN             -1
 #define TOVU_KEY_SPACE               32 /**< Space bar. */
 #define TOVU_KEY_APOSTROPHE          39 /**< Apostrophe ('). */
 #define TOVU_KEY_COMMA               44 /**< Comma (,). */
@@ -143,8 +143,10 @@ extern "C" {
 #define TOVU_KEY_BACKSLASH           92 /**< Backslash. */
 #define TOVU_KEY_RIGHT_BRACKET       93 /**< Right bracket (]). */
 #define TOVU_KEY_GRAVE               96 /**< Grave accent. */
-#define TOVU_KEY_NON_US_1            161 /**< On X11: the extra key of ISO keyboards between the left Shift key and Z. */
-#define TOVU_KEY_NON_US_2            162 /**< On Windows: the extra key of ISO keyboards between the left Shift key and Z (scan code 0x56). */
+/** On X11: the extra key of ISO keyboards between the left Shift key and Z. */
+#define TOVU_KEY_NON_US_1            161
+/** On Windows: the extra key of ISO keyboards between the left Shift key and Z (scan code 0x56). */
+#define TOVU_KEY_NON_US_2            162
 #define TOVU_KEY_ESCAPE              256 /**< Escape. */
 #define TOVU_KEY_ENTER               257 /**< Enter. */
 #define TOVU_KEY_TAB                 258 /**< Tab. */
@@ -281,15 +283,30 @@ extern "C" {
  * system backend starts with its name (`X11:`, `GLX:`, `Linux:`, `POSIX:`, `Win32:`,
  * `WGL:`), or, where the library has nothing to add, the code's general text given below.
  * @{ */
-#define TOVU_NOT_INITIALIZED     0x00010001 /**< A function that needs the library was called before tovuInit() or after tovuTerminate() ("The TOVU library is not initialized"). */
-#define TOVU_NO_CURRENT_CONTEXT  0x00010002 /**< A function that works on the calling thread's current context was called without one ("There is no current context"). */
-#define TOVU_INVALID_ENUM        0x00010003 /**< A token argument is not one the function accepts ("Invalid argument for enum parameter"). */
-#define TOVU_INVALID_VALUE       0x00010004 /**< A value argument is out of range, or a required pointer is null ("Invalid value for parameter"). */
-#define TOVU_OUT_OF_MEMORY       0x00010005 /**< An allocation in the window system's library failed ("Out of memory"). */
-#define TOVU_API_UNAVAILABLE     0x00010006 /**< The requested client API (OpenGL or OpenGL ES), or any OpenGL at all, is not offered by the system ("The requested client API is unavailable"). */
-#define TOVU_VERSION_UNAVAILABLE 0x00010007 /**< The system cannot create a context of the requested version, profile or forward compatibility, or created a lower version than requested ("The requested client API version is unavailable"). */
-#define TOVU_PLATFORM_ERROR      0x00010008 /**< The window system refused or failed a request, or answered something the library cannot use ("A platform-specific error occurred"). */
-#define TOVU_FORMAT_UNAVAILABLE  0x00010009 /**< The clipboard holds no text the library can convert ("The requested format is unavailable"). */
+/** A function that needs the library was called before tovuInit() or after tovuTerminate() ("The
+ * TOVU library is not initialized"). */
+#define TOVU_NOT_INITIALIZED     0x00010001
+/** A function that works on the calling thread's current context was called without one ("There is
+ * no current context"). */
+#define TOVU_NO_CURRENT_CONTEXT  0x00010002
+/** A token argument is not one the function accepts ("Invalid argument for enum parameter"). */
+#define TOVU_INVALID_ENUM        0x00010003
+/** A value argument is out of range, or a required pointer is null ("Invalid value for parameter").
+ */
+#define TOVU_INVALID_VALUE       0x00010004
+/** An allocation in the window system's library failed ("Out of memory"). */
+#define TOVU_OUT_OF_MEMORY       0x00010005
+/** The requested client API (OpenGL or OpenGL ES), or any OpenGL at all, is not offered by the
+ * system ("The requested client API is unavailable"). */
+#define TOVU_API_UNAVAILABLE     0x00010006
+/** The system cannot create a context of the requested version, profile or forward compatibility,
+ * or created a lower version than requested ("The requested client API version is unavailable"). */
+#define TOVU_VERSION_UNAVAILABLE 0x00010007
+/** The window system refused or failed a request, or answered something the library cannot use ("A
+ * platform-specific error occurred"). */
+#define TOVU_PLATFORM_ERROR      0x00010008
+/** The clipboard holds no text the library can convert ("The requested format is unavailable"). */
+#define TOVU_FORMAT_UNAVAILABLE  0x00010009
 /** @} */
 
 /** @defgroup window_hints Window hints and attributes
@@ -298,13 +315,27 @@ extern "C" {
  * (created with a monitor) are always created resizable, visible and focused, whatever the
  * hints say.
  * @{ */
-#define TOVU_FOCUSED      0x00020001 /**< Hint: raise and focus the new window when it is shown (default true; when false it is shown without being raised or activated). Attribute: the window has the input focus (on X11 asked of the server). */
-#define TOVU_ICONIFIED    0x00020002 /**< Attribute only: the window is iconified (minimised). Not a hint. */
-#define TOVU_RESIZABLE    0x00020003 /**< Hint and attribute: the user can resize the window (default true). On X11 a non-resizable window gets equal minimum and maximum size hints. */
-#define TOVU_VISIBLE      0x00020004 /**< Hint: show the window when it is created (default true). Attribute: the window is shown (on X11: mapped and viewable). */
-#define TOVU_DECORATED    0x00020005 /**< Hint and attribute: the window has a title bar and border from the system (default true). */
-#define TOVU_AUTO_ICONIFY 0x00020006 /**< Hint only: a full-screen window iconifies itself and gives back the video mode when it loses the focus, and takes the mode again when it regains it (default true). Acted on by the Windows build only. tovuGetWindowAttrib() does not accept it. */
-#define TOVU_FLOATING     0x00020007 /**< Hint and attribute: the window stays above other windows (default false; not applied to full-screen windows; on X11 through the window manager's EWMH above state). */
+/** Hint: raise and focus the new window when it is shown (default true; when false it is shown
+ * without being raised or activated). Attribute: the window has the input focus (on X11 asked of
+ * the server). */
+#define TOVU_FOCUSED      0x00020001
+/** Attribute only: the window is iconified (minimised). Not a hint. */
+#define TOVU_ICONIFIED    0x00020002
+/** Hint and attribute: the user can resize the window (default true). On X11 a non-resizable window
+ * gets equal minimum and maximum size hints. */
+#define TOVU_RESIZABLE    0x00020003
+/** Hint: show the window when it is created (default true). Attribute: the window is shown (on X11:
+ * mapped and viewable). */
+#define TOVU_VISIBLE      0x00020004
+/** Hint and attribute: the window has a title bar and border from the system (default true). */
+#define TOVU_DECORATED    0x00020005
+/** Hint only: a full-screen window iconifies itself and gives back the video mode when it loses the
+ * focus, and takes the mode again when it regains it (default true). Acted on by the Windows build
+ * only. tovuGetWindowAttrib() does not accept it. */
+#define TOVU_AUTO_ICONIFY 0x00020006
+/** Hint and attribute: the window stays above other windows (default false; not applied to
+ * full-screen windows; on X11 through the window manager's EWMH above state). */
+#define TOVU_FLOATING     0x00020007
 /** @} */
 
 /** @defgroup framebuffer_hints Framebuffer hints
@@ -314,22 +345,36 @@ extern "C" {
  * count may be @ref TOVU_DONT_CARE. tovuGetWindowAttrib() does not accept these tokens: read
  * the real values through the client API.
  * @{ */
-#define TOVU_RED_BITS         0x00021001 /**< Bits of the red channel (default 8). For a full-screen window also the video mode's red bits. */
-#define TOVU_GREEN_BITS       0x00021002 /**< Bits of the green channel (default 8). For a full-screen window also the video mode's green bits. */
-#define TOVU_BLUE_BITS        0x00021003 /**< Bits of the blue channel (default 8). For a full-screen window also the video mode's blue bits. */
+/** Bits of the red channel (default 8). For a full-screen window also the video mode's red bits. */
+#define TOVU_RED_BITS         0x00021001
+/** Bits of the green channel (default 8). For a full-screen window also the video mode's green
+ * bits. */
+#define TOVU_GREEN_BITS       0x00021002
+/** Bits of the blue channel (default 8). For a full-screen window also the video mode's blue bits.
+ */
+#define TOVU_BLUE_BITS        0x00021003
 #define TOVU_ALPHA_BITS       0x00021004 /**< Bits of the alpha channel (default 8). */
 #define TOVU_DEPTH_BITS       0x00021005 /**< Bits of the depth buffer (default 24). */
 #define TOVU_STENCIL_BITS     0x00021006 /**< Bits of the stencil buffer (default 8). */
-#define TOVU_ACCUM_RED_BITS   0x00021007 /**< Bits of the accumulation buffer's red channel (default 0). */
-#define TOVU_ACCUM_GREEN_BITS 0x00021008 /**< Bits of the accumulation buffer's green channel (default 0). */
-#define TOVU_ACCUM_BLUE_BITS  0x00021009 /**< Bits of the accumulation buffer's blue channel (default 0). */
-#define TOVU_ACCUM_ALPHA_BITS 0x0002100A /**< Bits of the accumulation buffer's alpha channel (default 0). */
+/** Bits of the accumulation buffer's red channel (default 0). */
+#define TOVU_ACCUM_RED_BITS   0x00021007
+/** Bits of the accumulation buffer's green channel (default 0). */
+#define TOVU_ACCUM_GREEN_BITS 0x00021008
+/** Bits of the accumulation buffer's blue channel (default 0). */
+#define TOVU_ACCUM_BLUE_BITS  0x00021009
+/** Bits of the accumulation buffer's alpha channel (default 0). */
+#define TOVU_ACCUM_ALPHA_BITS 0x0002100A
 #define TOVU_AUX_BUFFERS      0x0002100B /**< Number of auxiliary buffers (default 0). */
-#define TOVU_STEREO           0x0002100C /**< Stereoscopic rendering (default false); a hard constraint when true. */
-#define TOVU_SAMPLES          0x0002100D /**< Samples per pixel for multisampling; 0 turns it off (default 0). */
+/** Stereoscopic rendering (default false); a hard constraint when true. */
+#define TOVU_STEREO           0x0002100C
+/** Samples per pixel for multisampling; 0 turns it off (default 0). */
+#define TOVU_SAMPLES          0x0002100D
 #define TOVU_SRGB_CAPABLE     0x0002100E /**< An sRGB-capable framebuffer (default false). */
-#define TOVU_REFRESH_RATE     0x0002100F /**< Refresh rate in Hz of a full-screen window's video mode (default @ref TOVU_DONT_CARE "TOVU_DONT_CARE": the highest rate of the closest mode). Ignored for other windows. */
-#define TOVU_DOUBLEBUFFER     0x00021010 /**< Double buffering (default true); always a hard constraint. */
+/** Refresh rate in Hz of a full-screen window's video mode (default @ref TOVU_DONT_CARE, which
+ * takes the highest rate of the closest mode). Ignored for other windows. */
+#define TOVU_REFRESH_RATE     0x0002100F
+/** Double buffering (default true); always a hard constraint. */
+#define TOVU_DOUBLEBUFFER     0x00021010
 /** @} */
 
 /** @defgroup context_hints Context hints and attributes
@@ -337,15 +382,27 @@ extern "C" {
  * obtained, read back from the context itself when the window was created). See
  * @ref contexts.
  * @{ */
-#define TOVU_CLIENT_API               0x00022001 /**< @ref TOVU_OPENGL_API (default) or @ref TOVU_OPENGL_ES_API. */
-#define TOVU_CONTEXT_VERSION_MAJOR    0x00022002 /**< Hint: lowest acceptable major version (default 1). Attribute: the context's major version. */
-#define TOVU_CONTEXT_VERSION_MINOR    0x00022003 /**< Hint: lowest acceptable minor version (default 0). Attribute: the context's minor version. */
-#define TOVU_CONTEXT_REVISION         0x00022004 /**< Attribute only: the revision in the context's version string (0 when it has none). */
-#define TOVU_CONTEXT_ROBUSTNESS       0x00022005 /**< @ref TOVU_NO_ROBUSTNESS (default), @ref TOVU_NO_RESET_NOTIFICATION or @ref TOVU_LOSE_CONTEXT_ON_RESET. */
-#define TOVU_OPENGL_FORWARD_COMPAT    0x00022006 /**< OpenGL 3.0 and later: a forward-compatible context, without deprecated features (default false). */
+/** @ref TOVU_OPENGL_API (default) or @ref TOVU_OPENGL_ES_API. */
+#define TOVU_CLIENT_API               0x00022001
+/** Hint: lowest acceptable major version (default 1). Attribute: the context's major version. */
+#define TOVU_CONTEXT_VERSION_MAJOR    0x00022002
+/** Hint: lowest acceptable minor version (default 0). Attribute: the context's minor version. */
+#define TOVU_CONTEXT_VERSION_MINOR    0x00022003
+/** Attribute only: the revision in the context's version string (0 when it has none). */
+#define TOVU_CONTEXT_REVISION         0x00022004
+/** @ref TOVU_NO_ROBUSTNESS (default), @ref TOVU_NO_RESET_NOTIFICATION or @ref
+ * TOVU_LOSE_CONTEXT_ON_RESET. */
+#define TOVU_CONTEXT_ROBUSTNESS       0x00022005
+/** OpenGL 3.0 and later: a forward-compatible context, without deprecated features (default false).
+ */
+#define TOVU_OPENGL_FORWARD_COMPAT    0x00022006
 #define TOVU_OPENGL_DEBUG_CONTEXT     0x00022007 /**< A debug context (default false). */
-#define TOVU_OPENGL_PROFILE           0x00022008 /**< OpenGL 3.2 and later: @ref TOVU_OPENGL_ANY_PROFILE (default), @ref TOVU_OPENGL_CORE_PROFILE or @ref TOVU_OPENGL_COMPAT_PROFILE. */
-#define TOVU_CONTEXT_RELEASE_BEHAVIOR 0x00022009 /**< @ref TOVU_ANY_RELEASE_BEHAVIOR (default), @ref TOVU_RELEASE_BEHAVIOR_FLUSH or @ref TOVU_RELEASE_BEHAVIOR_NONE. */
+/** OpenGL 3.2 and later: @ref TOVU_OPENGL_ANY_PROFILE (default), @ref TOVU_OPENGL_CORE_PROFILE or
+ * @ref TOVU_OPENGL_COMPAT_PROFILE. */
+#define TOVU_OPENGL_PROFILE           0x00022008
+/** @ref TOVU_ANY_RELEASE_BEHAVIOR (default), @ref TOVU_RELEASE_BEHAVIOR_FLUSH or @ref
+ * TOVU_RELEASE_BEHAVIOR_NONE. */
+#define TOVU_CONTEXT_RELEASE_BEHAVIOR 0x00022009
 /** @} */
 
 /** @defgroup context_values Client APIs, profiles, robustness and release behaviour
@@ -354,27 +411,41 @@ extern "C" {
 /* Client APIs, profiles, robustness and release behaviour */
 #define TOVU_OPENGL_API             0x00030001 /**< OpenGL. */
 #define TOVU_OPENGL_ES_API          0x00030002 /**< OpenGL ES. */
-#define TOVU_NO_ROBUSTNESS          0          /**< No robust buffer access requested or obtained. */
+/** No robust buffer access requested or obtained. */
+#define TOVU_NO_ROBUSTNESS          0
 #define TOVU_NO_RESET_NOTIFICATION  0x00031001 /**< Robust access; a reset is not reported. */
-#define TOVU_LOSE_CONTEXT_ON_RESET  0x00031002 /**< Robust access; the context is lost on a reset. */
-#define TOVU_OPENGL_ANY_PROFILE     0          /**< No profile requested (and the value read back for versions below 3.2). */
+/** Robust access; the context is lost on a reset. */
+#define TOVU_LOSE_CONTEXT_ON_RESET  0x00031002
+/** No profile requested (and the value read back for versions below 3.2). */
+#define TOVU_OPENGL_ANY_PROFILE     0
 #define TOVU_OPENGL_CORE_PROFILE    0x00032001 /**< The core profile. */
 #define TOVU_OPENGL_COMPAT_PROFILE  0x00032002 /**< The compatibility profile. */
-#define TOVU_ANY_RELEASE_BEHAVIOR   0          /**< The system's default behaviour when the context stops being current. */
-#define TOVU_RELEASE_BEHAVIOR_FLUSH 0x00035001 /**< The pipeline is flushed when the context stops being current. */
-#define TOVU_RELEASE_BEHAVIOR_NONE  0x00035002 /**< Nothing is flushed when the context stops being current. */
+/** The system's default behaviour when the context stops being current. */
+#define TOVU_ANY_RELEASE_BEHAVIOR   0
+/** The pipeline is flushed when the context stops being current. */
+#define TOVU_RELEASE_BEHAVIOR_FLUSH 0x00035001
+/** Nothing is flushed when the context stops being current. */
+#define TOVU_RELEASE_BEHAVIOR_NONE  0x00035002
 /** @} */
 
 /** @defgroup input_modes Input modes and cursor modes
  * The modes of tovuGetInputMode() and tovuSetInputMode(), and the values of @ref TOVU_CURSOR.
  * @{ */
 /* Input modes and cursor modes */
-#define TOVU_CURSOR               0x00033001 /**< The cursor mode: @ref TOVU_CURSOR_NORMAL (default), @ref TOVU_CURSOR_HIDDEN or @ref TOVU_CURSOR_DISABLED. */
-#define TOVU_STICKY_KEYS          0x00033002 /**< Sticky keys (default false): a key pressed and released between two tovuGetKey() calls reads @ref TOVU_PRESS once. */
-#define TOVU_STICKY_MOUSE_BUTTONS 0x00033003 /**< Sticky mouse buttons (default false), the same for tovuGetMouseButton(). */
+/** The cursor mode: @ref TOVU_CURSOR_NORMAL (default), @ref TOVU_CURSOR_HIDDEN or @ref
+ * TOVU_CURSOR_DISABLED. */
+#define TOVU_CURSOR               0x00033001
+/** Sticky keys (default false): a key pressed and released between two tovuGetKey() calls reads
+ * @ref TOVU_PRESS once. */
+#define TOVU_STICKY_KEYS          0x00033002
+/** Sticky mouse buttons (default false), the same for tovuGetMouseButton(). */
+#define TOVU_STICKY_MOUSE_BUTTONS 0x00033003
 #define TOVU_CURSOR_NORMAL        0x00034001 /**< The cursor is shown and moves freely. */
-#define TOVU_CURSOR_HIDDEN        0x00034002 /**< The cursor is invisible over the window's client area and still moves freely. */
-#define TOVU_CURSOR_DISABLED      0x00034003 /**< The cursor is hidden and held in the window; the reported position is virtual and unbounded, for camera controls. */
+/** The cursor is invisible over the window's client area and still moves freely. */
+#define TOVU_CURSOR_HIDDEN        0x00034002
+/** The cursor is hidden and held in the window; the reported position is virtual and unbounded, for
+ * camera controls. */
+#define TOVU_CURSOR_DISABLED      0x00034003
 /** @} */
 
 /** @defgroup cursor_shapes Standard cursor shapes
@@ -426,7 +497,8 @@ typedef struct TovuVidMode {
     int redBits;     /**< Bits of the red channel. */
     int greenBits;   /**< Bits of the green channel. */
     int blueBits;    /**< Bits of the blue channel. */
-    int refreshRate; /**< Refresh rate in Hz, truncated (59.94 reads 59); 0 when the system does not report one. */
+    /** Refresh rate in Hz, truncated (59.94 reads 59); 0 when the system does not report one. */
+    int refreshRate;
 } TovuVidMode;
 
 /** A gamma ramp: three arrays of `size` 16-bit values, for red, green and blue, from the
@@ -545,11 +617,11 @@ typedef void (*TovuMonitorFun)(TovuMonitor* monitor, int event);
  *
  * @return @ref TOVU_TRUE on success, @ref TOVU_FALSE on failure.
  * @par Errors
- * - @ref TOVU_PLATFORM_ERROR "TOVU_PLATFORM_ERROR": the X display cannot be opened; the RandR version query fails;
- *   the wake-up pipe, the thread-local context slot or the joystick watch (inotify) cannot be
+ * - @ref TOVU_PLATFORM_ERROR — the X display cannot be opened; the RandR version query fails; the
+ *   wake-up pipe, the thread-local context slot or the joystick watch (inotify) cannot be
  *   created; no monitor is found ("No monitors found"); Windows: winmm cannot be loaded, the
  *   window class cannot be registered, `opengl32.dll` cannot be loaded.
- * - @ref TOVU_API_UNAVAILABLE "TOVU_API_UNAVAILABLE": GLX is missing or older than 1.3.
+ * - @ref TOVU_API_UNAVAILABLE — GLX is missing or older than 1.3.
  * - Reported without failing: "RandR gamma ramp support seems broken" (gamma then goes through
  *   XF86VidMode or does nothing), and a `/dev/input` that cannot be watched or read (no
  *   joysticks, or none plugged in later).
@@ -796,23 +868,24 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  * tovuTerminate(), or `NULL` on an error.
  * @par Errors
  * - @ref TOVU_NOT_INITIALIZED.
- * - @ref TOVU_INVALID_VALUE "TOVU_INVALID_VALUE": a size not above 0 ("Invalid window size"); a `NULL` title
+ * - @ref TOVU_INVALID_VALUE — a size not above 0 ("Invalid window size"); a `NULL` title
  *   ("Invalid window title"); a version that does not exist ("Invalid OpenGL version 3.4",
  *   "Invalid OpenGL ES version 2.1"); a profile below OpenGL 3.2; forward compatibility below
  *   OpenGL 3.0.
- * - @ref TOVU_INVALID_ENUM "TOVU_INVALID_ENUM": an unknown client API, OpenGL profile, robustness mode or release
+ * - @ref TOVU_INVALID_ENUM — an unknown client API, OpenGL profile, robustness mode or release
  *   behaviour.
- * - @ref TOVU_API_UNAVAILABLE "TOVU_API_UNAVAILABLE": OpenGL ES requested where the context API cannot create it (GLX
+ * - @ref TOVU_API_UNAVAILABLE — OpenGL ES requested where the context API cannot create it (GLX
  *   or WGL without the ES profile extension); no framebuffer configuration at all.
- * - @ref TOVU_VERSION_UNAVAILABLE "TOVU_VERSION_UNAVAILABLE": a forward-compatible or profile context requested without
- *   the extension that creates it; the system refused the context ("GLX: Failed to create
- *   context:" with the X error's text; "WGL: Failed to create OpenGL context"); the context
- *   created has a lower version than requested.
- * - @ref TOVU_PLATFORM_ERROR "TOVU_PLATFORM_ERROR": no configuration meets the framebuffer's hard constraints
- *   ("GLX: Failed to find a suitable GLXFBConfig", "WGL: Failed to find a suitable pixel
- *   format"); the window cannot be created; the context's version string cannot be read; the
- *   video mode cannot be set.
- * - @ref TOVU_OUT_OF_MEMORY "TOVU_OUT_OF_MEMORY": Xlib cannot allocate the window's hints.
+ * - @ref TOVU_VERSION_UNAVAILABLE — a forward-compatible or profile context requested without the
+ *   extension that creates it; the system refused the context ("GLX: Failed to create context:"
+ *   with the X error's text; "WGL: Failed to create OpenGL context"); the context created has a
+ *   lower version than requested.
+ * - @ref TOVU_PLATFORM_ERROR — no configuration meets the framebuffer's hard constraints ("GLX:
+ *   Failed to find a suitable GLXFBConfig", "WGL: Failed to find a suitable pixel format"); the
+ *   window cannot be created; the context's version string cannot be read. Also when a
+ *   full-screen window's video mode cannot be set, which is reported while the window is still
+ *   created, in the mode the monitor had.
+ * - @ref TOVU_OUT_OF_MEMORY — Xlib cannot allocate the window's hints.
  * @par Thread
  * The main thread.
  */
