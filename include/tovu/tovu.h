@@ -882,9 +882,9 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  *   lower version than requested.
  * - @ref TOVU_PLATFORM_ERROR — no configuration meets the framebuffer's hard constraints ("GLX:
  *   Failed to find a suitable GLXFBConfig", "WGL: Failed to find a suitable pixel format"); the
- *   window cannot be created; the context's version string cannot be read. Also when a
- *   full-screen window's video mode cannot be set, which is reported while the window is still
- *   created, in the mode the monitor had.
+ *   window cannot be created; the context's version string cannot be read; a full-screen
+ *   window's video mode cannot be set (on Windows creation then fails; on X11 it is reported
+ *   and the window is still created, in the mode the monitor had).
  * - @ref TOVU_OUT_OF_MEMORY — Xlib cannot allocate the window's hints.
  * @par Thread
  * The main thread.
