@@ -591,8 +591,8 @@ typedef void (*TovuCharFun)(TovuWindow* window, unsigned int codepoint);
 typedef void (*TovuCharModsFun)(TovuWindow* window, unsigned int codepoint, int mods);
 /** Drop callback: files were dropped on the window. `paths` holds `count` UTF-8 paths, owned
  * by the library and valid only until the callback returns (copy what you keep). On X11 a
- * `file://` URI arrives as its path with `%XX` escapes decoded; other URIs arrive as they
- * are. */
+ * `file://` URI arrives as its path with `%XX` escapes decoded; other lines of the dropped
+ * text arrive as they are. */
 typedef void (*TovuDropFun)(TovuWindow* window, int count, const char** paths);
 /** Monitor callback: `monitor` was connected (@ref TOVU_CONNECTED) or disconnected
  * (@ref TOVU_DISCONNECTED). When it runs, tovuGetMonitors() already answers the new list; a
@@ -1395,7 +1395,7 @@ TOVUAPI TovuCursorEnterFun tovuSetCursorEnterCallback(TovuWindow* window, TovuCu
  */
 TOVUAPI TovuScrollFun tovuSetScrollCallback(TovuWindow* window, TovuScrollFun cb);
 /** Sets the window's drop callback (@ref TovuDropFun). On X11 the window accepts XDND drops
- * of URI lists from the start; the callback decides what becomes of them.
+ * from the start, whether a callback is set or not (see @ref clipboard_guide).
  * @param window The window.
  * @param cb The new callback, or `NULL` to remove it.
  * @return The previous callback, or `NULL` (also when not initialised).
