@@ -562,7 +562,8 @@ typedef void (*TovuMouseButtonFun)(TovuWindow* window, int button, int action, i
 /** Cursor-position callback: the cursor moved over the client area. `x` and `y` are relative
  * to the client area's upper-left corner, in screen coordinates (whole numbers on both
  * platforms). With @ref TOVU_CURSOR_DISABLED they are the virtual position, which changes by
- * the motion's deltas and has no bounds. */
+ * the motion's deltas and has no bounds. On X11 it also follows the pointer while something
+ * is dragged over the window. */
 typedef void (*TovuCursorPosFun)(TovuWindow* window, double x, double y);
 /** Cursor-enter callback: `entered` is @ref TOVU_TRUE when the cursor entered the client area,
  * @ref TOVU_FALSE when it left. */
