@@ -14,6 +14,14 @@
 #error "TOVU_PLATFORM_HEADER names the backend's record header"
 #endif
 
+// The header's version numbers as text, "major.minor.revision": every version string starts
+// with it, so the version is written in the header alone.
+#define _TOVU_TEXT(x) #x
+#define _TOVU_NUMBER_TEXT(x) _TOVU_TEXT(x)
+#define _TOVU_VERSION_NUMBER              \
+    _TOVU_NUMBER_TEXT(TOVU_VERSION_MAJOR) \
+    "." _TOVU_NUMBER_TEXT(TOVU_VERSION_MINOR) "." _TOVU_NUMBER_TEXT(TOVU_VERSION_REVISION)
+
 // Stored state of a key or button released with a press not read yet (sticky modes).
 #define _TOVU_STICK 3
 

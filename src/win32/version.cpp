@@ -12,5 +12,5 @@
 #endif
 
 const char* _tovuPlatformGetVersionString(void) {
-    return "3.1.1 Win32 WGL " TOVU_TOOLCHAIN " DLL";
+    return _TOVU_VERSION_NUMBER " Win32 WGL " TOVU_TOOLCHAIN " DLL";
 }

@@ -69,7 +69,8 @@ void forEachUri(std::string_view text, Visit&& visit) {
     while (start != std::string_view::npos) {
         size_t end = text.find_first_of(kCuts, start);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view piece = text.substr(start, end - start);
+        // Not substr: its range check throws, which would tie the library to the C++ run-time.
+        const std::string_view piece(text.data() + start, end - start);
         if (piece.front() != '#') visit(piece);
         start = text.find_first_not_of(kCuts, end);
     }
@@ -151,8 +152,7 @@ char** splitUriList(std::string_view text, int* count) {
     if (!paths) return nullptr;
 
     forEachUri(text, [&](std::string_view piece) {
-        if (piece.substr(0, kFileScheme.size()) == kFileScheme)
-            piece.remove_prefix(kFileScheme.size());
+        if (piece.starts_with(kFileScheme)) piece.remove_prefix(kFileScheme.size());
         char* path = static_cast<char*>(_tovuCalloc(piece.size() + 1, 1));
         if (!path) return;
         decodeUri(piece, path);

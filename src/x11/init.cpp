@@ -346,5 +346,5 @@ void _tovuPlatformTerminate(void) {
 }
 
 const char* _tovuPlatformGetVersionString(void) {
-    return "3.1.1 X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
+    return _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
 }

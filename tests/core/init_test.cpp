@@ -11,14 +11,14 @@ class LifecycleTest : public CoreUninitializedTest {};
 TEST_F(LifecycleTest, VersionAnswersWithoutInitialisation) {
     int major = -1, minor = -1, rev = -1;
     tovuGetVersion(&major, &minor, &rev);
-    EXPECT_EQ(major, 3);
-    EXPECT_EQ(minor, 1);
-    EXPECT_EQ(rev, 1);
+    EXPECT_EQ(major, TOVU_VERSION_MAJOR);
+    EXPECT_EQ(minor, TOVU_VERSION_MINOR);
+    EXPECT_EQ(rev, TOVU_VERSION_REVISION);
 
     // Null pointers are skipped, the others still filled.
     int onlyMinor = -1;
     tovuGetVersion(nullptr, &onlyMinor, nullptr);
-    EXPECT_EQ(onlyMinor, 1);
+    EXPECT_EQ(onlyMinor, TOVU_VERSION_MINOR);
     tovuGetVersion(nullptr, nullptr, nullptr);
 
     const char* before = tovuGetVersionString();
@@ -27,7 +27,7 @@ TEST_F(LifecycleTest, VersionAnswersWithoutInitialisation) {
     tovuTerminate();
     EXPECT_EQ(before, during);
     EXPECT_EQ(before, tovuGetVersionString());
-    EXPECT_STREQ(before, "3.1.1 Fake");
+    EXPECT_STREQ(before, _TOVU_VERSION_NUMBER " Fake");
     EXPECT_TRUE(reportedNothing());
 }
 

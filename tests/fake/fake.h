@@ -32,7 +32,7 @@ struct FakeState {
                                            {{640, 480, 8, 8, 8, 60}, {1024, 768, 8, 8, 8, 60}},
                                            {1024, 768, 8, 8, 8, 60},
                                            std::vector<unsigned short>(256, 7)}};
-    std::string versionString = "3.1.1 Fake";
+    std::string versionString = _TOVU_VERSION_NUMBER " Fake";
 
     // The client API of the "current context".
     const char* glVersion = "4.5.0 Fake";

@@ -73,7 +73,7 @@ void _tovuPlatformTerminate(void) {
 }
 
 const char* _tovuPlatformGetVersionString(void) {
-    return "3.1.1 Fake";
+    return _TOVU_VERSION_NUMBER " Fake";
 }
 
 // ---- monitors -----------------------------------------------------------------------------

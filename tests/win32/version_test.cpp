@@ -17,11 +17,11 @@ TEST(Win32Version, FiveTokensWithTheToolchainFourth) {
     std::istringstream words(version);
     for (std::string word; words >> word;) tokens.push_back(word);
     ASSERT_EQ(tokens.size(), 5u) << version;
-    EXPECT_EQ(tokens[0], "3.1.1");
+    EXPECT_EQ(tokens[0], _TOVU_VERSION_NUMBER);
     EXPECT_EQ(tokens[1], "Win32");
     EXPECT_EQ(tokens[2], "WGL");
     EXPECT_EQ(tokens[3], "MinGW-w64");
     EXPECT_EQ(tokens[4], "DLL");
     // Single spaces only.
-    EXPECT_EQ(std::string(version), "3.1.1 Win32 WGL MinGW-w64 DLL");
+    EXPECT_EQ(std::string(version), _TOVU_VERSION_NUMBER " Win32 WGL MinGW-w64 DLL");
 }

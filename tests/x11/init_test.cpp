@@ -467,7 +467,7 @@ TEST_F(X11Init, TimerAndContextSlotThroughThePublicApi) {
 }
 
 TEST(X11Version, StringNamesTheBackendsChoices) {
-    const char* expected = "3.1.1 X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
+    const char* expected = _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
     EXPECT_STREQ(_tovuPlatformGetVersionString(), expected);
     EXPECT_STREQ(tovuGetVersionString(), expected);
 }

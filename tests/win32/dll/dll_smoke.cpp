@@ -14,6 +14,11 @@ void onError(int, const char* description) {
     lastError = description;
 }
 
+#define TEXT_OF(x) #x
+#define NUMBER_TEXT(x) TEXT_OF(x)
+constexpr const char* kVersionString = NUMBER_TEXT(TOVU_VERSION_MAJOR) "." NUMBER_TEXT(
+    TOVU_VERSION_MINOR) "." NUMBER_TEXT(TOVU_VERSION_REVISION) " Win32 WGL MinGW-w64 DLL";
+
 typedef void(__stdcall* ClearColorFun)(float, float, float, float);
 typedef void(__stdcall* ClearFun)(unsigned int);
 typedef void(__stdcall* ReadPixelsFun)(int, int, int, int, unsigned int, unsigned int, void*);
@@ -21,7 +26,7 @@ typedef void(__stdcall* ReadPixelsFun)(int, int, int, int, unsigned int, unsigne
 }  // namespace
 
 TEST(Dll, OpensAWindowAndRendersThroughTheExportedApi) {
-    EXPECT_STREQ(tovuGetVersionString(), "3.1.1 Win32 WGL MinGW-w64 DLL");
+    EXPECT_STREQ(tovuGetVersionString(), kVersionString);
     tovuSetErrorCallback(onError);
     ASSERT_TRUE(tovuInit()) << lastError;
 
