@@ -257,7 +257,7 @@ TEST_F(Backend, TovuInitTerminateInitThroughTheCore) {
         tovuTerminate();
         EXPECT_EQ(foregroundLockTimeout(), kUserTimeout);
     }
-    EXPECT_STREQ(tovuGetVersionString(), "3.1.1 Win32 WGL MinGW-w64 DLL");
+    EXPECT_STREQ(tovuGetVersionString(), _TOVU_VERSION_NUMBER " Win32 WGL MinGW-w64 DLL");
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 
