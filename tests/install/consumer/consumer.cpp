@@ -24,8 +24,8 @@ struct WindowDeleter {
 int main() {
     int major = -1, minor = -1, revision = -1;
     tovuGetVersion(&major, &minor, &revision);
-    const std::string number = std::to_string(major) + "." + std::to_string(minor) + "." +
-                               std::to_string(revision) + " ";
+    const std::string number =
+        std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision) + " ";
     const std::string header = std::to_string(TOVU_VERSION_MAJOR) + "." +
                                std::to_string(TOVU_VERSION_MINOR) + "." +
                                std::to_string(TOVU_VERSION_REVISION) + " ";
