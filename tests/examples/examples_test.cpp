@@ -188,6 +188,26 @@ TEST_F(ExamplesOnXvfb, ClipboardExchangesTextWithXclip) {
     xclip.stopGroup();
 }
 
+// The demo's screenshot, read back by ImageMagick: a PNG of the window's size with the scene's
+// light square in the middle and its dark background in the corner.
+TEST_F(ExamplesOnXvfb, DemoWritesItsScreenshotAsPng) {
+    char dir[] = "/tmp/tovu-demo-shot-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string shot = std::string(dir) + "/shot.png";
+    {
+        ExampleProcess demo("tovu_demo", {"--frames", "3", "--screenshot", shot}, display());
+        EXPECT_EQ(demo.wait(), 0) << demo.output();
+        EXPECT_NE(demo.output().find("screenshot: " + shot), std::string::npos) << demo.output();
+    }
+    EXPECT_EQ(outputOn(display(), "identify -format '%m %w %h' " + shot), "PNG 640 480");
+    EXPECT_EQ(outputOn(display(), "convert " + shot + " -format '%[pixel:p{320,240}]' info:"),
+              "srgb(230,230,230)");
+    EXPECT_EQ(outputOn(display(), "convert " + shot + " -format '%[pixel:p{2,2}]' info:"),
+              "srgb(20,23,31)");
+    unlink(shot.c_str());
+    rmdir(dir);
+}
+
 class ExamplesOnTwoMonitors : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { desktop_ = new Desktop(XServer::xorgTwoMonitors()); }
