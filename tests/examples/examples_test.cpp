@@ -107,6 +107,8 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
 
 // The program people attach to bug reports: what it prints for typed keys, text and the mouse.
 TEST_F(ExamplesOnXvfb, EventViewerTranscriptOfInjectedInput) {
+    // A key held past the auto-repeat delay on a loaded machine would add repeats.
+    ASSERT_EQ(runOn(display(), "xset r off"), 0);
     ExampleProcess viewer("event_viewer", {}, display());
     ASSERT_TRUE(viewer.waitFor(" focus gained\n")) << viewer.output();
 
