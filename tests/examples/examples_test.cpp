@@ -106,15 +106,22 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
 }
 
 // The program people attach to bug reports: what it prints for typed keys, text and the mouse.
+// On a French layout key tokens name the key's place on a US keyboard, characters the layout's.
 TEST_F(ExamplesOnXvfb, EventViewerTranscriptOfInjectedInput) {
-    // A key held past the auto-repeat delay on a loaded machine would add repeats.
+    // A key held past the auto-repeat delay on a loaded machine would add repeats. Characters
+    // outside the layout are not typed: xdotool remaps a spare key code for them and maps it
+    // back at once, and Xlib may apply both changes before the key press is translated.
     ASSERT_EQ(runOn(display(), "xset r off"), 0);
+    ASSERT_EQ(runOn(display(), "setxkbmap fr"), 0);
+    struct Restore {
+        ~Restore() { runOn(display(), "setxkbmap us"); }
+    } restore;
     ExampleProcess viewer("event_viewer", {}, display());
     ASSERT_TRUE(viewer.waitFor(" focus gained\n")) << viewer.output();
 
-    ASSERT_EQ(runOn(display(), "xdotool key --delay 20 a shift+b ctrl+c Escape F1 KP_Enter space"),
+    ASSERT_EQ(runOn(display(),
+                    "xdotool key --delay 20 a shift+b ctrl+c Escape F1 KP_Enter space eacute 2"),
               0);
-    ASSERT_EQ(runOn(display(), "xdotool type --delay 20 'é€'"), 0);
     ASSERT_EQ(runOn(display(),
                     "xdotool search --name 'tovu event viewer' mousemove --window %1 50 60 "
                     "click 1 click 4"),
@@ -125,16 +132,17 @@ TEST_F(ExamplesOnXvfb, EventViewerTranscriptOfInjectedInput) {
 
     const std::string output = viewer.output();
     EXPECT_EQ(linesOfKind(output, {"key", "char", "charmods", "button", "scroll"}),
-              "key A scancode 38 press mods none\n"
+              "key Q scancode 24 press mods none\n"
               "charmods U+0061 a mods none\n"
               "char U+0061 a\n"
-              "key A scancode 38 release mods none\n"
+              "key Q scancode 24 release mods none\n"
               "key LEFT_SHIFT scancode 50 press mods none\n"
               "key B scancode 56 press mods shift\n"
               "charmods U+0042 B mods shift\n"
               "char U+0042 B\n"
               "key LEFT_SHIFT scancode 50 release mods shift\n"
               "key B scancode 56 release mods none\n"
+              // Control+letter gives no character.
               "key LEFT_CONTROL scancode 37 press mods none\n"
               "key C scancode 54 press mods control\n"
               "key LEFT_CONTROL scancode 37 release mods control\n"
@@ -149,15 +157,16 @@ TEST_F(ExamplesOnXvfb, EventViewerTranscriptOfInjectedInput) {
               "charmods U+0020   mods none\n"
               "char U+0020  \n"
               "key SPACE scancode 65 release mods none\n"
-              // xdotool types characters outside the layout on a spare key code.
-              "key UNKNOWN scancode 8 press mods none\n"
+              "key 2 scancode 11 press mods none\n"
               "charmods U+00E9 é mods none\n"
               "char U+00E9 é\n"
-              "key UNKNOWN scancode 8 release mods none\n"
-              "key UNKNOWN scancode 8 press mods none\n"
-              "charmods U+20AC € mods none\n"
-              "char U+20AC €\n"
-              "key UNKNOWN scancode 8 release mods none\n"
+              "key 2 scancode 11 release mods none\n"
+              "key LEFT_SHIFT scancode 50 press mods none\n"
+              "key 2 scancode 11 press mods shift\n"
+              "charmods U+0032 2 mods shift\n"
+              "char U+0032 2\n"
+              "key LEFT_SHIFT scancode 50 release mods shift\n"
+              "key 2 scancode 11 release mods none\n"
               "button left press mods none\n"
               "button left release mods none\n"
               "scroll 0.00 1.00\n")
@@ -271,4 +280,19 @@ TEST_F(ExamplesOnTwoMonitors, FullscreenSwitchesTheModeAndRestoresIt) {
         << example.output();
     EXPECT_EQ(outputGeometry(display(), "DUMMY1"), "800x600+1024+0");
     EXPECT_EQ(outputGeometry(display(), "DUMMY0"), "1024x768+0+0");
+}
+
+// A monitor switched off and on again while the event viewer runs.
+TEST_F(ExamplesOnTwoMonitors, EventViewerReportsMonitorsComingAndGoing) {
+    ExampleProcess viewer("event_viewer", {}, display());
+    ASSERT_TRUE(viewer.waitFor(" refresh\n")) << viewer.output();
+    ASSERT_EQ(runOn(display(), "xrandr --output DUMMY0 --off"), 0);
+    EXPECT_TRUE(viewer.waitFor(" monitor \"DUMMY0\" disconnected\n")) << viewer.output();
+    ASSERT_EQ(runOn(display(), "xrandr --output DUMMY0 --mode 1024x768 --pos 0x0"), 0);
+    EXPECT_TRUE(viewer.waitFor(" monitor \"DUMMY0\" connected\n")) << viewer.output();
+    EXPECT_EQ(outputGeometry(display(), "DUMMY0"), "1024x768+0+0");
+
+    ASSERT_EQ(runOn(display(), "wmctrl -c 'tovu event viewer'"), 0);
+    EXPECT_EQ(viewer.wait(), 0) << viewer.output();
+    EXPECT_EQ(viewer.output().find("DUMMY1"), std::string::npos) << viewer.output();
 }
