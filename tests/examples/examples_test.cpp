@@ -93,7 +93,7 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
          {"full screen: monitor in 1280x1024\n", "top right pixel"}},
         {"monitors", {}, {"monitor \"screen\" (primary)", "gamma: original ramp restored\n"}},
         {"clipboard", {"--frames", "3", "unattended"}, {"copied: unattended\n"}},
-        {"joysticks", {"--frames", "3"}, {}},
+        {"joysticks", {"--frames", "3"}, {"no joystick connected\n"}},
         {"event_viewer", {"--frames", "3"}, {" tovu 3.", " exit\n"}},
     };
     for (const Case& c : cases) {
