@@ -10,11 +10,10 @@
 
 #include <GL/gl.h>
 #include <math.h>
+#include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include "png_writer.h"
 
 static const double kPi = 3.14159265358979323846;
 
@@ -137,22 +136,25 @@ static void drawScene(int width, int height, double t) {
     }
 }
 
-/* Reads the frame just drawn (before the swap) and writes it top row first. */
+/* Reads the frame just drawn (before the swap) and writes it as a PNG file through libpng. */
 static int saveScreenshot(const char* path, int width, int height) {
-    unsigned char* pixels = malloc((size_t)width * height * 3);
-    unsigned char* rows = malloc((size_t)width * height * 3);
-    int ok = 0;
-    if (pixels && rows) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-        for (int y = 0; y < height; y++)
-            memcpy(rows + (size_t)y * width * 3, pixels + (size_t)(height - 1 - y) * width * 3,
-                   (size_t)width * 3);
-        ok = writePng(path, rows, width, height);
-    }
+    const size_t stride = (size_t)width * 3;
+    unsigned char* pixels = malloc(stride * height);
+    if (!pixels) return 0;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32)width;
+    image.height = (png_uint_32)height;
+    image.format = PNG_FORMAT_RGB;
+    /* GL's rows run bottom to top: a negative stride makes libpng write them top first. */
+    const int ok = png_image_write_to_file(&image, path, 0, pixels, -(png_int_32)stride, NULL);
+    if (!ok) fprintf(stderr, "libpng: %s\n", image.message);
     free(pixels);
-    free(rows);
     return ok;
 }
 

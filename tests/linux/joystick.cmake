@@ -55,3 +55,18 @@ if(VALGRIND)
   set_tests_properties(tovu_linux_joystick_memcheck PROPERTIES TIMEOUT 300
                        ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 endif()
+
+# The joysticks example against the same mocked devices (tests/examples).
+if(TOVU_BUILD_EXAMPLES)
+  tovu_test(tovu_example_joysticks_test
+            SOURCES ${PROJECT_SOURCE_DIR}/tests/examples/joysticks_test.cpp
+                    ${CMAKE_CURRENT_SOURCE_DIR}/joystick_mock.cpp
+            LIBS tovu_test_support ${_joystick_mock_libs}
+            TIMEOUT 120
+            WRAPPER ${UMOCKDEV_WRAPPER})
+  target_compile_definitions(tovu_example_joysticks_test PRIVATE
+                             TOVU_EXAMPLES_DIR="$<TARGET_FILE_DIR:tovu_example_joysticks>")
+  add_dependencies(tovu_example_joysticks_test tovu_example_joysticks)
+  set_tests_properties(tovu_example_joysticks_test PROPERTIES
+                       ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+endif()
