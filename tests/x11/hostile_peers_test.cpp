@@ -616,6 +616,12 @@ TEST_F(HostilePeersTest, SlowDropDataDoesNotHoldUpEventProcessing) {
                 auto lastDelete = std::chrono::steady_clock::now();
                 while (!stop && secondsSince(lastDelete) < 1.0 && sent <= source.totalBytes) {
                     XEvent p;
+                    // The library gives up by saying so.
+                    if (XCheckTypedWindowEvent(d, w, ClientMessage, &p) &&
+                        p.xclient.message_type == finishedType) {
+                        finished = p.xclient.data.l[1];
+                        break;
+                    }
                     if (!XCheckTypedWindowEvent(d, r.requestor, PropertyNotify, &p)) {
                         sleepFor(1);
                         continue;
@@ -740,16 +746,16 @@ TEST_F(HostilePeersTest, MultipleRequestsAreBoundedWhateverTheyList) {
             if (r.target != XInternAtom(d, "SAVE_TARGETS", False)) return;
             const Window own = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
             const Atom pairs = XInternAtom(d, "MANAGER_LIST", False);
+            // Lists above the pair limit and lists just below it, by turns.
+            const long utf8 = static_cast<long>(XInternAtom(d, "UTF8_STRING", False));
+            const long text = static_cast<long>(XInternAtom(d, "MANAGER_TEXT", False));
             std::vector<long> items;
-            for (int i = 0; i < 1000; i++) {
-                items.push_back(static_cast<long>(XInternAtom(d, "UTF8_STRING", False)));
-                items.push_back(static_cast<long>(XInternAtom(d, "MANAGER_TEXT", False)));
-            }
+            for (int i = 0; i < 20000; i++) items.insert(items.end(), {utf8, text});
             for (int round = 0; round < 20; round++) {
+                const int count = round % 2 ? 2000 : 40000;
                 XChangeProperty(d, own, pairs, XInternAtom(d, "ATOM_PAIR", False), 32,
                                 PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(items.data()),
-                                static_cast<int>(items.size()));
+                                reinterpret_cast<const unsigned char*>(items.data()), count);
                 XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False),
                                   XInternAtom(d, "MULTIPLE", False), pairs, own, CurrentTime);
                 XFlush(d);
