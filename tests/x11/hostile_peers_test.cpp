@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -327,7 +328,7 @@ TEST_F(HostilePeersTest, OwnersThatMisbehave) {
         // Each chunk well within its own bound, the whole never ending.
         {"trickles a byte at a time",
          [](Display* d, const XSelectionRequestEvent& r) {
-             serveIncrementally(d, r, 100, 1, size_t(1) << 40, 20.0);
+             serveIncrementally(d, r, 100, 1, SIZE_MAX / 2, 20.0);
          },
          kTransferTimeout + 1.0},
         // More than the library takes in: 256 MiB, then the end.
@@ -575,7 +576,7 @@ TEST_F(HostilePeersTest, SlowDropDataDoesNotHoldUpEventProcessing) {
     for (int i = 0; i < 20; i++) uriList += "file:///tmp/slow%20" + std::to_string(i) + "\r\n";
     const Source sources[] = {
         {uriList, 16, uriList.size(), true},
-        {uriList, 1, size_t(1) << 40, false},
+        {uriList, 1, SIZE_MAX / 2, false},
     };
     static std::vector<std::string> drops;
     tovuSetDropCallback(window_, [](TovuWindow*, int count, const char** paths) {
