@@ -779,27 +779,67 @@ TEST_F(HostilePeersTest, MultipleRequestsAreBoundedWhateverTheyList) {
     expectCopyAndPasteWork();
 }
 
-// Requestors that start incremental transfers and never take a chunk hold every serving slot;
-// once they have been idle for the stall bound, another client gets large text again.
+// Requestors that start incremental transfers and never take a chunk hold the serving slots;
+// once they have been idle for the stall bound, another client gets large text again, and a
+// requestor that keeps taking its chunks keeps its transfer all the while.
 TEST_F(HostilePeersTest, IdleIncrementalRequestorsDoNotShutOthersOut) {
     const std::string text = makeText(20u << 20);
     tovuSetClipboardString(window_, text.c_str());
-    for (int i = 0; i < 8; i++) {
-        const Window requestor = peerWindow();
+    const Atom property = atom("PEER_DATA");
+    auto startTransfer = [&](Window requestor) {
         Atom answered = None;
-        ASSERT_TRUE(convertFromPeer(requestor, atom("UTF8_STRING"), atom("PEER_DATA"), &answered));
-        ASSERT_EQ(answered, atom("PEER_DATA"));
+        ASSERT_TRUE(convertFromPeer(requestor, atom("UTF8_STRING"), property, &answered));
+        ASSERT_EQ(answered, property);
         EXPECT_EQ(atomName(peerProperty(requestor, answered).type), "INCR");
-    }
+    };
+    for (int i = 0; i < 7; i++) startTransfer(peerWindow());
+    const Window active = peerWindow();
+    startTransfer(active);
+    XDeleteProperty(peer_, active, property);
+    XFlush(peer_);
+    // The active requestor takes one chunk at a time, when asked to.
+    std::string received;
+    bool ended = false;
+    auto takeChunk = [&] {
+        XEvent e;
+        while (XCheckTypedWindowEvent(peer_, active, PropertyNotify, &e)) {
+            if (e.xproperty.state != PropertyNewValue) continue;
+            const PeerProperty chunk = peerProperty(active, property, true);
+            XFlush(peer_);
+            if (chunk.type == None) continue;
+            ended = chunk.count == 0;
+            received += chunk.bytes;
+            return;
+        }
+    };
+
     // What is under test is the bound itself: the idle ones must have stalled that long.
     const auto idle = std::chrono::steady_clock::now();
-    pumpUntil([&] { return secondsSince(idle) > kServeStallTimeout + 0.1; },
-              int((kServeStallTimeout + 1.0) * 1000));
+    auto lastTaken = idle;
+    pumpUntil(
+        [&] {
+            if (secondsSince(lastTaken) > 0.25) {
+                takeChunk();
+                lastTaken = std::chrono::steady_clock::now();
+            }
+            return secondsSince(idle) > kServeStallTimeout + 0.1;
+        },
+        int((kServeStallTimeout + 1.0) * 1000));
+    EXPECT_FALSE(ended);
     int status = -1;
     const std::string got = runPumping("xclip -selection clipboard -o", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(got.size(), text.size());
     EXPECT_TRUE(got == text);
+
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            takeChunk();
+            return ended;
+        },
+        15000))
+        << "the active transfer stopped after " << received.size() << " bytes";
+    EXPECT_TRUE(received == text) << received.size() << " of " << text.size() << " bytes";
 }
 
 }  // namespace
