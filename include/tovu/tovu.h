@@ -1484,7 +1484,8 @@ TOVUAPI void tovuSetClipboardString(TovuWindow* window, const char* string);
  *
  * On X11, when another client owns the clipboard the library asks it for UTF-8 text (then
  * other text formats) and waits for the answer, at most 1.5 seconds for a first answer and
- * for each piece of a large transfer; other events stay queued meanwhile. When one of the
+ * for each piece of a large transfer, and 5 seconds and 64 MiB for a large transfer as a
+ * whole (a text beyond either is not available); other events stay queued meanwhile. When one of the
  * application's windows owns it, the library's own copy is answered.
  * @param window The window that receives the transfer on X11 (any of the application's
  * windows).

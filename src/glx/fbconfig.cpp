@@ -6,10 +6,6 @@
 
 namespace {
 
-struct XFreeDeleter {
-    void operator()(void* data) const { XFree(data); }
-};
-
 struct CandidatesDeleter {
     void operator()(TovuFbConfig* candidates) const { _tovuFree(candidates); }
 };
@@ -28,7 +24,7 @@ bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
     const bool trustWindowBit = !vendor || std::strcmp(vendor, "Chromium") != 0;
 
     int nativeCount = 0;
-    std::unique_ptr<GLXFBConfig, XFreeDeleter> natives(
+    const XOwner<GLXFBConfig> natives(
         glXGetFBConfigs(_tovu.x11.display, _tovu.x11.screen, &nativeCount));
     if (!natives || nativeCount <= 0) {
         _tovuInputError(TOVU_API_UNAVAILABLE, "GLX: No GLXFBConfigs returned");

@@ -30,29 +30,37 @@ bool isTextFormat(Atom target) {
 bool storeText(Window requestor, Atom property, Atom target) {
     const char* text = _tovu.x11.clipboardString;
     if (!text || property == None) return false;
-    return storeSelectionText(requestor, property, target, text, std::strlen(text));
+    return storeSelectionText(requestor, property, target, text, _tovu.x11.clipboardLength);
 }
 
 // ICCCM 2.6.2: the request's property holds (target, property) pairs; each text pair gets the
-// text, every other pair has its property set to None in the list written back.
+// text, every other pair has its property set to None in the list written back. The work is
+// bounded whatever the list says: at most kMaxMultiplePairs pairs, kMultipleTextAnswers texts.
 Atom storeMultiple(const XSelectionRequestEvent* request) {
-    SelectionProperty pairs;
-    readSelectionProperty(request->requestor, request->property, false, pairs);
-    // Anything but a list of 32-bit atoms (missing, another type, bytes) is no request we can
-    // answer: reading it as atoms would run past its end.
-    if (pairs.type != _tovu.x11.ATOM_PAIR || pairs.format != 32 || pairs.count < 2) return None;
+    PropertyReader reader;
+    // A longer list than any answer would take is not even copied.
+    reader.read(request->requestor, request->property, false, (kMaxMultiplePairs * 2 + 1) * 4);
+    // Anything but a list of 32-bit atom pairs (missing, another type, bytes, too long) is no
+    // request we can answer.
+    const auto pairs = multiplePairList(reader.value(), _tovu.x11.ATOM_PAIR);
+    if (!pairs) return None;
 
-    // Format-32 items come as longs, on every architecture.
-    long* items = reinterpret_cast<long*>(pairs.data.get());
+    // The list goes back with refused pairs set to None: the reader's copy is ours to change.
+    long* items = const_cast<long*>(pairs->data());
+    int answered = 0;
     // An odd item at the end has no property beside it and stays as it is.
-    for (unsigned long i = 0; i + 1 < pairs.count; i += 2) {
+    for (size_t i = 0; i + 1 < pairs->size(); i += 2) {
         const Atom target = static_cast<Atom>(items[i]);
         const Atom property = static_cast<Atom>(items[i + 1]);
-        if (!isTextFormat(target) || !storeText(request->requestor, property, target))
+        if (answered < kMultipleTextAnswers && isTextFormat(target) &&
+            storeText(request->requestor, property, target))
+            answered++;
+        else
             items[i + 1] = None;
     }
     XChangeProperty(display(), request->requestor, request->property, _tovu.x11.ATOM_PAIR, 32,
-                    PropModeReplace, pairs.data.get(), static_cast<int>(pairs.count));
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(items),
+                    static_cast<int>(pairs->size()));
     return request->property;
 }
 
@@ -83,17 +91,20 @@ Bool isConversionAnswer(Display*, XEvent* event, XPointer arg) {
 
 Bool isOwnPropertyNotice(Display*, XEvent* event, XPointer arg) {
     const auto* window = reinterpret_cast<const TovuWindow*>(arg);
-    return event->type == PropertyNotify && event->xproperty.window == window->x11.handle &&
+    return event->type == PropertyNotify && !event->xproperty.send_event &&
+           event->xproperty.window == window->x11.handle &&
            event->xproperty.atom == _tovu.x11.TOVU_SELECTION &&
            event->xproperty.state == PropertyNewValue;
 }
 
-// A server timestamp for a conversion request (ICCCM 2.4): the time of a zero-length append
-// to the library's own property. Older notices of that property may still be queued; after the
-// round trip the newest one is ours. CurrentTime if none is seen.
+// A server timestamp for a conversion request (ICCCM 2.4): the time of a zero-length value
+// written to the library's own property. Written in replace mode, which no value there (of any
+// type or format, whoever put it there) can make fail, unlike an append. Older notices of that
+// property may still be queued; after the round trip the newest one is ours. CurrentTime if
+// none is seen.
 Time serverTime(TovuWindow* window) {
     XChangeProperty(display(), window->x11.handle, _tovu.x11.TOVU_SELECTION, _tovu.x11.UTF8_STRING,
-                    8, PropModeAppend, nullptr, 0);
+                    8, PropModeReplace, nullptr, 0);
     XSync(display(), False);
     Time time = CurrentTime;
     XEvent notice;
@@ -108,11 +119,14 @@ Time serverTime(TovuWindow* window) {
 // the owner sent INCR. Null when the answer holds no text of the requested format; stalled is
 // set when the owner stopped sending half-way.
 char* receiveText(const XSelectionEvent& answer, bool* stalled) {
-    SelectionProperty value;
-    readSelectionProperty(answer.requestor, answer.property, false, value);
-    if (value.type == None) return nullptr;
+    // Only the property the library asked for is read and deleted: one that the owner named
+    // instead may be one the library keeps on its window (WM_PROTOCOLS, XdndAware), or none.
+    if (answer.property != _tovu.x11.TOVU_SELECTION) return nullptr;
+    PropertyReader value;
+    value.read(answer.requestor, answer.property, false, kMaxTransferBytes);
+    if (!value.present()) return nullptr;
 
-    if (value.type == incrAtom()) {
+    if (value.type() == incrAtom()) {
         unsigned long size = 0;
         char* text = receiveIncremental(answer.requestor, answer.property, &size);
         if (!text) *stalled = true;
@@ -124,11 +138,12 @@ char* receiveText(const XSelectionEvent& answer, bool* stalled) {
     }
 
     XDeleteProperty(display(), answer.requestor, answer.property);
-    if (value.type != answer.target || value.format != 8 || value.count == 0) return nullptr;
-    const char* bytes = reinterpret_cast<const char*>(value.data.get());
-    const size_t length = strnlen(bytes, value.count);
+    const auto bytes = value.items<8>(answer.target, 1);
+    if (!bytes) return nullptr;
+    const char* start = reinterpret_cast<const char*>(bytes->data());
+    const size_t length = strnlen(start, bytes->size());
     char* text = static_cast<char*>(_tovuCalloc(length + 1, 1));
-    if (text) std::memcpy(text, bytes, length);
+    if (text) std::memcpy(text, start, length);
     return text;
 }
 
@@ -208,7 +223,10 @@ void handOverClipboard(TovuWindow* window) {
     const double end = monotonicSeconds() + kHandOverTimeout;
     double idle = monotonicSeconds() + kHandOverIdleTimeout;
     XEvent event;
-    while (waitForEvent(&event, isSelectionTraffic, reinterpret_cast<XPointer>(window),
+    // A manager that keeps asking does not stretch the bound: it holds for events already
+    // queued too.
+    while (monotonicSeconds() < end &&
+           waitForEvent(&event, isSelectionTraffic, reinterpret_cast<XPointer>(window),
                         std::min(end, idle))) {
         idle = monotonicSeconds() + kHandOverIdleTimeout;
         switch (event.type) {
@@ -229,6 +247,7 @@ void _tovuPlatformSetClipboardString(TovuWindow* window, const char* string) {
     if (copy) std::memcpy(copy, string, length);
     releaseClipboardString();
     _tovu.x11.clipboardString = copy;
+    _tovu.x11.clipboardLength = copy ? length : 0;
 
     XSetSelectionOwner(display(), _tovu.x11.CLIPBOARD, window->x11.handle, CurrentTime);
     if (XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD) != window->x11.handle) {
@@ -246,9 +265,10 @@ const char* _tovuPlatformGetClipboardString(TovuWindow* window) {
 
     releaseClipboardString();
 
+    // One timestamp serves the requests for every format: each answer names its target.
+    const Time time = serverTime(window);
     for (Atom format : textFormats()) {
-        ConversionRequest request{window->x11.handle, _tovu.x11.CLIPBOARD, format,
-                                  serverTime(window)};
+        ConversionRequest request{window->x11.handle, _tovu.x11.CLIPBOARD, format, time};
         XConvertSelection(display(), _tovu.x11.CLIPBOARD, format, _tovu.x11.TOVU_SELECTION,
                           window->x11.handle, request.time);
         XEvent answer;
@@ -261,7 +281,11 @@ const char* _tovuPlatformGetClipboardString(TovuWindow* window) {
         if (answer.xselection.property == None) continue;
         bool stalled = false;
         _tovu.x11.clipboardString = receiveText(answer.xselection, &stalled);
-        if (_tovu.x11.clipboardString || stalled) break;
+        if (_tovu.x11.clipboardString) {
+            _tovu.x11.clipboardLength = std::strlen(_tovu.x11.clipboardString);
+            break;
+        }
+        if (stalled) break;
     }
 
     if (!_tovu.x11.clipboardString)

@@ -25,14 +25,6 @@ constexpr ShapeGlyph kShapeGlyphs[] = {
     {TOVU_VRESIZE_CURSOR, XC_sb_v_double_arrow},
 };
 
-// Frees the Xcursor image on every path out of _tovuCreateCursor.
-struct CursorImageOwner {
-    XcursorImage* image;
-    ~CursorImageOwner() {
-        if (image) XcursorImageDestroy(image);
-    }
-};
-
 }  // namespace
 
 unsigned int cursorFontShape(int shape) {
@@ -54,14 +46,16 @@ Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot) {
     // the server answer with an X error, which ends the process under Xlib's default handler.
     if (!image || !image->pixels || image->width <= 0 || image->height <= 0) return 0;
 
-    CursorImageOwner owner{XcursorImageCreate(image->width, image->height)};
-    if (!owner.image) return 0;
-    owner.image->xhot = static_cast<XcursorDim>(xhot);
-    owner.image->yhot = static_cast<XcursorDim>(yhot);
+    // Freed on every path out of here.
+    const XOwner<XcursorImage, XcursorImageDestroy> owner(
+        XcursorImageCreate(image->width, image->height));
+    if (!owner) return 0;
+    owner->xhot = static_cast<XcursorDim>(xhot);
+    owner->yhot = static_cast<XcursorDim>(yhot);
 
     const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
     const unsigned char* source = image->pixels;
-    XcursorPixel* target = owner.image->pixels;
+    XcursorPixel* target = owner->pixels;
     for (size_t i = 0; i < count; i++, source += 4) {
         // Straight (not premultiplied) colour, as the image gives it.
         target[i] = static_cast<XcursorPixel>(source[3]) << 24 |
@@ -74,7 +68,7 @@ Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot) {
     // image with BadMatch), the error is caught instead of reaching Xlib's default handler,
     // which would end the process, and the creation fails.
     _tovuGrabXErrorHandler();
-    Cursor cursor = XcursorImageLoadCursor(_tovu.x11.display, owner.image);
+    Cursor cursor = XcursorImageLoadCursor(_tovu.x11.display, owner.get());
     _tovuReleaseXErrorHandler();
     if (_tovu.x11.errorCode != Success) {
         if (cursor) XFreeCursor(_tovu.x11.display, cursor);

@@ -1,7 +1,9 @@
 // XDND version 5 as drop target: positions answered with XdndStatus (copy only), the drop
 // converted from XdndSelection, its URI list decoded into paths for the drop callback, and
 // XdndFinished to the source. Messages to the source run under the X error trap: the source
-// named in a message may be gone or may never have existed.
+// named in a message may be gone or may never have existed. Data that comes incrementally is
+// taken in through event processing, chunk by chunk, so a slow source never holds it up.
+#include <algorithm>
 #include <cstring>
 
 #include "x11/selection.h"
@@ -11,6 +13,8 @@ namespace {
 Display* display() {
     return _tovu.x11.display;
 }
+
+inline constexpr size_t kMaxDropTypes = 4096;
 
 void sendToSource(Window source, Atom type, Window target, long b, long c = 0, long d = 0,
                   long e = 0) {
@@ -87,15 +91,14 @@ bool offersUriList(const XClientMessageEvent* event) {
         return false;
     }
     const Atom typeList = XInternAtom(display(), "XdndTypeList", False);
-    SelectionProperty types;
+    PropertyReader reader;
     _tovuGrabXErrorHandler();
-    readSelectionProperty(static_cast<Window>(event->data.l[0]), typeList, false, types);
+    // More types than any source offers are not copied.
+    reader.read(static_cast<Window>(event->data.l[0]), typeList, false, kMaxDropTypes * 4);
     _tovuReleaseXErrorHandler();
-    if (types.type != XA_ATOM || types.format != 32) return false;
-    const long* items = reinterpret_cast<const long*>(types.data.get());
-    for (unsigned long i = 0; i < types.count; i++)
-        if (static_cast<Atom>(items[i]) == uriList) return true;
-    return false;
+    const auto types = reader.items<32>(XA_ATOM);
+    return types &&
+           std::find(types->begin(), types->end(), static_cast<long>(uriList)) != types->end();
 }
 
 // The drop is asked for as text/uri-list when the source offers it (XDND's type for file
@@ -125,6 +128,8 @@ void handlePosition(TovuWindow* window, const XClientMessageEvent* event) {
 }
 
 void handleDrop(TovuWindow* window, const XClientMessageEvent* event) {
+    // A new drop voids one whose data is still coming in.
+    expireDropTransfer(true);
     _tovu.x11.xdnd.source = static_cast<Window>(event->data.l[0]);
     if (!_tovu.x11.XdndSelection) {
         sendToSource(_tovu.x11.xdnd.source, _tovu.x11.XdndFinished, window->x11.handle, 0,
@@ -139,7 +144,81 @@ void handleDrop(TovuWindow* window, const XClientMessageEvent* event) {
     XFlush(display());
 }
 
+// Hands the paths of a URI list to the drop callback; false when there are none to hand.
+bool deliverDrop(TovuWindow* window, std::string_view text) {
+    if (text.empty()) return false;
+    int count = 0;
+    char** paths = splitUriList(text, &count);
+    if (!paths) return false;
+    _tovuInputDrop(window, count, const_cast<const char**>(paths));
+    freeUriList(paths, count);
+    return true;
+}
+
+// XDND: the source waits for this, refused or not, before it cleans up.
+void finishDrop(Window source, Window target, bool delivered) {
+    sendToSource(source, _tovu.x11.XdndFinished, target, delivered ? 1 : 0,
+                 static_cast<long>(_tovu.x11.XdndActionCopy));
+}
+
+// The data comes as an incremental transfer (ICCCM 2.7.2): deleting the INCR value asks for
+// the first chunk; continueDropTransfer takes the rest as their notices arrive.
+void startDropTransfer(Window handle, Window source) {
+    auto& transfer = _tovu.x11.dropTransfer;
+    transfer.window = handle;
+    transfer.source = source;
+    transfer.data = TovuIncomingX11{};
+    const double now = monotonicSeconds();
+    transfer.deadline = now + kTransferTimeout;
+    transfer.chunkDeadline = now + kChunkTimeout;
+    XDeleteProperty(display(), handle, _tovu.x11.XdndSelection);
+    XFlush(display());
+}
+
+// Ends the drop transfer under way: the record is cleared before the callback runs, which may
+// destroy the window or start another drag.
+void endDropTransfer(bool complete) {
+    auto& transfer = _tovu.x11.dropTransfer;
+    TovuIncomingX11 data = transfer.data;
+    const Window handle = transfer.window, source = transfer.source;
+    transfer = {};
+    bool delivered = false;
+    if (complete) {
+        if (TovuWindow* window = findWindowByHandle(handle))
+            delivered = deliverDrop(window, std::string_view(data.data, data.used));
+    }
+    releaseIncoming(data);
+    finishDrop(source, handle, delivered);
+}
+
 }  // namespace
+
+bool continueDropTransfer(const XPropertyEvent* event) {
+    auto& transfer = _tovu.x11.dropTransfer;
+    if (transfer.window == None || event->window != transfer.window ||
+        event->atom != _tovu.x11.XdndSelection)
+        return false;
+    // The notices of the library's own deletes.
+    if (event->state != PropertyNewValue) return true;
+
+    PropertyReader chunk;
+    chunk.read(transfer.window, _tovu.x11.XdndSelection, true,
+               kMaxTransferBytes - transfer.data.used);
+    // As for the clipboard, chunks of any type are taken.
+    switch (addIncrementalChunk(transfer.data, chunk.value(), AnyPropertyType, kMaxTransferBytes)) {
+        case ChunkOutcome::More: transfer.chunkDeadline = monotonicSeconds() + kChunkTimeout; break;
+        case ChunkOutcome::Complete: endDropTransfer(true); break;
+        case ChunkOutcome::Refused: endDropTransfer(false); break;
+    }
+    return true;
+}
+
+void expireDropTransfer(bool all) {
+    const auto& transfer = _tovu.x11.dropTransfer;
+    if (transfer.window == None) return;
+    const double now = monotonicSeconds();
+    if (all || now > transfer.deadline || now > transfer.chunkDeadline) endDropTransfer(false);
+}
 
 char** splitUriList(std::string_view text, int* count) {
     constexpr std::string_view kFileScheme = "file://";
@@ -188,35 +267,20 @@ void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event) {
 
     const Window handle = window->x11.handle;
     bool delivered = false;
-    if (event->property != None) {
-        SelectionProperty value;
-        readSelectionProperty(handle, event->property, false, value);
-        char* incremental = nullptr;
-        std::string_view text;
-        if (value.type != None && value.type == incrAtom()) {
-            unsigned long size = 0;
-            incremental = receiveIncremental(handle, event->property, &size);
-            if (incremental) text = std::string_view(incremental, size);
-        } else {
-            XDeleteProperty(display(), handle, event->property);
-            if (value.type == event->target && value.format == 8)
-                text =
-                    std::string_view(reinterpret_cast<const char*>(value.data.get()), value.count);
+    // Only the property the drop asked for is read and deleted: one that the source named
+    // instead may be one the library keeps on its window (WM_PROTOCOLS, XdndAware), or none.
+    if (event->property == _tovu.x11.XdndSelection) {
+        PropertyReader value;
+        value.read(handle, event->property, false, kMaxTransferBytes);
+        if (value.type() != None && value.type() == incrAtom()) {
+            startDropTransfer(handle, source);
+            return;
         }
-
-        if (!text.empty()) {
-            int count = 0;
-            char** paths = splitUriList(text, &count);
-            if (paths) {
-                _tovuInputDrop(window, count, const_cast<const char**>(paths));
-                freeUriList(paths, count);
-                delivered = true;
-            }
-        }
-        _tovuFree(incremental);
+        XDeleteProperty(display(), handle, event->property);
+        if (const auto bytes = value.items<8>(event->target, 1))
+            delivered = deliverDrop(
+                window,
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
-
-    // XDND: the source waits for this, refused or not, before it cleans up.
-    sendToSource(source, _tovu.x11.XdndFinished, handle, delivered ? 1 : 0,
-                 static_cast<long>(_tovu.x11.XdndActionCopy));
+    finishDrop(source, handle, delivered);
 }

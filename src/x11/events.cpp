@@ -20,6 +20,8 @@ void dispatchXEvent(XEvent* event) {
 
     // A requestor's window asking for the next chunk of an incremental selection transfer.
     if (event->type == PropertyNotify && continueSelectionTransfer(&event->xproperty)) return;
+    // The next chunk of a drop's data on the library's own window.
+    if (event->type == PropertyNotify && continueDropTransfer(&event->xproperty)) return;
     // RandR notifications come for the root window as well as for the library's windows.
     if (handleRandREvent(event)) return;
 
@@ -69,6 +71,8 @@ void _tovuPlatformPollEvents(void) {
         XNextEvent(display, &event);
         dispatchXEvent(&event);
     }
+    // A drop source that went silent half-way is given up here, not waited for.
+    expireDropTransfer(false);
     refreshChangedMonitors();
 
     TovuWindow* window = _tovu.focusedWindow;

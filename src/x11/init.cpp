@@ -23,7 +23,6 @@ struct XFreeDeleter {
         if (data) XFree(data);
     }
 };
-using XData = std::unique_ptr<unsigned char, XFreeDeleter>;
 
 struct ScreenResourcesDeleter {
     void operator()(XRRScreenResources* resources) const { XRRFreeScreenResources(resources); }
@@ -110,11 +109,11 @@ int trapXError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-Atom findSupportedAtom(const Atom* supported, unsigned long count, const char* name) {
+Atom findSupportedAtom(std::span<const long> supported, const char* name) {
     const Atom atom = XInternAtom(_tovu.x11.display, name, True);
     if (atom == None) return None;
-    for (unsigned long i = 0; i < count; i++)
-        if (supported[i] == atom) return atom;
+    for (const long item : supported)
+        if (static_cast<Atom>(item) == atom) return atom;
     return None;
 }
 
@@ -126,34 +125,29 @@ void detectEwmhSupport(void) {
     const Atom netSupported = XInternAtom(display, "_NET_SUPPORTED", True);
     if (supportingWmCheck == None || netSupported == None) return;
 
-    unsigned char* raw = nullptr;
-    const unsigned long rootItems =
-        _tovuGetWindowProperty(_tovu.x11.root, supportingWmCheck, XA_WINDOW, &raw);
-    const XData fromRoot(raw);
-    if (rootItems != 1 || !fromRoot) return;
-    const Window checkWindow = *reinterpret_cast<const Window*>(fromRoot.get());
+    // Any client can set these, in any format and length; a value of another shape is none.
+    PropertyReader fromRoot;
+    fromRoot.read(_tovu.x11.root, supportingWmCheck);
+    const auto rootWindow = fromRoot.items<32>(XA_WINDOW, 1, 1);
+    if (!rootWindow) return;
+    const Window checkWindow = static_cast<Window>((*rootWindow)[0]);
 
-    raw = nullptr;
+    PropertyReader fromCheck;
     _tovuGrabXErrorHandler();
-    const unsigned long checkItems =
-        _tovuGetWindowProperty(checkWindow, supportingWmCheck, XA_WINDOW, &raw);
+    fromCheck.read(checkWindow, supportingWmCheck);
     _tovuReleaseXErrorHandler();
-    const XData fromCheck(raw);
-    if (checkItems != 1 || !fromCheck ||
-        *reinterpret_cast<const Window*>(fromCheck.get()) != checkWindow)
-        return;
+    const auto checkItself = fromCheck.items<32>(XA_WINDOW, 1, 1);
+    if (!checkItself || static_cast<Window>((*checkItself)[0]) != checkWindow) return;
 
-    raw = nullptr;
-    const unsigned long supportedCount =
-        _tovuGetWindowProperty(_tovu.x11.root, netSupported, XA_ATOM, &raw);
-    const XData supportedData(raw);
-    const Atom* supported = reinterpret_cast<const Atom*>(supportedData.get());
-    // A manager with an empty list is still a compliant one, supporting nothing we use.
-    const unsigned long listed = supported ? supportedCount : 0;
+    PropertyReader supportedList;
+    supportedList.read(_tovu.x11.root, netSupported);
+    // A manager with an empty list, or a list of another shape, supports nothing we use.
+    const std::span<const long> supported =
+        supportedList.items<32>(XA_ATOM).value_or(std::span<const long>());
 
     for (const AtomEntry& entry : atomTable) {
         if (entry.rule == Interning::Ewmh)
-            _tovu.x11.*entry.field = findSupportedAtom(supported, listed, entry.name);
+            _tovu.x11.*entry.field = findSupportedAtom(supported, entry.name);
     }
     _tovu.x11.ewmhSupported = true;
 }

@@ -6,20 +6,13 @@
 
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <string_view>
 
 namespace {
 
-struct XFreeDeleter {
-    void operator()(void* data) const {
-        if (data) XFree(data);
-    }
-};
-
-struct KeyboardDeleter {
-    void operator()(XkbDescPtr desc) const { XkbFreeKeyboard(desc, 0, True); }
-};
+void freeKeyboard(XkbDescPtr desc) {
+    XkbFreeKeyboard(desc, 0, True);
+}
 
 struct NamedKey {
     std::string_view name;
@@ -263,7 +256,7 @@ int tokenFromKeyCode(int keycode) {
         if (keycode < minKeycode || keycode > maxKeycode) return TOVU_KEY_UNKNOWN;
 
         int width = 0;
-        std::unique_ptr<KeySym, XFreeDeleter> keysyms(
+        XOwner<KeySym> keysyms(
             XGetKeyboardMapping(display, static_cast<KeyCode>(keycode), 1, &width));
         if (keysyms && width > 0) keysym = keysyms.get()[0];
     }
@@ -279,7 +272,7 @@ void buildKeyCodeTable(void) {
     if (_tovu.x11.xkb.available) {
         // Trapped: a server that refuses the request must not end the process.
         _tovuGrabXErrorHandler();
-        std::unique_ptr<XkbDescRec, KeyboardDeleter> desc(
+        XOwner<XkbDescRec, freeKeyboard> desc(
             XkbGetKeyboard(_tovu.x11.display, XkbAllComponentsMask, XkbUseCoreKbd));
         _tovuReleaseXErrorHandler();
         // Without a description or its key names every key goes through its keysyms below.

@@ -10,18 +10,13 @@
 
 namespace {
 
-// Owns the screen list of XineramaQueryScreens.
+// The screen list of XineramaQueryScreens, freed with the lookup.
 class XineramaScreens {
 public:
     XineramaScreens() {
         if (_tovu.x11.xinerama.available)
-            screens_ = XineramaQueryScreens(_tovu.x11.display, &count_);
+            screens_.reset(XineramaQueryScreens(_tovu.x11.display, &count_));
         if (!screens_) count_ = 0;
-    }
-    XineramaScreens(const XineramaScreens&) = delete;
-    XineramaScreens& operator=(const XineramaScreens&) = delete;
-    ~XineramaScreens() {
-        if (screens_) XFree(screens_);
     }
 
     // Position in the list of the screen covering exactly the CRTC's rectangle; 0 when none does.
@@ -37,7 +32,7 @@ public:
     }
 
 private:
-    XineramaScreenInfo* screens_ = nullptr;
+    XOwner<XineramaScreenInfo> screens_;
     int count_ = 0;
 };
 

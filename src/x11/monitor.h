@@ -6,22 +6,7 @@
 
 // Owns one RandR reply and frees it with the matching RandR function when it goes out of scope.
 template <typename T, void (*Free)(T*)>
-class RandRReply {
-public:
-    explicit RandRReply(T* reply = nullptr) : reply_(reply) {}
-    RandRReply(const RandRReply&) = delete;
-    RandRReply& operator=(const RandRReply&) = delete;
-    ~RandRReply() {
-        if (reply_) Free(reply_);
-    }
-
-    T* get() const { return reply_; }
-    T* operator->() const { return reply_; }
-    explicit operator bool() const { return reply_ != nullptr; }
-
-private:
-    T* reply_;
-};
+using RandRReply = XOwner<T, Free>;
 
 using ScreenResourcesReply = RandRReply<XRRScreenResources, XRRFreeScreenResources>;
 using OutputInfoReply = RandRReply<XRROutputInfo, XRRFreeOutputInfo>;

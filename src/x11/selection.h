@@ -2,29 +2,23 @@
 // selection_transfer.cpp, dnd.cpp).
 #pragma once
 
-#include <string_view>
-
-#include "x11/x11_internal.h"
+#include "x11/selection_data.h"
 
 // How long a peer may stay silent before the library stops waiting for it, in seconds. Every
 // wait for another client is bounded: a peer that hangs or dies must not hang the application.
 inline constexpr double kConvertTimeout = 1.5;        // an owner's answer to a conversion request
 inline constexpr double kChunkTimeout = 1.5;          // each chunk of an incremental transfer
+inline constexpr double kTransferTimeout = 5.0;       // a whole incremental transfer taken in
 inline constexpr double kHandOverIdleTimeout = 0.75;  // the clipboard manager between two steps
 inline constexpr double kHandOverTimeout = 2.0;       // the whole hand-over at window destruction
 inline constexpr double kServeTimeout = 10.0;         // a requestor taking an INCR transfer
+// With every serving slot taken, a requestor that has not asked for its next chunk for this
+// long gives its slot to a new one: idle requestors cannot shut everyone else out.
+inline constexpr double kServeStallTimeout = 1.0;
 
-// A property value of whatever type the property has, with its format.
-struct SelectionProperty {
-    Atom type = None;  // None: the property does not exist (or the window is gone)
-    int format = 0;
-    unsigned long count = 0;  // items: bytes for format 8, longs for format 32
-    XFreeOwner<unsigned char> data;
-};
-
-// Reads a whole property, deleting it afterwards when asked. The caller traps X errors when
-// the window belongs to another client.
-void readSelectionProperty(Window window, Atom property, bool remove, SelectionProperty& value);
+// Each answered text pair of a MULTIPLE request writes the whole text; a request listing the
+// same target thousands of times gets at most this many.
+inline constexpr int kMultipleTextAnswers = 4;
 
 // Seconds on the monotonic clock, for the deadlines of the waits.
 double monotonicSeconds(void);
@@ -56,12 +50,8 @@ void abandonTransfers(Window requestor);
 
 // ---- requestor side ----
 // Receives an incremental transfer whose INCR property was just read (and not yet deleted)
-// from the library's own window. Returns the whole value, zero-terminated, allocated with
-// _tovuCalloc; null when the owner stopped sending before the end.
+// from the library's own window, within kTransferTimeout and kMaxTransferBytes. The chunks
+// may be of any type: owners such as xclip label them with the type they hold, not the one
+// asked for. Returns the whole value, zero-terminated, allocated with _tovuCalloc; null
+// when the owner stopped sending before the end, sent something else or sent too much.
 char* receiveIncremental(Window window, Atom property, unsigned long* size);
-
-// ---- drag and drop ----
-// Splits a text/uri-list into decoded paths (XDND); the array and every path are allocated
-// with _tovuCalloc and released with freeUriList.
-char** splitUriList(std::string_view text, int* count);
-void freeUriList(char** paths, int count);

@@ -63,6 +63,21 @@ void endExpiredTransfers() {
         if (transfer.requestor && transfer.deadline < now) endTransfer(transfer);
 }
 
+// With every slot taken: the slot of the requestor that has been idle longest, once it has
+// been idle for kServeStallTimeout, is freed for a new requestor. One that keeps asking for
+// chunks is never idle that long; ones that never ask cannot hold every slot for kServeTimeout.
+Transfer* reclaimStalledTransfer() {
+    Transfer* stalled = nullptr;
+    for (Transfer& transfer : _tovu.x11.transfers)
+        if (transfer.requestor && (!stalled || transfer.deadline < stalled->deadline))
+            stalled = &transfer;
+    // The deadline is kServeTimeout after the last chunk the requestor asked for.
+    if (!stalled || stalled->deadline - kServeTimeout + kServeStallTimeout > monotonicSeconds())
+        return nullptr;
+    endTransfer(*stalled);
+    return stalled;
+}
+
 Transfer* findTransfer(Window requestor, Atom property) {
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor && transfer.requestor == requestor && transfer.property == property)
@@ -93,48 +108,7 @@ Bool isNewValue(Display*, XEvent* event, XPointer arg) {
            event->xproperty.atom == target->property && event->xproperty.state == PropertyNewValue;
 }
 
-// Appends bytes to a growing zero-terminated buffer; doubling keeps a transfer of many chunks
-// linear.
-bool appendBytes(char*& buffer, unsigned long& used, unsigned long& capacity,
-                 const unsigned char* bytes, unsigned long count) {
-    if (used + count + 1 > capacity) {
-        const unsigned long wanted = std::max(used + count + 1, capacity * 2);
-        char* grown = static_cast<char*>(_tovuCalloc(wanted, 1));
-        if (!grown) return false;
-        if (buffer) std::memcpy(grown, buffer, used);
-        _tovuFree(buffer);
-        buffer = grown;
-        capacity = wanted;
-    }
-    if (count) std::memcpy(buffer + used, bytes, count);
-    used += count;
-    buffer[used] = '\0';
-    return true;
-}
-
 }  // namespace
-
-void readSelectionProperty(Window window, Atom property, bool remove, SelectionProperty& value) {
-    value.type = None;
-    value.format = 0;
-    value.count = 0;
-    value.data.reset();
-    if (property == None) return;
-
-    unsigned char* data = nullptr;
-    unsigned long bytesAfter = 0;
-    // LONG_MAX is the largest length Xlib accepts on both the 64-bit and the 32-bit build.
-    if (XGetWindowProperty(display(), window, property, 0, LONG_MAX, remove ? True : False,
-                           AnyPropertyType, &value.type, &value.format, &value.count, &bytesAfter,
-                           &data) != Success) {
-        value.type = None;
-        value.format = 0;
-        value.count = 0;
-        return;
-    }
-    value.data.reset(data);
-    if (value.type == None) value.count = 0;
-}
 
 double monotonicSeconds(void) {
     timespec now{};
@@ -182,6 +156,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
             break;
         }
     }
+    if (!transfer) transfer = reclaimStalledTransfer();
     if (!transfer) return false;
 
     // ICCCM 2.7.2: select the requestor's property changes before the INCR value goes out,
@@ -203,6 +178,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
 void releaseClipboardString(void) {
     char* text = _tovu.x11.clipboardString;
     _tovu.x11.clipboardString = nullptr;
+    _tovu.x11.clipboardLength = 0;
     if (!text) return;
     // A transfer still sending the text keeps it until the requestor has all of it.
     for (Transfer& transfer : _tovu.x11.transfers) {
@@ -241,6 +217,7 @@ void abandonTransfers(Window requestor) {
 }
 
 void _tovuTerminateSelectionTransfers(void) {
+    if (display()) expireDropTransfer(true);
     if (display()) _tovuGrabXErrorHandler();
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor) endTransfer(transfer);
@@ -257,24 +234,26 @@ char* receiveIncremental(Window window, Atom property, unsigned long* size) {
     }
     XDeleteProperty(display(), window, property);
 
-    char* buffer = nullptr;
-    unsigned long used = 0, capacity = 0;
+    // Bounded as a whole as well as chunk by chunk: an owner sending a byte at a time, or
+    // chunks without end, is given up.
+    TovuIncomingX11 value{};
+    const double end = monotonicSeconds() + kTransferTimeout;
     for (;;) {
-        if (!waitForEvent(&event, isNewValue, arg, monotonicSeconds() + kChunkTimeout)) break;
-        SelectionProperty chunk;
-        readSelectionProperty(window, property, true, chunk);
-        // A late notice of a value that was already taken.
-        if (chunk.type == None) continue;
-        if (chunk.format != 8) break;
-        if (chunk.count == 0) {
-            // The zero-length value ends the transfer.
-            if (!buffer && !appendBytes(buffer, used, capacity, nullptr, 0)) return nullptr;
-            *size = used;
-            return buffer;
+        const double now = monotonicSeconds();
+        if (now >= end ||
+            !waitForEvent(&event, isNewValue, arg, std::min(end, now + kChunkTimeout)))
+            break;
+        PropertyReader chunk;
+        chunk.read(window, property, true, kMaxTransferBytes - value.used);
+        const ChunkOutcome outcome =
+            addIncrementalChunk(value, chunk.value(), AnyPropertyType, kMaxTransferBytes);
+        if (outcome == ChunkOutcome::Refused) break;
+        if (outcome == ChunkOutcome::Complete) {
+            *size = value.used;
+            return value.data;
         }
-        if (!appendBytes(buffer, used, capacity, chunk.data.get(), chunk.count)) break;
     }
-    // The owner went silent or sent something else: what came is incomplete.
-    _tovuFree(buffer);
+    // The owner went silent, sent something else or too much: what came is incomplete.
+    releaseIncoming(value);
     return nullptr;
 }

@@ -52,7 +52,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
         writeProperty32(handle, _tovu.x11.NET_WM_PID, XA_CARDINAL, &pid, 1);
     }
 
-    XFreeOwner<XWMHints> hints(XAllocWMHints());
+    XOwner<XWMHints> hints(XAllocWMHints());
     if (!hints) {
         _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate WM hints");
         return false;
@@ -61,7 +61,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
     hints->initial_state = NormalState;
     XSetWMHints(display(), handle, hints.get());
 
-    XFreeOwner<XSizeHints> sizeHints(XAllocSizeHints());
+    XOwner<XSizeHints> sizeHints(XAllocSizeHints());
     if (!sizeHints) {
         _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate size hints");
         return false;
@@ -79,7 +79,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
     XSetWMNormalHints(display(), handle, sizeHints.get());
 
     if (wndconfig->title && wndconfig->title[0]) {
-        XFreeOwner<XClassHint> classHint(XAllocClassHint());
+        XOwner<XClassHint> classHint(XAllocClassHint());
         if (!classHint) {
             _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate class hint");
             return false;
@@ -366,7 +366,7 @@ void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
         }
     } else {
         if (!window->resizable) {
-            XFreeOwner<XSizeHints> hints(XAllocSizeHints());
+            XOwner<XSizeHints> hints(XAllocSizeHints());
             if (hints) {
                 hints->flags = PMinSize | PMaxSize;
                 hints->min_width = hints->max_width = width;
@@ -392,14 +392,14 @@ void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, in
         return;
 
     // EWMH: left, right, top, bottom.
-    XFreeOwner<long> extents;
-    if (readWindowProperty(window->x11.handle, _tovu.x11.NET_FRAME_EXTENTS, XA_CARDINAL, extents) !=
-        4)
-        return;
-    if (left) *left = static_cast<int>(extents[0]);
-    if (top) *top = static_cast<int>(extents[2]);
-    if (right) *right = static_cast<int>(extents[1]);
-    if (bottom) *bottom = static_cast<int>(extents[3]);
+    PropertyReader reader;
+    reader.read(window->x11.handle, _tovu.x11.NET_FRAME_EXTENTS);
+    const auto extents = reader.items<32>(XA_CARDINAL, 4, 4);
+    if (!extents) return;
+    if (left) *left = static_cast<int>((*extents)[0]);
+    if (top) *top = static_cast<int>((*extents)[2]);
+    if (right) *right = static_cast<int>((*extents)[1]);
+    if (bottom) *bottom = static_cast<int>((*extents)[3]);
 }
 
 void _tovuPlatformIconifyWindow(TovuWindow* window) {

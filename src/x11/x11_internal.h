@@ -10,6 +10,7 @@
 #include <sys/time.h>
 
 #include "core/internal.h"
+#include "x11/x11_property.h"
 
 // ---- connection and X error trap (init.cpp) ----
 void _tovuGrabXErrorHandler(void);
@@ -55,8 +56,6 @@ bool handleRandREvent(XEvent* event);
 void refreshChangedMonitors(void);
 
 // ---- window helpers (window.cpp, x11_util.cpp) ----
-unsigned long _tovuGetWindowProperty(Window window, Atom property, Atom type,
-                                     unsigned char** value);
 int selectDisplayConnection(struct timeval* timeout);
 // Takes a full-screen window whose monitor was disconnected out of full screen (window.cpp).
 void leaveFullScreenOfLostMonitor(TovuWindow* window);
@@ -68,38 +67,6 @@ void sendClientMessageToRoot(Window window, Atom type, long a, long b = 0, long 
                              long e = 0);
 // Replaces a format-32 property of the window with the given items.
 void writeProperty32(Window window, Atom property, Atom type, const long* items, int count);
-
-// Owns memory that Xlib hands out and that is released with XFree (property values, replies).
-template <typename T>
-class XFreeOwner {
-public:
-    XFreeOwner() = default;
-    explicit XFreeOwner(T* pointer) : pointer_(pointer) {}
-    XFreeOwner(const XFreeOwner&) = delete;
-    XFreeOwner& operator=(const XFreeOwner&) = delete;
-    ~XFreeOwner() { reset(); }
-    void reset(T* pointer = nullptr) {
-        if (pointer_) XFree(pointer_);
-        pointer_ = pointer;
-    }
-    T* get() const { return pointer_; }
-    T* operator->() const { return pointer_; }
-    T& operator[](unsigned long index) const { return pointer_[index]; }
-    explicit operator bool() const { return pointer_ != nullptr; }
-
-private:
-    T* pointer_ = nullptr;
-};
-
-// Reads a whole property into an owner. Items of format 32 arrive as longs (Xlib's rule on
-// every architecture), of format 8 as bytes.
-template <typename T>
-unsigned long readWindowProperty(Window window, Atom property, Atom type, XFreeOwner<T>& value) {
-    unsigned char* data = nullptr;
-    const unsigned long count = _tovuGetWindowProperty(window, property, type, &data);
-    value.reset(reinterpret_cast<T*>(data));
-    return count;
-}
 
 // ---- cursors (cursor.cpp) ----
 Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
@@ -121,3 +88,8 @@ void _tovuTerminateSelectionTransfers(void);
 // ---- drag and drop (dnd.cpp), called from event processing ----
 void handleXdndMessage(TovuWindow* window, const XClientMessageEvent* event);
 void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event);
+// A PropertyNotify on the library's window that belongs to a drop coming in incrementally.
+// True when it did (and was handled).
+bool continueDropTransfer(const XPropertyEvent* event);
+// Gives up a drop transfer that ran past its bounds (or any, when asked for all).
+void expireDropTransfer(bool all);

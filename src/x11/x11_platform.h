@@ -26,6 +26,12 @@ typedef struct __GLXFBConfigRec* GLXFBConfig;
 
 struct TovuWindow;
 
+// A value growing as the chunks of an incremental transfer come in; zero-terminated.
+struct TovuIncomingX11 {
+    char* data;
+    unsigned long used, capacity;
+};
+
 // ---- X11 (connection, atoms, extensions) ---------------------------------------------------
 struct TovuLibraryX11 {
     Display* display;
@@ -37,6 +43,7 @@ struct TovuLibraryX11 {
     bool ewmhSupported;
     int errorCode;
     char* clipboardString;
+    unsigned long clipboardLength;  // measured once, when the text is set
     short keyCodes[256];
 
     Atom WM_PROTOCOLS;
@@ -114,6 +121,16 @@ struct TovuLibraryX11 {
     // ICCCM incremental (INCR) transfers of text too large for one request, served as
     // selection owner (selection_transfer.cpp): a chunk each time a requestor deletes its
     // property. requestor None marks a free slot.
+    // A drop whose data comes incrementally: the chunks arrive through event processing, so
+    // that a slow source never holds it up. window None: no such drop under way.
+    struct {
+        Window window;  // the library's window the data is written to
+        Window source;  // told the outcome with XdndFinished
+        TovuIncomingX11 data;
+        double deadline;  // the whole transfer ends by then (monotonic seconds)
+        double chunkDeadline;
+    } dropTransfer;
+
     Atom INCR;         // interned on first use
     Atom textUriList;  // "text/uri-list", looked up when a drag enters
     struct {

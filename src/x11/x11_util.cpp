@@ -1,23 +1,59 @@
-// Small X11 helpers shared by the backend's files: whole-property reads, waiting on the
+// Small X11 helpers shared by the backend's files: property reads checked by shape, waiting on the
 // connection, the window lookup, the ICCCM state and messages to the window manager.
 #include <poll.h>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 
 #include "x11/x11_internal.h"
 
-unsigned long _tovuGetWindowProperty(Window window, Atom property, Atom type,
-                                     unsigned char** value) {
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long itemCount = 0, bytesAfter = 0;
-    *value = nullptr;
-    // LONG_MAX is the largest length Xlib accepts on both the 64-bit and the 32-bit build.
-    XGetWindowProperty(_tovu.x11.display, window, property, 0, LONG_MAX, False, type, &actualType,
-                       &actualFormat, &itemCount, &bytesAfter, value);
-    if (type != AnyPropertyType && actualType != type) return 0;
-    return itemCount;
+size_t propertyItemSize(int format) {
+    switch (format) {
+        case 8: return 1;
+        case 16: return sizeof(short);
+        case 32: return sizeof(long);
+        default: return 0;
+    }
+}
+
+bool propertyHasShape(const PropertyValue& value, Atom type, int format, unsigned long minCount,
+                      unsigned long maxCount) {
+    if (value.type == None || (type != AnyPropertyType && value.type != type)) return false;
+    const size_t itemSize = propertyItemSize(format);
+    if (value.format != format || itemSize == 0) return false;
+    if (value.count < minCount || value.count > maxCount) return false;
+    // Written as a division: count * itemSize may wrap around.
+    if (value.count > value.size / itemSize) return false;
+    return value.count == 0 || value.data != nullptr;
+}
+
+bool PropertyReader::read(Window window, Atom property, bool remove, size_t maxBytes) {
+    value_ = PropertyValue{};
+    data_.reset();
+    if (property == None) return false;
+
+    // The length is counted in 32-bit units; one more than the limit shows a larger value.
+    // The request carries it in 32 bits, so a larger number would be cut, not clamped.
+    const long units = static_cast<long>(std::min<size_t>(maxBytes / 4 + 1, 0x7fffffff));
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, bytesAfter = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(_tovu.x11.display, window, property, 0, units, remove ? True : False,
+                           AnyPropertyType, &type, &format, &count, &bytesAfter, &data);
+    data_.reset(data);
+    if (status != Success || type == None) return false;
+    if (bytesAfter > 0 || count * static_cast<size_t>(format / 8) > maxBytes) {
+        // The server deletes only a property that was read to its end.
+        if (remove) XDeleteProperty(_tovu.x11.display, window, property);
+        // Present, with no items of any format.
+        value_.type = type;
+        return false;
+    }
+    value_ = PropertyValue{type, format, count, data, count * propertyItemSize(format)};
+    return true;
 }
 
 int selectDisplayConnection(struct timeval* timeout) {
@@ -38,9 +74,11 @@ TovuWindow* findWindowByHandle(Window handle) {
 
 int readWmState(TovuWindow* window) {
     // ICCCM 4.1.3.1: WM_STATE holds the state and the icon window, both 32-bit.
-    XFreeOwner<long> state;
-    if (readWindowProperty(window->x11.handle, _tovu.x11.WM_STATE, _tovu.x11.WM_STATE, state) >= 2)
-        return static_cast<int>(state[0]);
+    // Any client can set it on the library's window, in any format and length.
+    PropertyReader reader;
+    reader.read(window->x11.handle, _tovu.x11.WM_STATE);
+    if (const auto state = reader.items<32>(_tovu.x11.WM_STATE, 2))
+        return static_cast<int>((*state)[0]);
     return WithdrawnState;
 }
 

@@ -215,6 +215,26 @@ EndSection
     return server;
 }
 
+XServer::XServer(XServer&& other) noexcept
+    : process_(std::move(other.process_)),
+      display_(std::move(other.display_)),
+      dir_(std::move(other.dir_)) {
+    other.display_.clear();
+    other.dir_.clear();
+}
+
+XServer& XServer::operator=(XServer&& other) noexcept {
+    if (this != &other) {
+        stop();
+        process_ = std::move(other.process_);
+        display_ = std::move(other.display_);
+        dir_ = std::move(other.dir_);
+        other.display_.clear();
+        other.dir_.clear();
+    }
+    return *this;
+}
+
 void XServer::makeDefault() const {
     setenv("DISPLAY", display_.c_str(), 1);
 }

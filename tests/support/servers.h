@@ -39,9 +39,17 @@ private:
     pid_t pid_ = -1;
 };
 
-// An X server started for the test. display() is ":N".
+// An X server started for the test. display() is ":N". The server is stopped, and the folder
+// of its files removed, when the object goes, whatever way the test ends.
 class XServer {
 public:
+    XServer() = default;
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    XServer(XServer&& other) noexcept;
+    XServer& operator=(XServer&& other) noexcept;
+    ~XServer() { stop(); }
+
     // Xvfb with one screen of the given size (GLX through Mesa), and any further arguments
     // (such as "-extension", "RANDR" for a server without RandR).
     static XServer xvfb(int width = 1280, int height = 1024,
@@ -55,6 +63,8 @@ public:
     // Makes this server the one Xlib opens by default (sets DISPLAY for this process).
     void makeDefault() const;
     void stop();
+    // The folder of the server's configuration and log (empty for Xvfb, which needs none).
+    const std::string& directory() const { return dir_; }
 
 private:
     ChildProcess process_;

@@ -39,7 +39,9 @@ public:
         return result;
     }
 
-    // A property as it is, read whole without waiting for anyone.
+    // A property as it is, read whole without waiting for anyone; with `remove`, deleted in the
+    // same request, as a requestor takes the chunks of an incremental transfer (ICCCM 2.7.2):
+    // a later delete of its own could remove a chunk written in between, unread.
     struct Property {
         Atom type = None;
         int format = 0;
@@ -47,12 +49,13 @@ public:
         std::string bytes;        // for format 8
         std::vector<long> items;  // for format 32
     };
-    Property property(Window window, Atom property) const {
+    Property property(Window window, Atom property, bool remove = false) const {
         Property result;
         unsigned char* data = nullptr;
         unsigned long after = 0;
-        XGetWindowProperty(display_, window, property, 0, 0x7fffffff, False, AnyPropertyType,
-                           &result.type, &result.format, &result.count, &after, &data);
+        XGetWindowProperty(display_, window, property, 0, 0x7fffffff, remove ? True : False,
+                           AnyPropertyType, &result.type, &result.format, &result.count, &after,
+                           &data);
         if (data && result.format == 8)
             result.bytes.assign(reinterpret_cast<char*>(data), result.count);
         if (data && result.format == 32) {

@@ -84,9 +84,9 @@ TEST_F(ClipboardTest, TextLargerThanOneRequestIsOfferedIncrementally) {
                                          e->xproperty.state == PropertyNewValue;
                               }))
             << "no chunk after " << received.size() << " bytes";
-        PeerProperty chunk = peerProperty(requestor, property);
-        XDeleteProperty(peer_, requestor, property);
-        XFlush(peer_);
+        // Read and deleted in one request: a delete of its own after the read would remove a
+        // chunk written in between, unread.
+        PeerProperty chunk = peerProperty(requestor, property, true);
         if (chunk.type == None) continue;
         EXPECT_EQ(atomName(chunk.type), "UTF8_STRING");
         if (chunk.count == 0) break;

@@ -165,20 +165,11 @@ protected:
         EXPECT_EQ(r.requestor, handle());
         EXPECT_EQ(atomName(r.target),
                   std::string(offered) == "text/uri-list" ? "text/uri-list" : "UTF8_STRING");
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = r.requestor;
-        reply.xselection.selection = r.selection;
-        reply.xselection.target = r.target;
-        reply.xselection.time = r.time;
-        reply.xselection.property = None;
-        if (uriList) {
+        if (uriList)
             XChangeProperty(peer_, r.requestor, r.property, r.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(uriList),
                             static_cast<int>(std::strlen(uriList)));
-            reply.xselection.property = r.property;
-        }
-        XSendEvent(peer_, r.requestor, False, NoEventMask, &reply);
+        sendSelectionNotify(peer_, r, uriList ? r.property : None);
         XFlush(peer_);
         ASSERT_TRUE(peerMessage("XdndFinished", finished));
         EXPECT_EQ(finished->window, source);

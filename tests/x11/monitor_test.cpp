@@ -1,5 +1,7 @@
 // Monitors and video modes through RandR, on Xorg with two dummy monitors and on Xvfb, with the
 // backend's functions called directly on a connection the test opens itself.
+#include <unistd.h>
+
 #include <algorithm>
 #include <sstream>
 
@@ -150,6 +152,19 @@ TEST(ModeConversion, LookupFindsModesByIdOnly) {
 }
 
 // ---- enumeration ---------------------------------------------------------------------------
+
+// The server's configuration and log live in a folder of their own, gone with the server,
+// also when the test that started it fails half-way.
+TEST(Monitors, TwoMonitorServerLeavesNoFilesBehind) {
+    std::string folder;
+    {
+        START_TWO_MONITOR_SERVER(server);
+        folder = server.directory();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(access((folder + "/xorg.conf").c_str(), F_OK), 0);
+    }
+    EXPECT_NE(access(folder.c_str(), F_OK), 0) << folder << " is still there";
+}
 
 TEST(Monitors, TwoOutputsComePrimaryFirstWithTheirSizesPositionsAndModes) {
     START_TWO_MONITOR_SERVER(server);

@@ -64,6 +64,20 @@ inline std::string makeText(size_t bytes) {
     return text;
 }
 
+// Answers a selection request (as its owner) with the property that now holds the value, or
+// None to refuse.
+inline void sendSelectionNotify(Display* display, const XSelectionRequestEvent& request,
+                                Atom property) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = property;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+}
+
 class SelectionTest : public testing::Test {
 public:
     static void SetUpTestSuite() {
@@ -194,8 +208,8 @@ protected:
 
     // A property of a peer window as the raw bytes and its type and format.
     using PeerProperty = X11Peer::Property;
-    PeerProperty peerProperty(Window window, Atom property) {
-        return peerClient_->property(window, property);
+    PeerProperty peerProperty(Window window, Atom property, bool remove = false) {
+        return peerClient_->property(window, property, remove);
     }
     std::string atomName(Atom value) { return peerClient_->atomName(value); }
 

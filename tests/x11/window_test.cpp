@@ -297,20 +297,24 @@ TEST(WindowProperties, WholePropertyReadsAndWrongType) {
                     reinterpret_cast<unsigned char*>(many.data()), static_cast<int>(many.size()));
     desktop.peer().sync();
 
-    unsigned char* value = nullptr;
-    ASSERT_EQ(_tovuGetWindowProperty(handle, big, XA_CARDINAL, &value), many.size());
-    EXPECT_EQ(reinterpret_cast<long*>(value)[99999], 99999);
-    XFree(value);
-    value = reinterpret_cast<unsigned char*>(1);
-    EXPECT_EQ(_tovuGetWindowProperty(handle, big, XA_STRING, &value), 0u);
-    if (value) XFree(value);
-    EXPECT_EQ(_tovuGetWindowProperty(handle, big, AnyPropertyType, &value), many.size());
-    if (value) XFree(value);
-    value = reinterpret_cast<unsigned char*>(1);
-    EXPECT_EQ(
-        _tovuGetWindowProperty(handle, desktop.peer().atom("TOVU_TEST_NONE"), XA_CARDINAL, &value),
-        0u);
-    EXPECT_EQ(value, nullptr);
+    PropertyReader reader;
+    ASSERT_TRUE(reader.read(handle, big));
+    const auto items = reader.items<32>(XA_CARDINAL);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), many.size());
+    EXPECT_EQ((*items)[99999], 99999);
+    EXPECT_FALSE(reader.items<32>(XA_STRING)) << "another type";
+    EXPECT_FALSE(reader.items<8>(XA_CARDINAL)) << "another format";
+    EXPECT_FALSE(reader.items<32>(XA_CARDINAL, 0, many.size() - 1)) << "too many items";
+    EXPECT_EQ(reader.items<32>(AnyPropertyType)->size(), many.size());
+    // Larger than the reader was allowed to take: present, without items, and left in place.
+    EXPECT_FALSE(reader.read(handle, big, false, many.size() * 4 - 1));
+    EXPECT_EQ(reader.type(), XA_CARDINAL);
+    EXPECT_FALSE(reader.items<32>(XA_CARDINAL));
+    EXPECT_TRUE(reader.read(handle, big, false, many.size() * 4));
+    EXPECT_FALSE(reader.read(handle, desktop.peer().atom("TOVU_TEST_NONE")));
+    EXPECT_FALSE(reader.present());
+    EXPECT_FALSE(reader.items<32>(XA_CARDINAL));
 
     // WM_STATE of a window nobody manages: Withdrawn, also when it carries too few items.
     EXPECT_EQ(readWmState(window), WithdrawnState);
