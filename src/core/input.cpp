@@ -125,10 +125,10 @@ extern "C" TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double
     }
 }
 
-void _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mods) {
+bool _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mods) {
     if (key >= 0 && key <= TOVU_KEY_LAST) {
         unsigned char& state = window->keys[key];
-        if (action == TOVU_RELEASE && state == TOVU_RELEASE) return;
+        if (action == TOVU_RELEASE && state == TOVU_RELEASE) return true;
 
         const bool repeated = action == TOVU_PRESS && state == TOVU_PRESS;
         if (action == TOVU_RELEASE && window->stickyKeys)
@@ -139,49 +139,49 @@ void _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mo
         if (repeated) action = TOVU_REPEAT;
     }
 
-    if (window->callbacks.key) window->callbacks.key(window, key, scancode, action, mods);
+    return _tovuCallWindow(window, window->callbacks.key, key, scancode, action, mods);
 }
 
-void _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain) {
+bool _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain) {
     // C0 and C1 control characters carry no text.
-    if (codepoint < 32 || (codepoint >= 127 && codepoint <= 159)) return;
+    if (codepoint < 32 || (codepoint >= 127 && codepoint <= 159)) return true;
 
-    if (window->callbacks.charMods) window->callbacks.charMods(window, codepoint, mods);
-    if (plain && window->callbacks.character) window->callbacks.character(window, codepoint);
+    if (!_tovuCallWindow(window, window->callbacks.charMods, codepoint, mods)) return false;
+    return !plain || _tovuCallWindow(window, window->callbacks.character, codepoint);
 }
 
-void _tovuInputScroll(TovuWindow* window, double xoffset, double yoffset) {
-    if (window->callbacks.scroll) window->callbacks.scroll(window, xoffset, yoffset);
+bool _tovuInputScroll(TovuWindow* window, double xoffset, double yoffset) {
+    return _tovuCallWindow(window, window->callbacks.scroll, xoffset, yoffset);
 }
 
-void _tovuInputMouseClick(TovuWindow* window, int button, int action, int mods) {
-    if (button < 0 || button > TOVU_MOUSE_BUTTON_LAST) return;
+bool _tovuInputMouseClick(TovuWindow* window, int button, int action, int mods) {
+    if (button < 0 || button > TOVU_MOUSE_BUTTON_LAST) return true;
 
     if (action == TOVU_RELEASE && window->stickyMouseButtons)
         window->mouseButtons[button] = _TOVU_STICK;
     else
         window->mouseButtons[button] = static_cast<unsigned char>(action);
 
-    if (window->callbacks.mouseButton) window->callbacks.mouseButton(window, button, action, mods);
+    return _tovuCallWindow(window, window->callbacks.mouseButton, button, action, mods);
 }
 
-void _tovuInputCursorMotion(TovuWindow* window, double x, double y) {
+bool _tovuInputCursorMotion(TovuWindow* window, double x, double y) {
     if (window->cursorMode == TOVU_CURSOR_DISABLED) {
         // Deltas of a disabled cursor; a zero delta is no motion at all.
-        if (x == 0.0 && y == 0.0) return;
+        if (x == 0.0 && y == 0.0) return true;
         window->cursorPosX += x;
         window->cursorPosY += y;
         x = window->cursorPosX;
         y = window->cursorPosY;
     }
 
-    if (window->callbacks.cursorPos) window->callbacks.cursorPos(window, x, y);
+    return _tovuCallWindow(window, window->callbacks.cursorPos, x, y);
 }
 
-void _tovuInputCursorEnter(TovuWindow* window, int entered) {
-    if (window->callbacks.cursorEnter) window->callbacks.cursorEnter(window, entered);
+bool _tovuInputCursorEnter(TovuWindow* window, int entered) {
+    return _tovuCallWindow(window, window->callbacks.cursorEnter, entered);
 }
 
-void _tovuInputDrop(TovuWindow* window, int count, const char** paths) {
-    if (window->callbacks.drop) window->callbacks.drop(window, count, paths);
+bool _tovuInputDrop(TovuWindow* window, int count, const char** paths) {
+    return _tovuCallWindow(window, window->callbacks.drop, count, paths);
 }

@@ -153,8 +153,17 @@ struct TovuCursor {
     TOVU_PLATFORM_CURSOR_STATE
 };
 
+// One intake call that runs a callback of the window; tovuDestroyWindow clears `alive` on every
+// one naming the window it destroys, so the caller learns of it without any lookup.
+struct TovuCallbackGuard {
+    TovuWindow* window;
+    TovuCallbackGuard* outer;
+    bool alive;
+};
+
 struct TovuLibrary {
     TovuHints hints;
+    TovuCallbackGuard* callbackGuards;  // innermost first
     double savedCursorPosX, savedCursorPosY;
     TovuCursor* cursorListHead;
     TovuWindow* windowListHead;
@@ -243,21 +252,23 @@ void _tovuPlatformSwapInterval(int interval);
 int _tovuPlatformExtensionSupported(const char* extension);
 TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 
-// Intake: the backend reports what the window system said. None of these fails.
-void _tovuInputWindowFocus(TovuWindow* window, bool focused);
-void _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos);
-void _tovuInputWindowSize(TovuWindow* window, int width, int height);
-void _tovuInputWindowIconify(TovuWindow* window, int iconified);
-void _tovuInputFramebufferSize(TovuWindow* window, int width, int height);
-void _tovuInputWindowDamage(TovuWindow* window);
-void _tovuInputWindowCloseRequest(TovuWindow* window);
-void _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mods);
-void _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain);
-void _tovuInputScroll(TovuWindow* window, double xoffset, double yoffset);
-void _tovuInputMouseClick(TovuWindow* window, int button, int action, int mods);
-void _tovuInputCursorMotion(TovuWindow* window, double x, double y);
-void _tovuInputCursorEnter(TovuWindow* window, int entered);
-void _tovuInputDrop(TovuWindow* window, int count, const char** paths);
+// Intake: the backend reports what the window system said. None of these fails. Those that take
+// a window answer whether it still exists afterwards: a callback may destroy it, and then the
+// caller must not touch the record or its native window again.
+bool _tovuInputWindowFocus(TovuWindow* window, bool focused);
+bool _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos);
+bool _tovuInputWindowSize(TovuWindow* window, int width, int height);
+bool _tovuInputWindowIconify(TovuWindow* window, int iconified);
+bool _tovuInputFramebufferSize(TovuWindow* window, int width, int height);
+bool _tovuInputWindowDamage(TovuWindow* window);
+bool _tovuInputWindowCloseRequest(TovuWindow* window);
+bool _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mods);
+bool _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain);
+bool _tovuInputScroll(TovuWindow* window, double xoffset, double yoffset);
+bool _tovuInputMouseClick(TovuWindow* window, int button, int action, int mods);
+bool _tovuInputCursorMotion(TovuWindow* window, double x, double y);
+bool _tovuInputCursorEnter(TovuWindow* window, int entered);
+bool _tovuInputDrop(TovuWindow* window, int count, const char** paths);
 void _tovuInputMonitorChange(void);
 
 // Core services for backends.
@@ -283,10 +294,24 @@ void _tovuFreeGammaArrays(TovuGammaRamp* ramp);
 const TovuFbConfig* _tovuChooseFBConfig(const TovuFbConfig* desired,
                                         const TovuFbConfig* alternatives, unsigned int count);
 bool _tovuStringInExtensionString(const char* string, const char* extensions);
+// The length of the longest start of the UTF-8 text that has at most limit bytes and ends at a
+// character boundary.
+size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
 bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);
 bool _tovuRefreshContextAttribs(const TovuCtxConfig* ctxconfig);
+
+// Runs one callback of the window (when set) and answers whether the window outlived it.
+template <typename Fun, typename... Args>
+bool _tovuCallWindow(TovuWindow* window, Fun callback, Args... args) {
+    if (!callback) return true;
+    TovuCallbackGuard guard{window, _tovu.callbackGuards, true};
+    _tovu.callbackGuards = &guard;
+    callback(window, args...);
+    _tovu.callbackGuards = guard.outer;
+    return guard.alive;
+}
 
 // Zero-filled allocation for records; freed with _tovuFree.
 void* _tovuCalloc(size_t count, size_t size);

@@ -109,6 +109,18 @@ void configsFromHints(const TovuHints& h, TovuFbConfig* fb, TovuWndConfig* wnd,
     ctx->release = h.release;
 }
 
+// The largest window every backend can hold. X11 coordinates are 16-bit signed, so nothing
+// beyond 32767 pixels of a side can be drawn or reported, and Win32 reports sizes and positions
+// in 16-bit words. A four-byte pixel buffer of the whole window must also stay below 2 GiB: the
+// GL stacks size it with 32-bit arithmetic (Mesa's software path aborts at 32767 x 32767).
+constexpr int kMaxWindowSide = 32767;
+constexpr long long kMaxWindowArea = 1LL << 29;
+
+bool validWindowSize(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxWindowSide && height <= kMaxWindowSide &&
+           static_cast<long long>(width) * height <= kMaxWindowArea;
+}
+
 void unlinkWindow(TovuWindow* window) {
     TovuWindow** link = &_tovu.windowListHead;
     while (*link && *link != window) link = &(*link)->next;
@@ -138,7 +150,7 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
                                                 TovuMonitor* monitor, TovuWindow* share) {
     _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
 
-    if (width <= 0 || height <= 0) {
+    if (!validWindowSize(width, height)) {
         _tovuInputError(TOVU_INVALID_VALUE, "Invalid window size");
         return nullptr;
     }
@@ -221,8 +233,11 @@ extern "C" TOVUAPI void tovuDestroyWindow(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
     if (!window) return;
 
-    // Nothing reaches the application while the window goes away.
+    // Nothing reaches the application while the window goes away, and every intake call whose
+    // callback is running for it learns that it is gone.
     std::memset(&window->callbacks, 0, sizeof(window->callbacks));
+    for (TovuCallbackGuard* guard = _tovu.callbackGuards; guard; guard = guard->outer)
+        if (guard->window == window) guard->alive = false;
 
     if (_tovuPlatformGetCurrentContext() == window) _tovuPlatformMakeContextCurrent(nullptr);
     if (_tovu.focusedWindow == window) _tovu.focusedWindow = nullptr;
@@ -278,8 +293,8 @@ extern "C" TOVUAPI void tovuGetWindowSize(TovuWindow* window, int* width, int* h
 extern "C" TOVUAPI void tovuSetWindowSize(TovuWindow* window, int width, int height) {
     _TOVU_REQUIRE_INIT();
     // A zero size is a fatal protocol error on X11 and meaningless elsewhere; negative sizes
-    // wrap to huge unsigned ones.
-    if (width <= 0 || height <= 0) {
+    // wrap to huge unsigned ones, and X11 takes sizes modulo 65536 or ends the process.
+    if (!validWindowSize(width, height)) {
         _tovuInputError(TOVU_INVALID_VALUE, "Invalid window size");
         return;
     }
@@ -348,4 +363,15 @@ extern "C" TOVUAPI void tovuSetWindowUserPointer(TovuWindow* window, void* point
 extern "C" TOVUAPI void* tovuGetWindowUserPointer(TovuWindow* window) {
     _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
     return window->userPointer;
+}
+
+size_t _tovuUtf8PrefixLength(const char* text, size_t limit) {
+    size_t length = 0;
+    while (length <= limit && text[length]) length++;
+    if (length <= limit) return length;
+    // Back to the first byte of the character that does not fit (continuation bytes are
+    // 10xxxxxx).
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+    return cut;
 }

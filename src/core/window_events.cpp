@@ -46,50 +46,52 @@ TOVU_CALLBACK_SETTER(tovuSetDropCallback, TovuDropFun, drop)
 
 #undef TOVU_CALLBACK_SETTER
 
-void _tovuInputWindowFocus(TovuWindow* window, bool focused) {
+bool _tovuInputWindowFocus(TovuWindow* window, bool focused) {
     if (focused) {
         _tovu.focusedWindow = window;
-        if (window->callbacks.focus) window->callbacks.focus(window, 1);
-        return;
+        return _tovuCallWindow(window, window->callbacks.focus, 1);
     }
 
     _tovu.focusedWindow = nullptr;
-    if (window->callbacks.focus) window->callbacks.focus(window, 0);
+    if (!_tovuCallWindow(window, window->callbacks.focus, 0)) return false;
 
     // The window will not see the releases of what is still held; report them now.
     for (int key = 0; key <= TOVU_KEY_LAST; key++) {
-        if (window->keys[key] == TOVU_PRESS) _tovuInputKey(window, key, 0, TOVU_RELEASE, 0);
+        if (window->keys[key] == TOVU_PRESS && !_tovuInputKey(window, key, 0, TOVU_RELEASE, 0))
+            return false;
     }
     for (int button = 0; button <= TOVU_MOUSE_BUTTON_LAST; button++) {
-        if (window->mouseButtons[button] == TOVU_PRESS)
-            _tovuInputMouseClick(window, button, TOVU_RELEASE, 0);
+        if (window->mouseButtons[button] == TOVU_PRESS &&
+            !_tovuInputMouseClick(window, button, TOVU_RELEASE, 0))
+            return false;
     }
+    return true;
 }
 
-void _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos) {
-    if (window->callbacks.pos) window->callbacks.pos(window, xpos, ypos);
+bool _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos) {
+    return _tovuCallWindow(window, window->callbacks.pos, xpos, ypos);
 }
 
-void _tovuInputWindowSize(TovuWindow* window, int width, int height) {
-    if (window->callbacks.size) window->callbacks.size(window, width, height);
+bool _tovuInputWindowSize(TovuWindow* window, int width, int height) {
+    return _tovuCallWindow(window, window->callbacks.size, width, height);
 }
 
-void _tovuInputWindowIconify(TovuWindow* window, int iconified) {
-    if (window->callbacks.iconify) window->callbacks.iconify(window, iconified);
+bool _tovuInputWindowIconify(TovuWindow* window, int iconified) {
+    return _tovuCallWindow(window, window->callbacks.iconify, iconified);
 }
 
-void _tovuInputFramebufferSize(TovuWindow* window, int width, int height) {
-    if (window->callbacks.fbsize) window->callbacks.fbsize(window, width, height);
+bool _tovuInputFramebufferSize(TovuWindow* window, int width, int height) {
+    return _tovuCallWindow(window, window->callbacks.fbsize, width, height);
 }
 
-void _tovuInputWindowDamage(TovuWindow* window) {
-    if (window->callbacks.refresh) window->callbacks.refresh(window);
+bool _tovuInputWindowDamage(TovuWindow* window) {
+    return _tovuCallWindow(window, window->callbacks.refresh);
 }
 
-void _tovuInputWindowCloseRequest(TovuWindow* window) {
+bool _tovuInputWindowCloseRequest(TovuWindow* window) {
     // The flag comes first so that the callback can cancel the request.
     window->shouldClose = 1;
-    if (window->callbacks.close) window->callbacks.close(window);
+    return _tovuCallWindow(window, window->callbacks.close);
 }
 
 extern "C" TOVUAPI void tovuPollEvents(void) {

@@ -64,30 +64,31 @@ void handleFocus(TovuWindow* window, bool focused) {
     _tovuInputWindowFocus(window, focused);
 }
 
-void handleKey(TovuWindow* window, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+// False when a callback destroyed the window.
+bool handleKey(TovuWindow* window, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     // VK_PACKET carries an injected character (SendInput with KEYEVENTF_UNICODE) in the scan
     // code field; it names no key, and its character follows as WM_CHAR.
-    if (wParam == VK_PACKET) return;
+    if (wParam == VK_PACKET) return true;
 
     const int key = _tovuKeyFromMessageWin32(wParam, lParam);
-    if (key == kNoKeyEvent) return;
+    if (key == kNoKeyEvent) return true;
 
     const int scancode = static_cast<int>((lParam >> 16) & 0x1FF);
     const int mods = _tovuKeyModsWin32();
 
-    if (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN) {
-        _tovuInputKey(window, key, scancode, TOVU_PRESS, mods);
-    } else if (wParam == VK_SHIFT) {
+    if (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN)
+        return _tovuInputKey(window, key, scancode, TOVU_PRESS, mods);
+    if (wParam == VK_SHIFT) {
         // With both Shift keys held, Win32 reports only the last release: release both.
-        _tovuInputKey(window, TOVU_KEY_LEFT_SHIFT, scancode, TOVU_RELEASE, mods);
-        _tovuInputKey(window, TOVU_KEY_RIGHT_SHIFT, scancode, TOVU_RELEASE, mods);
-    } else if (wParam == VK_SNAPSHOT) {
-        // Print Screen has no key-down message.
-        _tovuInputKey(window, key, scancode, TOVU_PRESS, mods);
-        _tovuInputKey(window, key, scancode, TOVU_RELEASE, mods);
-    } else {
-        _tovuInputKey(window, key, scancode, TOVU_RELEASE, mods);
+        return _tovuInputKey(window, TOVU_KEY_LEFT_SHIFT, scancode, TOVU_RELEASE, mods) &&
+               _tovuInputKey(window, TOVU_KEY_RIGHT_SHIFT, scancode, TOVU_RELEASE, mods);
     }
+    if (wParam == VK_SNAPSHOT) {
+        // Print Screen has no key-down message.
+        return _tovuInputKey(window, key, scancode, TOVU_PRESS, mods) &&
+               _tovuInputKey(window, key, scancode, TOVU_RELEASE, mods);
+    }
+    return _tovuInputKey(window, key, scancode, TOVU_RELEASE, mods);
 }
 
 // WM_CHAR carries UTF-16 units: a character outside the Basic Multilingual Plane comes as two
@@ -155,16 +156,16 @@ LRESULT handleMouseMove(TovuWindow* window, HWND hWnd, WPARAM wParam, LPARAM lPa
     const int x = signedLow(lParam);
     const int y = signedHigh(lParam);
 
+    double reportX = x, reportY = y;
     if (window->cursorMode == TOVU_CURSOR_DISABLED) {
         if (window != _tovu.focusedWindow)
             return DefWindowProcW(hWnd, WM_MOUSEMOVE, wParam, lParam);
-        _tovuInputCursorMotion(window, x - window->win32.lastCursorPosX,
-                               y - window->win32.lastCursorPosY);
-    } else {
-        _tovuInputCursorMotion(window, x, y);
+        reportX = x - window->win32.lastCursorPosX;
+        reportY = y - window->win32.lastCursorPosY;
     }
     window->win32.lastCursorPosX = x;
     window->win32.lastCursorPosY = y;
+    if (!_tovuInputCursorMotion(window, reportX, reportY)) return 0;
 
     if (!window->win32.cursorTracked) {
         TRACKMOUSEEVENT tme = {};
@@ -183,13 +184,13 @@ void handleSize(TovuWindow* window, WPARAM wParam, LPARAM lParam) {
 
     if (!window->win32.iconified && wParam == SIZE_MINIMIZED) {
         window->win32.iconified = true;
-        _tovuInputWindowIconify(window, true);
+        if (!_tovuInputWindowIconify(window, true)) return;
     } else if (window->win32.iconified && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)) {
         window->win32.iconified = false;
-        _tovuInputWindowIconify(window, false);
+        if (!_tovuInputWindowIconify(window, false)) return;
     }
 
-    _tovuInputFramebufferSize(window, LOWORD(lParam), HIWORD(lParam));
+    if (!_tovuInputFramebufferSize(window, LOWORD(lParam), HIWORD(lParam))) return;
     _tovuInputWindowSize(window, LOWORD(lParam), HIWORD(lParam));
 }
 
@@ -232,8 +233,11 @@ void handleDrop(TovuWindow* window, HDROP drop) {
     // virtual cursor position off, so it is reported only while the cursor is free.
     POINT point = {};
     DragQueryPoint(drop, &point);
-    if (window->cursorMode != TOVU_CURSOR_DISABLED)
-        _tovuInputCursorMotion(window, point.x, point.y);
+    if (window->cursorMode != TOVU_CURSOR_DISABLED &&
+        !_tovuInputCursorMotion(window, point.x, point.y)) {
+        DragFinish(drop);
+        return;
+    }
 
     DropPaths dropped;
     dropped.paths = static_cast<char**>(_tovuCalloc(fileCount ? fileCount : 1, sizeof(char*)));
@@ -300,7 +304,10 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
         case WM_KEYUP:
-        case WM_SYSKEYUP: handleKey(window, uMsg, wParam, lParam); break;
+        case WM_SYSKEYUP:
+            // A destroyed window's message goes no further.
+            if (!handleKey(window, uMsg, wParam, lParam)) return 0;
+            break;
 
         case WM_CHAR: handleCharUnit(window, wParam, true); return 0;
 
@@ -335,7 +342,9 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
             _tovuInputWindowPos(window, signedLow(lParam), signedHigh(lParam));
             return 0;
 
-        case WM_PAINT: _tovuInputWindowDamage(window); break;
+        case WM_PAINT:
+            if (!_tovuInputWindowDamage(window)) return 0;
+            break;
 
         case WM_ERASEBKGND: return TRUE;
 
@@ -385,10 +394,12 @@ void _tovuPlatformPollEvents(void) {
         int key;
     } kShiftKeys[] = {{VK_LSHIFT, TOVU_KEY_LEFT_SHIFT}, {VK_RSHIFT, TOVU_KEY_RIGHT_SHIFT}};
     for (const auto& shift : kShiftKeys) {
-        // A key callback may have destroyed the window or moved the focus.
+        // A key callback may have moved the focus.
         if (_tovu.focusedWindow != window) return;
-        if (!(GetAsyncKeyState(shift.virtualKey) & 0x8000) && window->keys[shift.key] == TOVU_PRESS)
-            _tovuInputKey(window, shift.key, 0, TOVU_RELEASE, mods);
+        if (!(GetAsyncKeyState(shift.virtualKey) & 0x8000) &&
+            window->keys[shift.key] == TOVU_PRESS &&
+            !_tovuInputKey(window, shift.key, 0, TOVU_RELEASE, mods))
+            return;
     }
 
     // The disabled cursor goes back to the centre, so the next motion is measured from there.

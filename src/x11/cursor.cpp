@@ -46,10 +46,13 @@ Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot) {
     // the server answer with an X error, which ends the process under Xlib's default handler.
     if (!image || !image->pixels || image->width <= 0 || image->height <= 0) return 0;
 
-    // Freed on every path out of here.
+    // Freed on every path out of here. Xcursor refuses images above 32767 pixels a side.
     const XOwner<XcursorImage, XcursorImageDestroy> owner(
         XcursorImageCreate(image->width, image->height));
-    if (!owner) return 0;
+    if (!owner) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create cursor image");
+        return 0;
+    }
     owner->xhot = static_cast<XcursorDim>(xhot);
     owner->yhot = static_cast<XcursorDim>(yhot);
 
@@ -71,7 +74,12 @@ Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot) {
     Cursor cursor = XcursorImageLoadCursor(_tovu.x11.display, owner.get());
     _tovuReleaseXErrorHandler();
     if (_tovu.x11.errorCode != Success) {
+        _tovuInputXError(TOVU_PLATFORM_ERROR, "X11: Failed to create cursor");
         if (cursor) XFreeCursor(_tovu.x11.display, cursor);
+        return 0;
+    }
+    if (!cursor) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create cursor");
         return 0;
     }
     return cursor;
@@ -149,9 +157,12 @@ void _tovuPlatformGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
 }
 
 void _tovuPlatformSetCursorPos(TovuWindow* window, double xpos, double ypos) {
-    // Recorded so that the motion event this warp causes is recognised and not reported.
+    // Recorded so that the one motion event this warp causes is recognised and not reported.
     window->x11.warpTargetX = warpCoordinate(xpos);
     window->x11.warpTargetY = warpCoordinate(ypos);
+    window->x11.warpSerial = NextRequest(_tovu.x11.display);
+    if (!window->x11.warpPending) window->x11.warpFirstSerial = window->x11.warpSerial;
+    window->x11.warpPending = true;
     XWarpPointer(_tovu.x11.display, None, window->x11.handle, 0, 0, 0, 0, window->x11.warpTargetX,
                  window->x11.warpTargetY);
 }

@@ -116,11 +116,14 @@ void handlePosition(TovuWindow* window, const XClientMessageEvent* event) {
     const int x = static_cast<int>((packed >> 16) & 0xFFFF);
     const int y = static_cast<int>(packed & 0xFFFF);
 
-    int windowX = 0, windowY = 0;
-    _tovuPlatformGetWindowPos(window, &windowX, &windowY);
-    _tovuInputCursorMotion(window, x - windowX, y - windowY);
-    // The callback may have destroyed the window; the source then hears nothing from it.
-    if (findWindowByHandle(handle) != window) return;
+    // XDND gives root coordinates; the cursor callback takes the client area's. A disabled
+    // cursor moves only by deltas, which a drag position is not: it is not reported then.
+    if (window->cursorMode != TOVU_CURSOR_DISABLED) {
+        int windowX = 0, windowY = 0;
+        _tovuPlatformGetWindowPos(window, &windowX, &windowY);
+        // The callback may destroy the window; the source then hears nothing from it.
+        if (!_tovuInputCursorMotion(window, x - windowX, y - windowY)) return;
+    }
 
     // Accepted, no rectangle to spare positions in, copy.
     sendToSource(source, _tovu.x11.XdndStatus, handle, 1, 0, 0,

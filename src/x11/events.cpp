@@ -7,10 +7,6 @@
 
 #include <cerrno>
 
-bool windowStillAlive(TovuWindow* window, Window handle) {
-    return findWindowByHandle(handle) == window;
-}
-
 void dispatchXEvent(XEvent* event) {
     // XInput 2 events carry their window inside the cookie data.
     if (event->type == GenericEvent) {
@@ -39,7 +35,9 @@ void dispatchXEvent(XEvent* event) {
         case KeyRelease: handleKeyRelease(window, &event->xkey); break;
         case ButtonPress:
         case ButtonRelease: handleButton(window, &event->xbutton); break;
-        case MotionNotify: handlePointerMotion(window, event->xmotion.x, event->xmotion.y); break;
+        case MotionNotify:
+            handlePointerMotion(window, event->xmotion.x, event->xmotion.y, event->xmotion.serial);
+            break;
         case EnterNotify:
             // The hidden cursor is defined again at every entry, so it holds even when the
             // window's cursor was changed behind the library's back.
@@ -52,6 +50,7 @@ void dispatchXEvent(XEvent* event) {
         case Expose: _tovuInputWindowDamage(window); break;
         case DestroyNotify: break;
         case ConfigureNotify: handleConfigure(window, &event->xconfigure); break;
+        case ReparentNotify: handleReparent(window, &event->xreparent); break;
         case PropertyNotify: handlePropertyChange(window, &event->xproperty); break;
         case SelectionClear: dropClipboardString(); break;
         case SelectionRequest: answerSelectionRequest(&event->xselectionrequest); break;

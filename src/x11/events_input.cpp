@@ -72,18 +72,14 @@ bool takeHandedBackPress(const XKeyEvent* press) {
 }
 
 // Hands characters to the core in order; false when a callback destroyed the window.
-bool emitCharacters(TovuWindow* window, Window handle, const wchar_t* text, int count, int mods,
-                    bool plain) {
-    for (int i = 0; i < count; i++) {
-        _tovuInputChar(window, static_cast<unsigned int>(text[i]), mods, plain);
-        if (!windowStillAlive(window, handle)) return false;
-    }
+bool emitCharacters(TovuWindow* window, const wchar_t* text, int count, int mods, bool plain) {
+    for (int i = 0; i < count; i++)
+        if (!_tovuInputChar(window, static_cast<unsigned int>(text[i]), mods, plain)) return false;
     return true;
 }
 
 // Text of a key press that the input method did not filter.
-void emitInputMethodText(TovuWindow* window, Window handle, XKeyEvent* event, int mods,
-                         bool plain) {
+void emitInputMethodText(TovuWindow* window, XKeyEvent* event, int mods, bool plain) {
     wchar_t buffer[kTextBufferLength];
     Status status = 0;
     int count = XwcLookupString(window->x11.inputContext, event, buffer, kTextBufferLength, nullptr,
@@ -101,7 +97,7 @@ void emitInputMethodText(TovuWindow* window, Window handle, XKeyEvent* event, in
         const int capacity = count;
         count = XwcLookupString(window->x11.inputContext, event, large, capacity, nullptr, &status);
         if ((status == XLookupChars || status == XLookupBoth) && count > 0)
-            emitCharacters(window, handle, large, count < capacity ? count : capacity, mods, plain);
+            emitCharacters(window, large, count < capacity ? count : capacity, mods, plain);
         _tovuFree(large);
         return;
     }
@@ -109,14 +105,13 @@ void emitInputMethodText(TovuWindow* window, Window handle, XKeyEvent* event, in
     if (status != XLookupChars && status != XLookupBoth) return;
     // Never more than the buffer holds, whatever the count says.
     if (count > kTextBufferLength) count = kTextBufferLength;
-    if (count > 0) emitCharacters(window, handle, buffer, count, mods, plain);
+    if (count > 0) emitCharacters(window, buffer, count, mods, plain);
 }
 
 }  // namespace
 
 void handleKeyPress(TovuWindow* window, XEvent* event) {
     XKeyEvent* key = &event->xkey;
-    const Window handle = window->x11.handle;
     const int keycode = static_cast<int>(key->keycode);
     const int mods = modifiersFromState(key->state);
     const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
@@ -125,8 +120,7 @@ void handleKeyPress(TovuWindow* window, XEvent* event) {
 
     // An input method's own key events (code 0) carry only characters.
     if (keycode && !handedBack) {
-        _tovuInputKey(window, lookupKeyToken(keycode), keycode, TOVU_PRESS, mods);
-        if (!windowStillAlive(window, handle)) return;
+        if (!_tovuInputKey(window, lookupKeyToken(keycode), keycode, TOVU_PRESS, mods)) return;
     }
 
     if (window->x11.inputContext) {
@@ -136,7 +130,7 @@ void handleKeyPress(TovuWindow* window, XEvent* event) {
             rememberFilteredPress(key);
             return;
         }
-        emitInputMethodText(window, handle, key, mods, plain);
+        emitInputMethodText(window, key, mods, plain);
         return;
     }
 
@@ -177,26 +171,35 @@ void handleButton(TovuWindow* window, const XButtonEvent* event) {
     }
 }
 
-void handlePointerMotion(TovuWindow* window, double x, double y) {
-    const Window handle = window->x11.handle;
-
-    // The echo of the library's own warp is not motion.
-    const bool warpEcho = x == static_cast<double>(window->x11.warpTargetX) &&
-                          y == static_cast<double>(window->x11.warpTargetY);
-    if (!warpEcho) {
-        if (window->cursorMode == TOVU_CURSOR_DISABLED) {
-            // Relative motion belongs only to the window that holds the pointer.
-            if (_tovu.focusedWindow != window) return;
-            _tovuInputCursorMotion(window, x - window->x11.lastCursorX,
-                                   y - window->x11.lastCursorY);
-        } else {
-            _tovuInputCursorMotion(window, x, y);
+void handlePointerMotion(TovuWindow* window, double x, double y, unsigned long serial) {
+    TovuWindowX11& x11 = window->x11;
+    if (x11.warpPending) {
+        // The server reports the motion of a warp while it runs the warp request, so the echo
+        // carries that request's serial: motion at the target from the first unanswered warp
+        // on is an echo. Motion after a request later than the last warp ends the wait.
+        const long sinceFirst = static_cast<long>(serial - x11.warpFirstSerial);
+        const long sinceLast = static_cast<long>(serial - x11.warpSerial);
+        if (sinceFirst >= 0 && x == x11.warpTargetX && y == x11.warpTargetY) {
+            if (sinceLast >= 0) x11.warpPending = false;
+            x11.lastCursorX = x;
+            x11.lastCursorY = y;
+            return;
         }
-        if (!windowStillAlive(window, handle)) return;
+        if (sinceLast > 0) x11.warpPending = false;
     }
 
-    window->x11.lastCursorX = x;
-    window->x11.lastCursorY = y;
+    if (window->cursorMode == TOVU_CURSOR_DISABLED) {
+        // Relative motion belongs only to the window that holds the pointer.
+        if (_tovu.focusedWindow != window) return;
+        const double dx = x - x11.lastCursorX, dy = y - x11.lastCursorY;
+        x11.lastCursorX = x;
+        x11.lastCursorY = y;
+        _tovuInputCursorMotion(window, dx, dy);
+    } else {
+        x11.lastCursorX = x;
+        x11.lastCursorY = y;
+        _tovuInputCursorMotion(window, x, y);
+    }
 }
 
 void handleGenericEvent(XEvent* event) {
@@ -214,5 +217,5 @@ void handleGenericEvent(XEvent* event) {
     if (cookie->evtype != XI_Motion) return;
     const auto* device = static_cast<const XIDeviceEvent*>(cookie->data);
     TovuWindow* window = findWindowByHandle(device->event);
-    if (window) handlePointerMotion(window, device->event_x, device->event_y);
+    if (window) handlePointerMotion(window, device->event_x, device->event_y, device->serial);
 }

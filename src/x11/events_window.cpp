@@ -6,10 +6,8 @@ void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
     // not focus changes of the window.
     if (event->mode != NotifyNormal) return;
 
-    const Window handle = window->x11.handle;
     const bool focused = event->type == FocusIn;
-    _tovuInputWindowFocus(window, focused);
-    if (!windowStillAlive(window, handle)) return;
+    if (!_tovuInputWindowFocus(window, focused)) return;
 
     // A disabled cursor holds the pointer only while the window has the focus.
     if (window->cursorMode == TOVU_CURSOR_DISABLED) {
@@ -21,24 +19,32 @@ void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
 }
 
 void handleConfigure(TovuWindow* window, const XConfigureEvent* event) {
-    const Window handle = window->x11.handle;
-
     // The cache takes the new values before the callbacks run, so that a callback reading the
     // window's geometry and a second identical event see a consistent state.
     if (event->width != window->x11.width || event->height != window->x11.height) {
         window->x11.width = event->width;
         window->x11.height = event->height;
-        _tovuInputFramebufferSize(window, event->width, event->height);
-        if (!windowStillAlive(window, handle)) return;
-        _tovuInputWindowSize(window, event->width, event->height);
-        if (!windowStillAlive(window, handle)) return;
+        if (!_tovuInputFramebufferSize(window, event->width, event->height)) return;
+        if (!_tovuInputWindowSize(window, event->width, event->height)) return;
     }
 
-    if (event->x != window->x11.xpos || event->y != window->x11.ypos) {
-        window->x11.xpos = event->x;
-        window->x11.ypos = event->y;
-        _tovuInputWindowPos(window, event->x, event->y);
+    // ICCCM 4.1.5: a synthetic event from the window manager gives root coordinates, a real one
+    // coordinates in the parent, which under a reparenting manager is its frame.
+    int x = event->x, y = event->y;
+    if (!event->send_event && window->x11.parent != _tovu.x11.root) {
+        Window child = None;
+        XTranslateCoordinates(_tovu.x11.display, window->x11.handle, _tovu.x11.root, 0, 0, &x, &y,
+                              &child);
     }
+    if (x != window->x11.xpos || y != window->x11.ypos) {
+        window->x11.xpos = x;
+        window->x11.ypos = y;
+        _tovuInputWindowPos(window, x, y);
+    }
+}
+
+void handleReparent(TovuWindow* window, const XReparentEvent* event) {
+    window->x11.parent = event->parent;
 }
 
 void handlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {

@@ -3,7 +3,7 @@
 #include <X11/extensions/XInput2.h>
 #include <unistd.h>
 
-#include <string_view>
+#include <initializer_list>
 
 #include "x11/x11_internal.h"
 
@@ -33,6 +33,40 @@ void sendNetWmState(TovuWindow* window, Atom state, long action) {
     sendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action, state, 0,
                             kSourceApplication);
 }
+
+// A window title cut to what one request carries, in the encodings it is stored in; owns the
+// cut copy when a cut was needed.
+class TitleText {
+public:
+    explicit TitleText(const char* title) : text_(title) {
+        // A quarter of the largest request: compound text, which WM_NAME may be converted to,
+        // takes at most four bytes per UTF-8 byte (an escape sequence and the character), and
+        // WM_CLASS holds the title twice.
+        long units = XExtendedMaxRequestSize(display());
+        if (units <= 0) units = XMaxRequestSize(display());
+        const size_t limit = (static_cast<size_t>(units) * 4 - 64) / 4;
+        length_ = _tovuUtf8PrefixLength(title, limit);
+        if (title[length_] == '\0') return;
+        copy_ = static_cast<char*>(_tovuCalloc(length_ + 1, 1));
+        if (copy_) {
+            for (size_t i = 0; i < length_; i++) copy_[i] = title[i];
+            text_ = copy_;
+        } else {
+            text_ = "";
+            length_ = 0;
+        }
+    }
+    ~TitleText() { _tovuFree(copy_); }
+    TitleText(const TitleText&) = delete;
+    TitleText& operator=(const TitleText&) = delete;
+    char* text() const { return const_cast<char*>(text_); }
+    size_t length() const { return length_; }
+
+private:
+    const char* text_;
+    char* copy_ = nullptr;
+    size_t length_ = 0;
+};
 
 bool ewmhFullScreen() {
     return _tovu.x11.NET_WM_STATE && _tovu.x11.NET_WM_STATE_FULLSCREEN;
@@ -66,7 +100,10 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
         _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate size hints");
         return false;
     }
-    sizeHints->flags = PPosition;
+    // ICCCM 4.1.2.3: static gravity makes the window manager keep the client area where the
+    // window asks to be, so positions set and read are those of the client area.
+    sizeHints->flags = PPosition | PWinGravity;
+    sizeHints->win_gravity = StaticGravity;
     sizeHints->x = 0;
     sizeHints->y = 0;
     if (wndconfig->monitor)
@@ -84,8 +121,9 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
             _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate class hint");
             return false;
         }
-        classHint->res_name = const_cast<char*>(wndconfig->title);
-        classHint->res_class = const_cast<char*>(wndconfig->title);
+        const TitleText title(wndconfig->title);
+        classHint->res_name = title.text();
+        classHint->res_class = title.text();
         XSetClassHint(display(), handle, classHint.get());
     }
     return true;
@@ -153,7 +191,8 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
 
     _tovuPlatformSetWindowTitle(window, wndconfig->title ? wndconfig->title : "");
 
-    XRRSelectInput(display(), handle, RRScreenChangeNotifyMask);
+    // Xlib complains on standard error about a request to an extension the server lacks.
+    if (_tovu.x11.randr.available) XRRSelectInput(display(), handle, RRScreenChangeNotifyMask);
 
     if (_tovu.x11.inputMethod) {
         window->x11.inputContext =
@@ -161,6 +200,7 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
                       XNClientWindow, handle, XNFocusWindow, handle, nullptr);
     }
 
+    window->x11.parent = _tovu.x11.root;
     _tovuPlatformGetWindowPos(window, &window->x11.xpos, &window->x11.ypos);
     _tovuPlatformGetWindowSize(window, &window->x11.width, &window->x11.height);
     return true;
@@ -315,31 +355,26 @@ void _tovuPlatformDestroyWindow(TovuWindow* window) {
 }
 
 void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
-    char* text = const_cast<char*>(title);
+    // A longer title is cut at a character boundary: beyond one request the server would
+    // answer BadLength, which ends the process.
+    const TitleText cut(title);
+    char* text = cut.text();
     Xutf8SetWMProperties(display(), window->x11.handle, text, text, nullptr, 0, nullptr, nullptr,
                          nullptr);
-    const std::string_view bytes(title);
     for (Atom property : {_tovu.x11.NET_WM_NAME, _tovu.x11.NET_WM_ICON_NAME}) {
         if (!property) continue;
         XChangeProperty(display(), window->x11.handle, property, _tovu.x11.UTF8_STRING, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<int>(bytes.size()));
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text),
+                        static_cast<int>(cut.length()));
     }
     XFlush(display());
 }
 
 void _tovuPlatformGetWindowPos(TovuWindow* window, int* xpos, int* ypos) {
+    // The client area's upper-left corner in root coordinates, frame or not.
     Window child = None;
     int x = 0, y = 0;
     XTranslateCoordinates(display(), window->x11.handle, _tovu.x11.root, 0, 0, &x, &y, &child);
-    if (child != None) {
-        // The root's child that holds the window is the window manager's frame, if any: report
-        // the frame's origin, which is where a later move puts it.
-        int left = 0, top = 0;
-        XTranslateCoordinates(display(), window->x11.handle, child, 0, 0, &left, &top, &child);
-        x -= left;
-        y -= top;
-    }
     if (xpos) *xpos = x;
     if (ypos) *ypos = y;
 }
@@ -368,7 +403,8 @@ void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
         if (!window->resizable) {
             XOwner<XSizeHints> hints(XAllocSizeHints());
             if (hints) {
-                hints->flags = PMinSize | PMaxSize;
+                hints->flags = PMinSize | PMaxSize | PWinGravity;
+                hints->win_gravity = StaticGravity;
                 hints->min_width = hints->max_width = width;
                 hints->min_height = hints->max_height = height;
                 XSetWMNormalHints(display(), window->x11.handle, hints.get());

@@ -6,18 +6,17 @@
 // ---- event processing (events.cpp) ----
 // Handles one X event taken out of the queue with XNextEvent.
 void dispatchXEvent(XEvent* event);
-// True while the X window still belongs to this record: an intake call may run a callback that
-// destroys the window, and the rest of the event must then leave it alone.
-bool windowStillAlive(TovuWindow* window, Window handle);
 
 // ---- event families (events_input.cpp, events_window.cpp) ----
 void handleKeyPress(TovuWindow* window, XEvent* event);
 void handleKeyRelease(TovuWindow* window, const XKeyEvent* event);
 void handleButton(TovuWindow* window, const XButtonEvent* event);
-void handlePointerMotion(TovuWindow* window, double x, double y);
+// Pointer motion in window coordinates; serial is the event's request serial.
+void handlePointerMotion(TovuWindow* window, double x, double y, unsigned long serial);
 void handleGenericEvent(XEvent* event);
 void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event);
 void handleConfigure(TovuWindow* window, const XConfigureEvent* event);
+void handleReparent(TovuWindow* window, const XReparentEvent* event);
 void handlePropertyChange(TovuWindow* window, const XPropertyEvent* event);
 void handleClientMessage(TovuWindow* window, XClientMessageEvent* event);
 

@@ -155,8 +155,12 @@ struct TovuWindowX11 {
     XIC inputContext;
     bool overrideRedirect;
     int width, height;
-    int xpos, ypos;
+    int xpos, ypos;  // the client area in root coordinates, as last reported
+    Window parent;   // the root, or a window manager's frame after ReparentNotify
     double lastCursorX, lastCursorY;
+    // The library's warps whose motion events have not come yet: those are not reported.
+    bool warpPending;
+    unsigned long warpFirstSerial, warpSerial;  // request serials of the first and last one
     int warpTargetX, warpTargetY;
     bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
 };

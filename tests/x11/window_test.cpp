@@ -5,6 +5,7 @@
 
 #include <X11/extensions/XInput2.h>
 #include <clocale>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,24 @@
 #include "x11/x11_internal.h"
 
 #include <tovu/tovu_native.h>
+
+// While set, every window the program creates goes to the server 65536 pixels wide, which the
+// protocol's 16-bit field turns into 0 and the server refuses with BadValue: a refusal the
+// library's own size check would otherwise keep from happening. The program's definition is
+// found before Xlib's.
+static bool serverRefusesWindows = false;
+
+extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned int width,
+                                unsigned int height, unsigned int border, int depth,
+                                unsigned int windowClass, Visual* visual, unsigned long mask,
+                                XSetWindowAttributes* attributes) {
+    using Create = Window (*)(Display*, Window, int, int, unsigned int, unsigned int, unsigned int,
+                              int, unsigned int, Visual*, unsigned long, XSetWindowAttributes*);
+    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "XCreateWindow"));
+    if (serverRefusesWindows) width = 65536;
+    return real(display, parent, x, y, width, height, border, depth, windowClass, visual, mask,
+                attributes);
+}
 
 namespace {
 
@@ -611,7 +630,7 @@ TEST(WindowGeometry, PositionSizeAndFrameExtentsWithOpenbox) {
     tovuShowWindow(window);
     ASSERT_TRUE(eventually([&] { return tovuGetWindowAttrib(window, TOVU_VISIBLE) == 1; }));
 
-    // Positions are those of the frame: the client area sits inside it by the extents.
+    // Positions are those of the client area, inside the frame.
     tovuSetWindowPos(window, 100, 120);
     int x = 0, y = 0;
     EXPECT_TRUE(eventually([&] {
@@ -621,8 +640,8 @@ TEST(WindowGeometry, PositionSizeAndFrameExtentsWithOpenbox) {
         << "," << y;
     int cx = 0, cy = 0;
     peer.rootPosition(handle, &cx, &cy);
-    EXPECT_EQ(cx, 100 + left);
-    EXPECT_EQ(cy, 120 + top);
+    EXPECT_EQ(cx, 100);
+    EXPECT_EQ(cy, 120);
 
     tovuSetWindowSize(window, 350, 260);
     int width = 0, height = 0, fbWidth = 0, fbHeight = 0;
@@ -805,12 +824,13 @@ TEST(WindowCreation, RefusedWindowFailsCleanly) {
     const auto before = peer.rootChildren();
     ASSERT_EQ(saverOf(peer).timeout, 0);
 
-    // 65536 passes the library's size check but is 0 in the protocol's 16-bit field, which the
-    // server refuses with BadValue. Both kinds of window take the same road.
+    // Both kinds of window take the same road.
     for (TovuMonitor* monitor : {static_cast<TovuMonitor*>(nullptr), tovuGetPrimaryMonitor()}) {
         SCOPED_TRACE(monitor ? "full screen" : "windowed");
         reportedErrors().clear();
-        EXPECT_EQ(createWindow(65536, 100, "refused", {}, monitor), nullptr);
+        serverRefusesWindows = true;
+        EXPECT_EQ(createWindow(100, 100, "refused", {}, monitor), nullptr);
+        serverRefusesWindows = false;
         ASSERT_EQ(reportedErrors().size(), 1u);
         EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
         EXPECT_EQ(reportedErrors()[0].description.rfind("X11: Failed to create window: ", 0), 0u)
