@@ -662,6 +662,99 @@ TEST(WindowGeometry, PositionSizeAndFrameExtentsWithOpenbox) {
     EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
 }
 
+// One position model with and without a reparenting window manager: get, set, the position
+// callback and drag positions all speak the client area's upper-left corner in root
+// coordinates.
+TEST(WindowGeometry, ClientAreaPositionEverywhere) {
+    static std::vector<std::pair<int, int>> moves, cursor;
+    using Point = std::pair<int, int>;
+    for (const char* manager : {static_cast<const char*>(nullptr), "openbox"}) {
+        SCOPED_TRACE(manager ? manager : "no window manager");
+        // The library looks the XDND atoms up only if some client made them already.
+        Desktop desktop(Desktop::kXvfb, manager, [](X11Peer& peer) {
+            for (const char* name :
+                 {"XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndActionCopy",
+                  "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection", "text/uri-list"})
+                peer.atom(name);
+        });
+        ASSERT_TRUE(desktop.ready());
+        X11Peer& peer = desktop.peer();
+        Display* d = peer.display();
+        moves.clear();
+        TovuWindow* window = createWindow(200, 150, "position", {{TOVU_VISIBLE, 0}});
+        ASSERT_NE(window, nullptr);
+        const Window handle = tovuGetX11Window(window);
+        tovuSetWindowPosCallback(window, [](TovuWindow*, int x, int y) {
+            moves.push_back({x, y});
+        });
+        tovuSetCursorPosCallback(window, [](TovuWindow*, double x, double y) {
+            cursor.push_back({static_cast<int>(x), static_cast<int>(y)});
+        });
+        tovuShowWindow(window);
+        ASSERT_TRUE(eventually([&] { return tovuGetWindowAttrib(window, TOVU_VISIBLE) == 1; }));
+        eventually([] { return false; }, 0.3);
+
+        // Whatever placement did, the callbacks end where the client area is.
+        Point where, client;
+        tovuGetWindowPos(window, &where.first, &where.second);
+        peer.rootPosition(handle, &client.first, &client.second);
+        EXPECT_EQ(where, client);
+        if (!moves.empty()) {
+            EXPECT_EQ(moves.back(), client);
+        }
+
+        for (const Point& target : {Point{100, 120}, Point{300, 45}, Point{620, 400}}) {
+            SCOPED_TRACE(std::to_string(target.first) + "," + std::to_string(target.second));
+            moves.clear();
+            cursor.clear();
+            tovuSetWindowPos(window, target.first, target.second);
+            EXPECT_TRUE(eventually([&] {
+                tovuGetWindowPos(window, &where.first, &where.second);
+                return where == target && !moves.empty() && moves.back() == target;
+            })) << where.first
+                << "," << where.second;
+            peer.rootPosition(handle, &client.first, &client.second);
+            EXPECT_EQ(client, target);
+            for (const Point& move : moves) EXPECT_EQ(move, target) << "a callback disagreed";
+
+            // A drag over client point (50, 30): XDND gives root coordinates.
+            const Window source = peer.createWindow();
+            auto message = [&](const char* type, long l1, long l2) {
+                XEvent event{};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = handle;
+                event.xclient.format = 32;
+                event.xclient.message_type = peer.atom(type);
+                event.xclient.data.l[0] = static_cast<long>(source);
+                event.xclient.data.l[1] = l1;
+                event.xclient.data.l[2] = l2;
+                XSendEvent(d, handle, False, NoEventMask, &event);
+            };
+            message("XdndEnter", 5L << 24, static_cast<long>(peer.atom("text/uri-list")));
+            message("XdndPosition", 0,
+                    static_cast<long>((target.first + 50) << 16 | (target.second + 30)));
+            message("XdndLeave", 0, 0);
+            peer.sync();
+            EXPECT_TRUE(eventually([] { return !cursor.empty(); }));
+            EXPECT_EQ(cursor, (std::vector<Point>{{50, 30}}));
+            XDestroyWindow(d, source);
+        }
+
+        // Another client's window over the top-left corner is no frame of ours.
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window cover =
+            XCreateWindow(d, peer.root(), 600, 390, 40, 40, 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised(d, cover);
+        peer.sync();
+        tovuGetWindowPos(window, &where.first, &where.second);
+        EXPECT_EQ(where, (Point{620, 400}));
+        XDestroyWindow(d, cover);
+        EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+    }
+}
+
 TEST(WindowGeometry, NoFrameExtentsWithoutWindowManager) {
     Desktop desktop(Desktop::kXvfb);
     REQUIRE_DESKTOP(desktop);
