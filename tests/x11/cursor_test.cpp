@@ -2,6 +2,8 @@
 // the server shows is read back through XFixes.
 #include "x11/event_log.h"
 
+#include "support/error_log.h"
+
 #include <climits>
 #include <cmath>
 
@@ -72,6 +74,32 @@ TEST_F(CursorTest, UnusableImagesGiveNoCursor) {
     TovuCursor* cursor = tovuCreateCursor(&good, 0, 0);
     EXPECT_NE(cursor, nullptr);
     tovuDestroyCursor(cursor);
+}
+
+// Xcursor takes at most 32767 pixels a side; what it refuses is reported, not silently lost.
+TEST_F(CursorTest, ImagesXcursorRefusesAreReported) {
+    struct Case {
+        int width, height;
+        bool created;
+    };
+    const Case cases[] = {{32768, 1, false}, {1, 32768, false}, {32767, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strf("%dx%d", c.width, c.height));
+        std::vector<unsigned char> pixels(static_cast<size_t>(c.width) * c.height * 4, 0xFF);
+        const TovuImage image{c.width, c.height, pixels.data()};
+        watchErrors();
+        TovuCursor* cursor = tovuCreateCursor(&image, 0, 0);
+        EXPECT_EQ(cursor != nullptr, c.created);
+        if (c.created) {
+            EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+        } else {
+            ASSERT_EQ(reportedErrors().size(), 1u) << describeErrors();
+            EXPECT_EQ(reportedErrors()[0].code, TOVU_PLATFORM_ERROR);
+            EXPECT_EQ(reportedErrors()[0].description, "X11: Failed to create cursor image");
+        }
+        tovuDestroyCursor(cursor);
+        tovuSetErrorCallback(nullptr);
+    }
 }
 
 TEST_F(CursorTest, StandardShapesUseTheirFontGlyphs) {
@@ -163,6 +191,25 @@ TEST_F(CursorTest, SetCursorPosTruncatesAndRecordsTheTarget) {
         EXPECT_EQ(y, c.targetY);
         EXPECT_TRUE(logOf({"cursor"}).empty());
     }
+}
+
+// Only the one motion a warp causes is swallowed: real motion to the window's origin, or to a
+// point the library warped to earlier, is reported.
+TEST_F(CursorTest, RealMotionToTheOriginAndToAnEarlierWarpTargetIsReported) {
+    gLog.clear();
+    movePointer(window_, 0, 0);
+    EXPECT_EQ(collect({"cursor"}, 1), (std::vector<std::string>{cursorEv(0, 0)}));
+
+    gLog.clear();
+    tovuSetCursorPos(window_, 200, 150);
+    XFlush(tovuGetX11Display());
+    pumpFor(200);
+    EXPECT_TRUE(logOf({"cursor"}).empty()) << "the warp's own motion";
+    movePointer(window_, 10, 10);
+    movePointer(window_, 200, 150);
+    EXPECT_EQ(collect({"cursor"}, 2),
+              (std::vector<std::string>{cursorEv(10, 10), cursorEv(200, 150)}));
+    EXPECT_FALSE(window_->x11.warpPending);
 }
 
 // Values a plain conversion to int would make undefined are clamped; nothing crashes.

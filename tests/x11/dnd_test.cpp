@@ -207,6 +207,22 @@ TEST_F(DndTest, DropOfThousandsOfEntries) {
     EXPECT_EQ(gDrops[0][4999], "/data/f\xC3\xBCnf 4999");
 }
 
+// A disabled cursor moves by deltas only; a drag position is absolute and is not fed into it.
+// The drop itself still arrives.
+TEST_F(DndTest, DragPositionWithDisabledCursorIsNotMotion) {
+    tovuSetInputMode(window_, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    double before[2] = {0, 0};
+    tovuGetCursorPos(window_, &before[0], &before[1]);
+    XClientMessageEvent finished{};
+    dropFromPeer("file:///tmp/disabled\r\n", &finished);
+    EXPECT_EQ(finished.data.l[1], 1);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"drop 1"}));
+    double after[2] = {-1, -1};
+    tovuGetCursorPos(window_, &after[0], &after[1]);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+}
+
 TEST_F(DndTest, RefusedConversionDeliversNothingAndFinishesWithFailure) {
     XClientMessageEvent finished{};
     dropFromPeer(nullptr, &finished);
