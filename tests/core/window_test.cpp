@@ -1,6 +1,7 @@
 // Window creation, destruction, properties and attributes on the fake backend.
 #include "core_fixture.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -326,6 +327,70 @@ TEST_F(WindowTest, SetWindowSizeRejectsNonPositiveSizesWithoutChangingAnything) 
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_EQ(std::memcmp(&full->videoMode, &before, sizeof(before)), 0);
     EXPECT_EQ(windowed->fake.width, 200);
+}
+
+// The largest window any backend holds: 32767 a side (16-bit signed coordinates) and 2^29
+// pixels (a four-byte buffer below 2 GiB). Beyond, the backends end the process or wrap.
+TEST_F(WindowTest, SizesBeyondWhatWindowSystemsHoldAreRejectedBeforeAnything) {
+    struct Case {
+        int width, height;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {32767, 16, true},     {16, 32767, true},     {32768, 16, false},
+        {16, 32768, false},    {65536, 100, false},   {65537, 100, false},
+        {32767, 16384, true},  {16384, 32767, true},  {32767, 16385, false},
+        {32768, 32768, false}, {32767, 32767, false}, {INT_MAX, INT_MAX, false},
+    };
+    TovuWindow* windowed = create(200, 100);
+    TovuWindow* full = create(640, 480, tovuGetPrimaryMonitor());
+    ASSERT_NE(windowed, nullptr);
+    ASSERT_NE(full, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        fake.calls.clear();
+        TovuWindow* created = tovuCreateWindow(c.width, c.height, "t", nullptr, nullptr);
+        EXPECT_EQ(created != nullptr, c.accepted);
+        EXPECT_EQ(fakeCalls("CreateWindow"), c.accepted ? 1 : 0);
+        if (!c.accepted) {
+            EXPECT_TRUE(reportedOnly(TOVU_INVALID_VALUE, "Invalid window size"));
+        }
+        tovuDestroyWindow(created);
+
+        for (TovuWindow* window : {windowed, full}) {
+            const TovuVidMode before = full->videoMode;
+            fake.calls.clear();
+            tovuSetWindowSize(window, c.width, c.height);
+            EXPECT_EQ(fakeCalls("SetWindowSize"), c.accepted ? 1 : 0);
+            if (!c.accepted) {
+                EXPECT_TRUE(reportedOnly(TOVU_INVALID_VALUE, "Invalid window size"));
+                EXPECT_EQ(std::memcmp(&full->videoMode, &before, sizeof(before)), 0);
+            }
+        }
+    }
+    EXPECT_TRUE(reportedNothing());
+}
+
+// Titles are cut at a character boundary: never inside a multi-byte sequence.
+TEST(Utf8Prefix, CutsAtCharacterBoundaries) {
+    struct Case {
+        const char* text;
+        size_t limit, expected;
+    };
+    const Case cases[] = {
+        {"abc", 3, 3},
+        {"abc", 10, 3},
+        {"abc", 2, 2},
+        {"", 0, 0},
+        {"a\xC3\xA9", 2, 1},  // é needs both its bytes
+        {"a\xC3\xA9", 3, 3},
+        {"\xE2\x82\xAC\xE2\x82\xAC", 5, 3},  // two euro signs
+        {"\xF0\x9F\x98\x80x", 3, 0},         // a four-byte character
+        {"\xF0\x9F\x98\x80x", 4, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(_tovuUtf8PrefixLength(c.text, c.limit), c.expected)
+            << '"' << c.text << "\" limit " << c.limit;
 }
 
 TEST_F(WindowTest, SetWindowSizeOfFullScreenWindowUpdatesDesiredMode) {

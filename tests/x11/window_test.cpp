@@ -901,6 +901,104 @@ TEST(WindowState, QueriesAreAnsweredLiveByTheServer) {
     }
 }
 
+// ---- arguments the server would answer with a fatal error ----------------------------------
+
+// Sizes beyond 16-bit coordinates are refused before any request (65536 would be a fatal
+// BadValue, 65537 a 1x1 window); titles are cut at a character boundary to what one request
+// carries (16 MiB would be a fatal BadLength).
+TEST(WindowLimits, SizesBeyondSixteenBitCoordinatesAreRefused) {
+    Desktop desktop(Desktop::kXvfb);
+    REQUIRE_DESKTOP(desktop);
+    X11Peer& peer = desktop.peer();
+    TovuWindow* window = createWindow(200, 100, "limits", {{TOVU_VISIBLE, 0}});
+    ASSERT_NE(window, nullptr);
+    const Window handle = tovuGetX11Window(window);
+
+    for (const auto& size : {std::pair{65536, 100}, std::pair{65537, 100}, std::pair{100, 32768}}) {
+        reportedErrors().clear();
+        tovuSetWindowSize(window, size.first, size.second);
+        peer.sync();
+        ASSERT_EQ(reportedErrors().size(), 1u) << describeErrors();
+        EXPECT_EQ(reportedErrors()[0].code, TOVU_INVALID_VALUE);
+        const XWindowAttributes attributes = peer.attributes(handle);
+        EXPECT_EQ(attributes.width, 200);
+        EXPECT_EQ(attributes.height, 100);
+    }
+    reportedErrors().clear();
+    tovuSetWindowSize(window, 32767, 16);
+    peer.sync();
+    EXPECT_EQ(peer.attributes(handle).width, 32767);
+    EXPECT_EQ(createWindow(32768, 32768, "huge"), nullptr);
+    ASSERT_EQ(reportedErrors().size(), 1u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_INVALID_VALUE);
+}
+
+TEST(WindowLimits, TitlesAreCutToWhatOneRequestCarries) {
+    // openbox, so that the EWMH name is written too.
+    Desktop desktop(Desktop::kXvfb, "openbox");
+    REQUIRE_DESKTOP(desktop);
+    X11Peer& peer = desktop.peer();
+    TovuWindow* window = createWindow(200, 100, "limits", {{TOVU_VISIBLE, 0}});
+    ASSERT_NE(window, nullptr);
+    const Window handle = tovuGetX11Window(window);
+
+    // 8 Mi two-byte characters: 16 MiB.
+    std::string title;
+    for (int i = 0; i < (8 << 20); i++) title += "\xC3\xA9";
+    long units = XExtendedMaxRequestSize(peer.display());
+    if (units == 0) units = XMaxRequestSize(peer.display());
+    const size_t limit = (static_cast<size_t>(units) * 4 - 64) / 4;
+    const size_t kept = limit & ~size_t{1};  // whole characters only
+    tovuSetWindowTitle(window, title.c_str());
+    peer.sync();
+    // Compared, not printed: the values are megabytes long.
+    const std::string stored = peer.bytes(handle, "_NET_WM_NAME");
+    EXPECT_EQ(stored.size(), kept);
+    EXPECT_TRUE(stored == title.substr(0, kept));
+    EXPECT_EQ(peer.property(handle, XA_WM_NAME).count, kept / 2) << "Latin-1: one byte each";
+
+    TovuWindow* titled = createWindow(100, 100, title.c_str(), {{TOVU_VISIBLE, 0}});
+    ASSERT_NE(titled, nullptr);
+    peer.sync();
+    EXPECT_EQ(peer.bytes(tovuGetX11Window(titled), "_NET_WM_NAME").size(), kept);
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+}
+
+// Without RandR the library uses none of its requests: Xlib would print a complaint for each
+// extension it is asked to use but the server lacks, and the library never prints.
+TEST(WindowCreation, WithoutRandrNothingIsPrinted) {
+    XServer server = XServer::xvfb(1280, 1024, {"-extension", "RANDR"});
+    ASSERT_TRUE(server.ok());
+    server.makeDefault();
+    char path[] = "/tmp/tovu-stderr-XXXXXX";
+    const int capture = mkstemp(path);
+    ASSERT_GE(capture, 0);
+    fflush(stderr);
+    const int saved = dup(2);
+    dup2(capture, 2);
+
+    const bool initialized = tovuInit();
+    TovuWindow* window = initialized ? createWindow(100, 100, "no randr") : nullptr;
+    if (window) {
+        eventually([] { return false; }, 0.3);
+        tovuDestroyWindow(window);
+    }
+    tovuTerminate();
+
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string printed(4096, '\0');
+    const ssize_t length = pread(capture, printed.data(), printed.size(), 0);
+    printed.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    close(capture);
+    unlink(path);
+
+    EXPECT_TRUE(initialized);
+    EXPECT_NE(window, nullptr);
+    EXPECT_EQ(printed, "");
+}
+
 // ---- creation refused by the server --------------------------------------------------------
 
 TEST(WindowCreation, RefusedWindowFailsCleanly) {
