@@ -2,6 +2,7 @@
 // runs no further callback for it and tells the backend the window is gone.
 #include "core_fixture.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -11,16 +12,26 @@ using Calls = std::vector<std::string>;
 std::vector<std::string> seen;
 TovuWindow* destroyed = nullptr;
 
+// Records that a callback ran; for the callbacks that must not run once the window is gone.
+constexpr auto note = [](TovuWindow*, auto...) { seen.push_back("late callback"); };
+
 // Destroys the window it is called for; set as any callback (captureless generic lambdas
-// convert to every callback type).
+// convert to every callback type). The freed record's memory is then taken back (the heap
+// hands a block of the same size out again) with every slot naming `note`, so that a later use
+// of the freed record shows as a late callback even without a memory checker.
+void* reused = nullptr;
 constexpr auto destroyIt = [](TovuWindow* window, auto...) {
     seen.push_back("destroying");
     destroyed = window;
     tovuDestroyWindow(window);
+    auto* record = static_cast<TovuWindow*>(std::calloc(1, sizeof(TovuWindow)));
+    TovuWindowCallbacks& c = record->callbacks;
+    c.pos = note, c.size = note, c.close = note, c.refresh = note, c.focus = note;
+    c.iconify = note, c.fbsize = note, c.mouseButton = note, c.cursorPos = note;
+    c.cursorEnter = note, c.scroll = note, c.key = note, c.character = note;
+    c.charMods = note, c.drop = note;
+    reused = record;
 };
-
-// Records that a callback ran; for the callbacks that must not run once the window is gone.
-constexpr auto note = [](TovuWindow*, auto...) { seen.push_back("late callback"); };
 
 void setEveryCallback(TovuWindow* window) {
     tovuSetWindowPosCallback(window, note);
@@ -124,6 +135,8 @@ TEST_F(CallbackDestroysWindowTest, EveryIntakeReportsTheWindowGoneAndStopsThere)
         ASSERT_NE(window, nullptr);
         c.arm(window);
         EXPECT_FALSE(c.intake(window));
+        std::free(reused);
+        reused = nullptr;
         EXPECT_EQ(destroyed, window);
         Calls expected(c.earlier, "late callback");
         expected.push_back("destroying");
@@ -180,6 +193,8 @@ TEST_F(CallbackDestroysWindowTest, NestedIntakeCallsEachLearnOfTheDestruction) {
         window, [](TovuWindow* w, int, int) { innerAlive = _tovuInputWindowSize(w, 1, 1); });
     tovuSetWindowSizeCallback(window, destroyIt);
     EXPECT_FALSE(_tovuInputWindowPos(window, 0, 0));
+    std::free(reused);
+    reused = nullptr;
     EXPECT_FALSE(innerAlive);
     EXPECT_EQ(_tovu.callbackGuards, nullptr);
 }

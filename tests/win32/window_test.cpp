@@ -2,6 +2,7 @@
 // changes and the callbacks they produce.
 #include "win32/window_fixture.h"
 
+#include <cstdlib>
 #include <cwchar>
 
 using namespace tovutest;
@@ -200,6 +201,113 @@ TEST_F(WindowTest, PositionAndSizeChangesReachWindowAndCallbacks) {
         if (gEvents[i].type != Ev::Size) continue;
         ASSERT_GT(i, 0u);
         EXPECT_EQ(gEvents[i - 1].type, Ev::FbSize);
+    }
+}
+
+// The same table as on X11: set, get, the position callback and the native client origin all
+// speak the client area's upper-left corner in screen coordinates.
+TEST_F(WindowTest, ClientAreaPositionEverywhere) {
+    TovuWindow* window = create({}, 200, 150);
+    ASSERT_NE(window, nullptr);
+    pumpFor(100);
+    for (const POINT target : {POINT{100, 120}, POINT{300, 45}, POINT{620, 400}}) {
+        SCOPED_TRACE(std::to_string(target.x) + "," + std::to_string(target.y));
+        gEvents.clear();
+        tovuSetWindowPos(window, target.x, target.y);
+        int x = 0, y = 0;
+        EXPECT_TRUE(pumpUntil([&] {
+            tovuGetWindowPos(window, &x, &y);
+            const auto moves = eventsOf(Ev::Pos);
+            return x == target.x && y == target.y && !moves.empty() && moves.back().a == target.x &&
+                   moves.back().b == target.y;
+        })) << x
+            << "," << y;
+        POINT origin = {0, 0};
+        ClientToScreen(handleOf(window), &origin);
+        EXPECT_EQ(origin.x, target.x);
+        EXPECT_EQ(origin.y, target.y);
+    }
+}
+
+namespace {
+
+int after;
+TovuWindow* destroyed;
+void* reused;
+constexpr auto late = [](TovuWindow*, auto...) { after++; };
+
+// Destroys the window, then takes the freed record's memory back (the heap hands a block of
+// the same size out again) with every callback slot naming `late`: a later use of the freed
+// record then shows as a late callback instead of going unseen.
+constexpr auto destroyIt = [](TovuWindow* w, auto...) {
+    destroyed = w;
+    tovuDestroyWindow(w);
+    auto* record = static_cast<TovuWindow*>(calloc(1, sizeof(TovuWindow)));
+    TovuWindowCallbacks& c = record->callbacks;
+    c.pos = late, c.size = late, c.close = late, c.refresh = late, c.focus = late;
+    c.iconify = late, c.fbsize = late, c.mouseButton = late, c.cursorPos = late;
+    c.cursorEnter = late, c.scroll = late, c.key = late, c.character = late;
+    c.charMods = late, c.drop = late;
+    reused = record;
+};
+
+}  // namespace
+
+// A callback may destroy its window in the middle of any message, also where one message
+// makes several intake calls: nothing after it runs for the freed window.
+TEST_F(WindowTest, CallbacksMayDestroyTheirWindowInAnyMessage) {
+    struct Case {
+        const char* name;
+        void (*arm)(TovuWindow*);
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        // Shift's release releases both Shift keys: two intake calls.
+        {"key, both shifts released", [](TovuWindow* w) { tovuSetKeyCallback(w, destroyIt); },
+         WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001)},
+        {"key, Print Screen pressed and released",
+         [](TovuWindow* w) { tovuSetKeyCallback(w, destroyIt); }, WM_KEYUP, VK_SNAPSHOT,
+         static_cast<LPARAM>(0xC1370001)},
+        // Framebuffer size, then window size.
+        {"framebuffer size", [](TovuWindow* w) { tovuSetFramebufferSizeCallback(w, destroyIt); },
+         WM_SIZE, SIZE_RESTORED, MAKELPARAM(123, 45)},
+        // The first motion also reports the cursor entering.
+        {"cursor position", [](TovuWindow* w) { tovuSetCursorPosCallback(w, destroyIt); },
+         WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)},
+        {"character", [](TovuWindow* w) { tovuSetCharModsCallback(w, destroyIt); }, WM_CHAR, 'x',
+         0},
+        {"refresh", [](TovuWindow* w) { tovuSetWindowRefreshCallback(w, destroyIt); }, WM_PAINT, 0,
+         0},
+        {"close", [](TovuWindow* w) { tovuSetWindowCloseCallback(w, destroyIt); }, WM_CLOSE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TovuWindow* window = create({0, 1, 1, 0, 0}, 200, 150);
+        ASSERT_NE(window, nullptr);
+        const HWND handle = handleOf(window);
+        // Both Shift keys down, so that their release has two reports to make.
+        _tovuInputKey(window, TOVU_KEY_LEFT_SHIFT, 0x2A, TOVU_PRESS, 0);
+        _tovuInputKey(window, TOVU_KEY_RIGHT_SHIFT, 0x36, TOVU_PRESS, 0);
+        for (auto* set : {+[](TovuWindow* w) { tovuSetKeyCallback(w, late); },
+                          +[](TovuWindow* w) { tovuSetCharCallback(w, late); },
+                          +[](TovuWindow* w) { tovuSetCharModsCallback(w, late); },
+                          +[](TovuWindow* w) { tovuSetWindowSizeCallback(w, late); },
+                          +[](TovuWindow* w) { tovuSetFramebufferSizeCallback(w, late); },
+                          +[](TovuWindow* w) { tovuSetCursorEnterCallback(w, late); },
+                          +[](TovuWindow* w) { tovuSetCursorPosCallback(w, late); }})
+            set(window);
+        after = 0;
+        destroyed = nullptr;
+        c.arm(window);
+        SendMessageW(handle, c.message, c.wParam, c.lParam);
+        free(reused);
+        EXPECT_EQ(destroyed, window);
+        EXPECT_EQ(after, 0) << "a callback ran for the destroyed window";
+        EXPECT_FALSE(IsWindow(handle));
+        EXPECT_EQ(_tovu.windowListHead, nullptr);
+        pumpFor(20);
     }
 }
 
