@@ -22,13 +22,25 @@ constexpr int kRecreateWindow = 1;
 constexpr UINT kCopyGlobalData = 0x0049;
 constexpr UINT kFilteredMessages[] = {WM_DROPFILES, WM_COPYDATA, kCopyGlobalData};
 
-// Owner of a string from _tovuWideFromUTF8Win32.
-struct WideString {
-    wchar_t* text;
-    explicit WideString(const char* utf8) : text(_tovuWideFromUTF8Win32(utf8)) {}
-    ~WideString() { _tovuFree(text); }
-    WideString(const WideString&) = delete;
-    WideString& operator=(const WideString&) = delete;
+// Longest title kept, in UTF-8 bytes; a longer one is cut at a character boundary. Wine hands
+// titles to X11 properties, and under Wine a title of a few MiB stalls window creation for
+// minutes; 32 KiB stays within one X request in any encoding even without BIG-REQUESTS.
+constexpr size_t kMaxTitleBytes = 32 * 1024;
+
+// A window title as UTF-16, cut to kMaxTitleBytes; null when it cannot be converted.
+struct WideTitle {
+    wchar_t* text = nullptr;
+    explicit WideTitle(const char* utf8) {
+        const int length = static_cast<int>(_tovuUtf8PrefixLength(utf8, kMaxTitleBytes));
+        const int count =
+            length ? MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0) : 0;
+        if (length && !count) return;
+        text = static_cast<wchar_t*>(_tovuCalloc(static_cast<size_t>(count) + 1, sizeof(wchar_t)));
+        if (text && count) MultiByteToWideChar(CP_UTF8, 0, utf8, length, text, count);
+    }
+    ~WideTitle() { _tovuFree(text); }
+    WideTitle(const WideTitle&) = delete;
+    WideTitle& operator=(const WideTitle&) = delete;
 };
 
 HINSTANCE processModule() {
@@ -109,7 +121,7 @@ bool _tovuCreateNativeWindowWin32(TovuWindow* window, const TovuWndConfig* wndco
     }
 
     {
-        const WideString title(wndconfig->title);
+        const WideTitle title(wndconfig->title);
         if (!title.text) {
             _tovuInputError(TOVU_PLATFORM_ERROR, "Win32: Failed to convert window title to UTF-16");
             return false;
@@ -207,7 +219,7 @@ void _tovuLeaveFullScreenWin32(TovuWindow* window) {
 }
 
 void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
-    const WideString wide(title);
+    const WideTitle wide(title);
     if (!wide.text) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "Win32: Failed to convert window title to UTF-16");
         return;

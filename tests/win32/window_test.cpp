@@ -157,6 +157,28 @@ TEST_F(WindowTest, TitleRoundTripsThroughUtf16) {
     EXPECT_TRUE(gErrors.empty());
 }
 
+// A 16 MiB title (which stalls window creation under Wine for minutes) is cut at a character
+// boundary to 32 KiB of UTF-8, at creation and when set.
+TEST_F(WindowTest, LongTitlesAreCutAtACharacterBoundary) {
+    std::string title = "a";
+    while (title.size() < (16u << 20)) title += "\xC3\xA9";
+    // Byte 32768 is the second byte of an e-acute: the cut keeps "a" and 16383 of them.
+    constexpr int kKeptUnits = 1 + 16383;
+    TovuWindow* window = create({0, 1, 1, 0, 1}, 200, 100, title.c_str());
+    ASSERT_NE(window, nullptr);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "created" : "set");
+        std::vector<wchar_t> text(kKeptUnits + 16);
+        EXPECT_EQ(GetWindowTextW(handleOf(window), text.data(), static_cast<int>(text.size())),
+                  kKeptUnits);
+        EXPECT_EQ(text[0], L'a');
+        EXPECT_EQ(text[kKeptUnits - 1], L'\u00E9');
+        tovuSetWindowTitle(window, "short");
+        tovuSetWindowTitle(window, title.c_str());
+    }
+    EXPECT_TRUE(gErrors.empty());
+}
+
 TEST_F(WindowTest, PositionAndSizeChangesReachWindowAndCallbacks) {
     TovuWindow* window = create();
     ASSERT_NE(window, nullptr);
