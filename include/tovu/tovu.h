@@ -531,9 +531,8 @@ typedef struct TovuImage {
  * thread where the error happened, inside the failing call, before that call returns. */
 typedef void (*TovuErrorFun)(int code, const char* description);
 /** Window-position callback: the window was moved; `x` and `y` are its new position in screen
- * coordinates, the upper-left corner of the client area (on X11 the values the server's
- * notice carries: relative to the window manager's frame when the window is inside one and
- * the notice is the server's own). */
+ * coordinates, the upper-left corner of the client area, on both platforms and whether or not
+ * a window manager put a frame around the window (the same point tovuGetWindowPos() answers). */
 typedef void (*TovuWindowPosFun)(TovuWindow* window, int x, int y);
 /** Window-size callback: the client area's new size in screen coordinates. On X11 it follows
  * the framebuffer-size callback of the same change. */
@@ -563,7 +562,8 @@ typedef void (*TovuMouseButtonFun)(TovuWindow* window, int button, int action, i
  * to the client area's upper-left corner, in screen coordinates (whole numbers on both
  * platforms). With @ref TOVU_CURSOR_DISABLED they are the virtual position, which changes by
  * the motion's deltas and has no bounds. On X11 it also follows the pointer while something
- * is dragged over the window. */
+ * is dragged over the window, except with @ref TOVU_CURSOR_DISABLED (a drag gives positions,
+ * not deltas). The motion caused by the library's own warp of the pointer is not reported. */
 typedef void (*TovuCursorPosFun)(TovuWindow* window, double x, double y);
 /** Cursor-enter callback: `entered` is @ref TOVU_TRUE when the cursor entered the client area,
  * @ref TOVU_FALSE when it left. */
@@ -859,9 +859,12 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  * @ref TOVU_REFRESH_RATE (colour depth first, then size, then rate), and puts the cursor at
  * the centre of the window. Without one the window is placed by the system and shown when
  * @ref TOVU_VISIBLE is set.
- * @param width The client area's width in screen coordinates, greater than 0.
- * @param height The client area's height in screen coordinates, greater than 0.
- * @param title The title in UTF-8; not `NULL` (may be empty).
+ * @param width The client area's width in screen coordinates, greater than 0 and at most
+ * 32767.
+ * @param height The client area's height in screen coordinates, greater than 0 and at most
+ * 32767; `width` × `height` at most 2^29 (a four-byte pixel buffer below 2 GiB).
+ * @param title The title in UTF-8; not `NULL` (may be empty). A title longer than the system
+ * carries is cut at a character boundary (see tovuSetWindowTitle()).
  * @param monitor The monitor for a full-screen window, or `NULL`.
  * @param share A window whose context shares its objects (textures, buffers, ...) with the
  * new one, or `NULL`.
@@ -869,7 +872,8 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  * tovuTerminate(), or `NULL` on an error.
  * @par Errors
  * - @ref TOVU_NOT_INITIALIZED.
- * - @ref TOVU_INVALID_VALUE — a size not above 0 ("Invalid window size"); a `NULL` title
+ * - @ref TOVU_INVALID_VALUE — a size not above 0 or beyond the limits above ("Invalid window
+ *   size"); a `NULL` title
  *   ("Invalid window title"); a version that does not exist ("Invalid OpenGL version 3.4",
  *   "Invalid OpenGL ES version 2.1"); a profile below OpenGL 3.2; forward compatibility below
  *   OpenGL 3.0.
@@ -924,7 +928,9 @@ TOVUAPI int tovuWindowShouldClose(TovuWindow* window);
  * The main thread.
  */
 TOVUAPI void tovuSetWindowShouldClose(TovuWindow* window, int value);
-/** Sets the window's title (on X11 also its icon name).
+/** Sets the window's title (on X11 also its icon name). A longer title is cut, at a UTF-8
+ * character boundary, to what the system carries: on X11 a quarter of the largest request the
+ * server takes (4 MiB with BIG-REQUESTS), on Windows 32 KiB.
  * @param window The window.
  * @param title The title in UTF-8, copied by the system; not `NULL`.
  * @par Errors
@@ -934,10 +940,9 @@ TOVUAPI void tovuSetWindowShouldClose(TovuWindow* window, int value);
  * The main thread.
  */
 TOVUAPI void tovuSetWindowTitle(TovuWindow* window, const char* title);
-/** Answers the window's position in screen coordinates. On Windows it is the client area's
- * upper-left corner. On X11 it is the position tovuSetWindowPos() takes: the upper-left
- * corner of the window manager's frame when the window is inside one, else of the client
- * area.
+/** Answers the window's position in screen coordinates: the upper-left corner of its client
+ * area, on both platforms and with or without a window manager's frame around it. It is the
+ * point tovuSetWindowPos() places and the position callback reports.
  * @param window The window.
  * @param xpos Where to write the x position, or `NULL`.
  * @param ypos Where to write the y position, or `NULL`.
@@ -977,7 +982,8 @@ TOVUAPI void tovuGetWindowSize(TovuWindow* window, int* width, int* height);
  * @param height The new height in screen coordinates, greater than 0.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid window size") for a size not
- * above 0; @ref TOVU_PLATFORM_ERROR when a full-screen window's video mode cannot be set.
+ * above 0 or beyond the limits of tovuCreateWindow(); @ref TOVU_PLATFORM_ERROR when a
+ * full-screen window's video mode cannot be set.
  * @par Thread
  * The main thread.
  */
@@ -1285,12 +1291,14 @@ TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double ypos);
  * image.
  * @param yhot The hot spot's y position in pixels from the image's top edge, inside the image.
  * @return The cursor, owned by the library and valid until tovuDestroyCursor() or
- * tovuTerminate(); `NULL` on an error, and also, without an error report, when the system
- * refuses the image.
+ * tovuTerminate(); `NULL` on an error, and on Windows also, without an error report, when the
+ * system refuses the image.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a `NULL` image or pixel pointer
  * ("Invalid image"), a width or height not above 0 ("Invalid image dimensions"), or a hot
- * spot outside the image ("Invalid cursor hotspot").
+ * spot outside the image ("Invalid cursor hotspot"); X11: @ref TOVU_PLATFORM_ERROR when the
+ * image is refused ("X11: Failed to create cursor image" for more than 32767 pixels a side,
+ * "X11: Failed to create cursor: " with the X error's text when the server refuses it).
  * @par Thread
  * The main thread.
  */
