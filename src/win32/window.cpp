@@ -32,8 +32,7 @@ struct WideTitle {
     wchar_t* text = nullptr;
     explicit WideTitle(const char* utf8) {
         const int length = static_cast<int>(_tovuUtf8PrefixLength(utf8, kMaxTitleBytes));
-        const int count =
-            length ? MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0) : 0;
+        const int count = length ? MultiByteToWideChar(CP_UTF8, 0, utf8, length, nullptr, 0) : 0;
         if (length && !count) return;
         text = static_cast<wchar_t*>(_tovuCalloc(static_cast<size_t>(count) + 1, sizeof(wchar_t)));
         if (text && count) MultiByteToWideChar(CP_UTF8, 0, utf8, length, text, count);
