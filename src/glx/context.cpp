@@ -86,6 +86,7 @@ bool _tovuCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
                         const TovuFbConfig* fbconfig) {
     Display* display = _tovu.x11.display;
     GLXContext share = ctxconfig->share ? ctxconfig->share->glx.context : nullptr;
+    _tovuProbeContextExtensions();
 
     GLXFBConfig native = nullptr;
     if (!selectGLXFBConfig(fbconfig, &native)) {

@@ -18,7 +18,10 @@ int fbConfigAttrib(GLXFBConfig config, int attrib) {
     return value;
 }
 
-bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
+TovuFbConfig* readGLXFBConfigs(unsigned int* count) {
+    *count = 0;
+    // Samples and sRGB are read only where the extension list names them.
+    _tovuProbeContextExtensions();
     // Chromium's GLX forwarding reports no window bit on configurations that work for windows.
     const char* vendor = glXGetClientString(_tovu.x11.display, GLX_VENDOR);
     const bool trustWindowBit = !vendor || std::strcmp(vendor, "Chromium") != 0;
@@ -26,13 +29,12 @@ bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
     int nativeCount = 0;
     const XOwner<GLXFBConfig> natives(
         glXGetFBConfigs(_tovu.x11.display, _tovu.x11.screen, &nativeCount));
-    if (!natives || nativeCount <= 0) {
-        _tovuInputError(TOVU_API_UNAVAILABLE, "GLX: No GLXFBConfigs returned");
-        return false;
-    }
+    if (!natives || nativeCount <= 0) return nullptr;
 
+    // Filled in place, then trimmed to what is used.
     std::unique_ptr<TovuFbConfig, CandidatesDeleter> candidates(
         static_cast<TovuFbConfig*>(_tovuCalloc(nativeCount, sizeof(TovuFbConfig))));
+    if (!candidates) return nullptr;
     unsigned int usable = 0;
 
     for (int i = 0; i < nativeCount; i++) {
@@ -59,11 +61,36 @@ bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
         if (_tovu.glx.ARB_multisample) c.samples = fbConfigAttrib(native, GLX_SAMPLES_ARB);
         if (_tovu.glx.ARB_framebuffer_sRGB)
             c.sRGB = fbConfigAttrib(native, GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB);
+        // The GLXFBConfig handles belong to the display and stay valid after the list is freed.
         c.handle = reinterpret_cast<uintptr_t>(native);
     }
 
-    // The GLXFBConfig handles belong to the display and stay valid after the list is freed.
-    const TovuFbConfig* chosen = _tovuChooseFBConfig(desired, candidates.get(), usable);
+    if (usable > 0 && usable < static_cast<unsigned int>(nativeCount)) {
+        auto* trimmed = static_cast<TovuFbConfig*>(_tovuCalloc(usable, sizeof(TovuFbConfig)));
+        if (trimmed) {
+            std::memcpy(trimmed, candidates.get(), usable * sizeof(TovuFbConfig));
+            candidates.reset(trimmed);
+        }
+    }
+    *count = usable;
+    return candidates.release();
+}
+
+bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
+    // Read once per connection: the server's list does not change while it is open.
+    if (!_tovu.glx.fbconfigs) {
+        unsigned int count = 0;
+        TovuFbConfig* configs = readGLXFBConfigs(&count);
+        if (!configs) {
+            _tovuInputError(TOVU_API_UNAVAILABLE, "GLX: No GLXFBConfigs returned");
+            return false;
+        }
+        _tovu.glx.fbconfigs = configs;
+        _tovu.glx.fbconfigCount = count;
+    }
+
+    const TovuFbConfig* chosen =
+        _tovuChooseFBConfig(desired, _tovu.glx.fbconfigs, _tovu.glx.fbconfigCount);
     if (!chosen) return false;
     *result = reinterpret_cast<GLXFBConfig>(chosen->handle);
     return true;

@@ -61,6 +61,14 @@ bool _tovuInitContextAPI(void) {
         return false;
     }
 
+    // The extension probes wait for the first context: reading the extension list loads the
+    // driver, and they can report nothing.
+    return true;
+}
+
+void _tovuProbeContextExtensions(void) {
+    if (_tovu.glx.extensionsProbed) return;
+    _tovu.glx.extensionsProbed = true;
     // Only what the extension list names is used: some drivers hand out entry points of
     // extensions they do not offer, and those may crash when called.
     for (const ExtensionProbe& probe : kProbes) {
@@ -72,10 +80,12 @@ bool _tovuInitContextAPI(void) {
         }
         _tovu.glx.*probe.flag = true;
     }
-    return true;
 }
 
 void _tovuTerminateContextAPI(void) {
+    _tovuFree(_tovu.glx.fbconfigs);
+    _tovu.glx.fbconfigs = nullptr;
+    _tovu.glx.fbconfigCount = 0;
     _tovuTerminateTLS();
 }
 

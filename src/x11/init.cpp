@@ -28,10 +28,10 @@ struct ScreenResourcesDeleter {
     void operator()(XRRScreenResources* resources) const { XRRFreeScreenResources(resources); }
 };
 
-// When each atom is interned:
-//   FirstCreated: created, before the extension probes (the ICCCM and Motif atoms);
+// How each atom is interned:
+//   FirstCreated, Created: created by the server where needed (the ICCCM and Motif atoms, then
+//                 the selection ones);
 //   Ewmh:         existing, kept only when the window manager lists it in _NET_SUPPORTED;
-//   Created:      created by the server where needed;
 //   Existing:     looked up only, None where no client ever created it.
 enum class Interning : unsigned char { FirstCreated, Ewmh, Created, Existing };
 
@@ -41,7 +41,7 @@ struct AtomEntry {
     Atom TovuLibraryX11::*field;
 };
 
-// Every atom the backend uses, in the order they are interned.
+// Every atom the backend uses, one row per atom field.
 constexpr AtomEntry atomTable[] = {
     {"WM_PROTOCOLS", Interning::FirstCreated, &TovuLibraryX11::WM_PROTOCOLS},
     {"WM_STATE", Interning::FirstCreated, &TovuLibraryX11::WM_STATE},
@@ -84,21 +84,41 @@ constexpr AtomEntry atomTable[] = {
 };
 static_assert(std::size(atomTable) == 35, "one row per atom field of TovuLibraryX11");
 
-// Interns the created or existing atoms of one stage in a single round trip.
-void internAtoms(Interning rule) {
-    char* names[std::size(atomTable)];
-    Atom atoms[std::size(atomTable)] = {};
+// The two atoms of EWMH detection, looked up with the table's existing ones.
+constexpr const char* kEwmhCheckNames[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"};
+constexpr size_t kAtomCount = std::size(atomTable) + std::size(kEwmhCheckNames);
+
+bool createsAtom(Interning rule) {
+    return rule == Interning::FirstCreated || rule == Interning::Created;
+}
+
+// Every atom the backend needs, in two round trips: one batch that creates, one that only looks
+// up (XInternAtoms sends a whole batch before it waits for the answers). The created atoms go
+// straight into their fields; the looked-up ones into `lookedUp`, by table row, followed by the
+// two EWMH detection atoms. None stands for an atom the server does not know.
+void internAtoms(Atom (&lookedUp)[kAtomCount]) {
+    char* names[kAtomCount];
+    Atom created[std::size(atomTable)] = {};
     int count = 0;
     for (const AtomEntry& entry : atomTable)
-        if (entry.rule == rule) names[count++] = const_cast<char*>(entry.name);
-
+        if (createsAtom(entry.rule)) names[count++] = const_cast<char*>(entry.name);
     // The result only says whether every atom exists; those that don't come back as None.
-    const Bool onlyIfExists = rule == Interning::Existing ? True : False;
-    XInternAtoms(_tovu.x11.display, names, count, onlyIfExists, atoms);
-
+    XInternAtoms(_tovu.x11.display, names, count, False, created);
     int i = 0;
     for (const AtomEntry& entry : atomTable)
-        if (entry.rule == rule) _tovu.x11.*entry.field = atoms[i++];
+        if (createsAtom(entry.rule)) _tovu.x11.*entry.field = created[i++];
+
+    Atom existing[kAtomCount] = {};
+    count = 0;
+    for (const AtomEntry& entry : atomTable)
+        if (!createsAtom(entry.rule)) names[count++] = const_cast<char*>(entry.name);
+    for (const char* name : kEwmhCheckNames) names[count++] = const_cast<char*>(name);
+    XInternAtoms(_tovu.x11.display, names, count, True, existing);
+    i = 0;
+    for (size_t row = 0; row < std::size(atomTable); row++)
+        lookedUp[row] = createsAtom(atomTable[row].rule) ? None : existing[i++];
+    for (size_t extra = 0; extra < std::size(kEwmhCheckNames); extra++)
+        lookedUp[std::size(atomTable) + extra] = existing[i++];
 }
 
 // The error handler that the application had, put back when the trap is released.
@@ -109,8 +129,8 @@ int trapXError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-Atom findSupportedAtom(std::span<const long> supported, const char* name) {
-    const Atom atom = XInternAtom(_tovu.x11.display, name, True);
+// The atom as looked up (None where the server does not know it), if the list names it.
+Atom findSupportedAtom(std::span<const long> supported, Atom atom) {
     if (atom == None) return None;
     for (const long item : supported)
         if (static_cast<Atom>(item) == atom) return atom;
@@ -119,10 +139,9 @@ Atom findSupportedAtom(std::span<const long> supported, const char* name) {
 
 // EWMH: a compliant window manager keeps a check window whose _NET_SUPPORTING_WM_CHECK names
 // itself; a root property naming a window that is gone is left over from one that has exited.
-void detectEwmhSupport(void) {
-    Display* display = _tovu.x11.display;
-    const Atom supportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    const Atom netSupported = XInternAtom(display, "_NET_SUPPORTED", True);
+void detectEwmhSupport(const Atom (&lookedUp)[kAtomCount]) {
+    const Atom supportingWmCheck = lookedUp[std::size(atomTable)];
+    const Atom netSupported = lookedUp[std::size(atomTable) + 1];
     if (supportingWmCheck == None || netSupported == None) return;
 
     // Any client can set these, in any format and length; a value of another shape is none.
@@ -145,9 +164,9 @@ void detectEwmhSupport(void) {
     const std::span<const long> supported =
         supportedList.items<32>(XA_ATOM).value_or(std::span<const long>());
 
-    for (const AtomEntry& entry : atomTable) {
-        if (entry.rule == Interning::Ewmh)
-            _tovu.x11.*entry.field = findSupportedAtom(supported, entry.name);
+    for (size_t row = 0; row < std::size(atomTable); row++) {
+        if (atomTable[row].rule == Interning::Ewmh)
+            _tovu.x11.*atomTable[row].field = findSupportedAtom(supported, lookedUp[row]);
     }
     _tovu.x11.ewmhSupported = true;
 }
@@ -172,7 +191,8 @@ bool initX11Extensions(void) {
     Display* display = _tovu.x11.display;
     auto& x11 = _tovu.x11;
 
-    internAtoms(Interning::FirstCreated);
+    Atom lookedUp[kAtomCount];
+    internAtoms(lookedUp);
 
     x11.vidmode.available =
         XF86VidModeQueryExtension(display, &x11.vidmode.eventBase, &x11.vidmode.errorBase);
@@ -216,9 +236,11 @@ bool initX11Extensions(void) {
     }
 
     buildKeyCodeTable();
-    detectEwmhSupport();
-    internAtoms(Interning::Created);
-    internAtoms(Interning::Existing);
+    detectEwmhSupport(lookedUp);
+    for (size_t row = 0; row < std::size(atomTable); row++) {
+        if (atomTable[row].rule == Interning::Existing)
+            _tovu.x11.*atomTable[row].field = lookedUp[row];
+    }
     return true;
 }
 
@@ -242,17 +264,17 @@ bool inputMethodStyleUsable(void) {
     return false;
 }
 
-void openInputMethod(void) {
-    if (!XSupportsLocale()) return;
-    XSetLocaleModifiers("");
+}  // namespace
+
+void _tovuOpenInputMethod(void) {
+    if (!_tovu.x11.inputMethodPending) return;
+    _tovu.x11.inputMethodPending = false;
     _tovu.x11.inputMethod = XOpenIM(_tovu.x11.display, nullptr, nullptr, nullptr);
     if (_tovu.x11.inputMethod && !inputMethodStyleUsable()) {
         XCloseIM(_tovu.x11.inputMethod);
         _tovu.x11.inputMethod = nullptr;
     }
 }
-
-}  // namespace
 
 void _tovuGrabXErrorHandler(void) {
     _tovu.x11.errorCode = Success;
@@ -294,7 +316,12 @@ int _tovuPlatformInit(void) {
     if (!initX11Extensions()) return false;
 
     createInvisibleCursor();
-    openInputMethod();
+    // The modifiers are taken from the environment now; the input method itself is opened by
+    // the first window (_tovuOpenInputMethod).
+    if (XSupportsLocale()) {
+        XSetLocaleModifiers("");
+        _tovu.x11.inputMethodPending = true;
+    }
 
     if (pipe2(_tovu.x11.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create the wake-up pipe: %s",

@@ -265,25 +265,18 @@ int tokenFromKeyCode(int keycode) {
 
 }  // namespace
 
-void buildKeyCodeTable(void) {
+void buildKeyCodeTableFrom(const XkbDescRec* desc) {
     short* keyCodes = _tovu.x11.keyCodes;
     for (int i = 0; i < 256; i++) keyCodes[i] = TOVU_KEY_UNKNOWN;
 
-    if (_tovu.x11.xkb.available) {
-        // Trapped: a server that refuses the request must not end the process.
-        _tovuGrabXErrorHandler();
-        XOwner<XkbDescRec, freeKeyboard> desc(
-            XkbGetKeyboard(_tovu.x11.display, XkbAllComponentsMask, XkbUseCoreKbd));
-        _tovuReleaseXErrorHandler();
-        // Without a description or its key names every key goes through its keysyms below.
-        if (desc && desc->names && desc->names->keys) {
-            for (int keycode = desc->min_key_code; keycode <= desc->max_key_code; keycode++) {
-                char name[XkbKeyNameLength + 1];
-                std::memcpy(name, desc->names->keys[keycode].name, XkbKeyNameLength);
-                name[XkbKeyNameLength] = '\0';
-                if (keycode >= 0 && keycode <= 255)
-                    keyCodes[keycode] = static_cast<short>(findXkbName(name));
-            }
+    // Without a description or its key names every key goes through its keysyms below.
+    if (desc && desc->names && desc->names->keys) {
+        for (int keycode = desc->min_key_code; keycode <= desc->max_key_code; keycode++) {
+            char name[XkbKeyNameLength + 1];
+            std::memcpy(name, desc->names->keys[keycode].name, XkbKeyNameLength);
+            name[XkbKeyNameLength] = '\0';
+            if (keycode >= 0 && keycode <= 255)
+                keyCodes[keycode] = static_cast<short>(findXkbName(name));
         }
     }
 
@@ -291,6 +284,21 @@ void buildKeyCodeTable(void) {
         if (keyCodes[keycode] < 0)
             keyCodes[keycode] = static_cast<short>(tokenFromKeyCode(keycode));
     }
+}
+
+void buildKeyCodeTable(void) {
+    XOwner<XkbDescRec, freeKeyboard> desc;
+    if (_tovu.x11.xkb.available) {
+        // Only the key-code range and the key names: asking for the whole keyboard would make
+        // the server compile a complete keymap. Trapped: a server that refuses the request must
+        // not end the process.
+        Display* display = _tovu.x11.display;
+        _tovuGrabXErrorHandler();
+        desc.reset(XkbGetMap(display, 0, XkbUseCoreKbd));
+        if (desc && XkbGetNames(display, XkbKeyNamesMask, desc.get()) != Success) desc.reset();
+        _tovuReleaseXErrorHandler();
+    }
+    buildKeyCodeTableFrom(desc.get());
 }
 
 int lookupKeyToken(int keycode) {

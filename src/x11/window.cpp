@@ -194,6 +194,7 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     // Xlib complains on standard error about a request to an extension the server lacks.
     if (_tovu.x11.randr.available) XRRSelectInput(display(), handle, RRScreenChangeNotifyMask);
 
+    _tovuOpenInputMethod();
     if (_tovu.x11.inputMethod) {
         window->x11.inputContext =
             XCreateIC(_tovu.x11.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,

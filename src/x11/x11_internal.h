@@ -16,9 +16,14 @@
 void _tovuGrabXErrorHandler(void);
 void _tovuReleaseXErrorHandler(void);
 void _tovuInputXError(int code, const char* message);
+// Opens the input method the first time a window needs one; later calls do nothing.
+void _tovuOpenInputMethod(void);
 
 // ---- keyboard (keyboard.cpp, keysym_unicode.cpp) ----
 void buildKeyCodeTable(void);
+// The table from a keyboard description holding the key-code range and the key names (or from
+// none: every key then through its keysyms).
+void buildKeyCodeTableFrom(const struct _XkbDesc* desc);
 int lookupKeyToken(int keycode);
 int modifiersFromState(unsigned int state);
 long long _tovuKeySym2Unicode(unsigned int keysym);

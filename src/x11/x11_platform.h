@@ -25,6 +25,7 @@ typedef struct __GLXcontextRec* GLXContext;
 typedef struct __GLXFBConfigRec* GLXFBConfig;
 
 struct TovuWindow;
+struct TovuFbConfig;
 
 // A value growing as the chunks of an incremental transfer come in; zero-terminated.
 struct TovuIncomingX11 {
@@ -40,6 +41,9 @@ struct TovuLibraryX11 {
     Cursor invisibleCursor;
     XContext windowContext;
     XIM inputMethod;
+    // The locale supports input methods and the first window has yet to open one: opening
+    // reads the locale's compose table, which only windows use.
+    bool inputMethodPending;
     bool ewmhSupported;
     int errorCode;
     char* clipboardString;
@@ -200,6 +204,14 @@ struct TovuLibraryGLX {
     bool ARB_create_context_robustness;
     bool EXT_create_context_es2_profile;
     bool ARB_context_flush_control;
+
+    // The extension list is read when the first context needs it: the first query of it makes
+    // the driver load, the costliest step of start-up.
+    bool extensionsProbed;
+    // The usable GLXFBConfigs, translated once for the life of the connection; the handles
+    // belong to the display. Null until the first window needs them.
+    TovuFbConfig* fbconfigs;
+    unsigned int fbconfigCount;
 };
 
 struct TovuContextGLX {

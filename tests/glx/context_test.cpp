@@ -88,6 +88,7 @@ protected:
         _tovuInitialized = true;
         watchErrors();
         ASSERT_TRUE(_tovuInitContextAPI());
+        _tovuProbeContextExtensions();
     }
 
     void TearDown() override {
@@ -114,6 +115,16 @@ protected:
 // ---- initialisation -------------------------------------------------------------------------
 
 TEST_F(GlxLayer, InitReadsVersionAndOnlyListedExtensions) {
+    // Start-up checks the version; the extension list waits for the first context.
+    _tovuTerminateContextAPI();
+    std::memset(&_tovu.glx, 0, sizeof(_tovu.glx));
+    ASSERT_TRUE(_tovuInitContextAPI());
+    EXPECT_FALSE(_tovu.glx.extensionsProbed);
+    EXPECT_FALSE(_tovu.glx.ARB_create_context);
+    EXPECT_EQ(_tovu.glx.glXCreateContextAttribsARB, nullptr);
+    _tovuProbeContextExtensions();
+    EXPECT_TRUE(_tovu.glx.extensionsProbed);
+
     EXPECT_EQ(_tovu.glx.versionMajor, 1);
     EXPECT_GE(_tovu.glx.versionMinor, 3);
     EXPECT_GT(_tovu.glx.errorBase, 0);
@@ -208,6 +219,95 @@ TEST_F(GlxLayer, ChosenConfigurationFollowsTheRequest) {
         EXPECT_TRUE(configAttrib(display, chosen, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT);
         EXPECT_TRUE(configAttrib(display, chosen, GLX_RENDER_TYPE) & GLX_RGBA_BIT);
     }
+}
+
+// The configurations are translated once and kept; the choice from the kept list must be the
+// one a fresh read of every configuration gives, for the first window and for every later one.
+TEST_F(GlxLayer, KeptConfigurationsChooseAsAFreshReadDoes) {
+    // The candidates as a fresh read makes them, straight from GLX.
+    auto freshCandidates = [&] {
+        std::vector<TovuFbConfig> list;
+        int count = 0;
+        GLXFBConfig* natives = glXGetFBConfigs(display, _tovu.x11.screen, &count);
+        for (int i = 0; i < count; i++) {
+            const GLXFBConfig n = natives[i];
+            if (configAttrib(display, n, GLX_VISUAL_ID) == 0 ||
+                !(configAttrib(display, n, GLX_RENDER_TYPE) & GLX_RGBA_BIT) ||
+                !(configAttrib(display, n, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT))
+                continue;
+            TovuFbConfig c{};
+            c.redBits = configAttrib(display, n, GLX_RED_SIZE);
+            c.greenBits = configAttrib(display, n, GLX_GREEN_SIZE);
+            c.blueBits = configAttrib(display, n, GLX_BLUE_SIZE);
+            c.alphaBits = configAttrib(display, n, GLX_ALPHA_SIZE);
+            c.depthBits = configAttrib(display, n, GLX_DEPTH_SIZE);
+            c.stencilBits = configAttrib(display, n, GLX_STENCIL_SIZE);
+            c.accumRedBits = configAttrib(display, n, GLX_ACCUM_RED_SIZE);
+            c.accumGreenBits = configAttrib(display, n, GLX_ACCUM_GREEN_SIZE);
+            c.accumBlueBits = configAttrib(display, n, GLX_ACCUM_BLUE_SIZE);
+            c.accumAlphaBits = configAttrib(display, n, GLX_ACCUM_ALPHA_SIZE);
+            c.auxBuffers = configAttrib(display, n, GLX_AUX_BUFFERS);
+            c.stereo = configAttrib(display, n, GLX_STEREO) ? 1 : 0;
+            c.doublebuffer = configAttrib(display, n, GLX_DOUBLEBUFFER) ? 1 : 0;
+            c.samples = configAttrib(display, n, GLX_SAMPLES_ARB);
+            c.sRGB = configAttrib(display, n, GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB);
+            c.handle = reinterpret_cast<uintptr_t>(n);
+            list.push_back(c);
+        }
+        if (natives) XFree(natives);
+        return list;
+    };
+    ASSERT_TRUE(_tovu.glx.ARB_multisample && _tovu.glx.ARB_framebuffer_sRGB);
+
+    struct Hints {
+        const char* what;
+        int red, green, blue, alpha, depth, stencil, accum, samples, srgb, doublebuffer;
+    };
+    constexpr int X = TOVU_DONT_CARE;
+    constexpr Hints kHints[] = {
+        {"defaults", 8, 8, 8, 8, 24, 8, 0, 0, 0, 1},
+        {"all don't care", X, X, X, X, X, X, X, X, 0, 1},
+        {"565, depth 16", 5, 6, 5, 0, 16, 0, 0, 0, 0, 1},
+        {"no alpha, no depth", 8, 8, 8, 0, 0, 0, 0, 0, 0, 1},
+        {"4 samples", 8, 8, 8, 8, 24, 8, 0, 4, 0, 1},
+        {"2 samples (none offers exactly)", 8, 8, 8, 8, 24, 8, 0, 2, 0, 1},
+        {"sRGB", 8, 8, 8, 8, 24, 8, 0, 0, 1, 1},
+        {"accumulation 16", 8, 8, 8, 8, 24, 8, 16, 0, 0, 1},
+        {"depth 32, stencil don't care", 8, 8, 8, 8, 32, X, 0, 0, 0, 1},
+        {"colour 10 bits", 10, 10, 10, 2, 24, 8, 0, 0, 0, 1},
+        {"single buffered", 8, 8, 8, 8, 24, 8, 0, 0, 0, 0},
+    };
+    for (int pass = 0; pass < 2; pass++) {
+        for (const Hints& h : kHints) {
+            SCOPED_TRACE(std::string(h.what) + (pass ? ", kept list" : ", first read"));
+            TovuFbConfig desired{};
+            desired.redBits = h.red;
+            desired.greenBits = h.green;
+            desired.blueBits = h.blue;
+            desired.alphaBits = h.alpha;
+            desired.depthBits = h.depth;
+            desired.stencilBits = h.stencil;
+            desired.accumRedBits = desired.accumGreenBits = desired.accumBlueBits =
+                desired.accumAlphaBits = h.accum;
+            desired.samples = h.samples;
+            desired.sRGB = h.srgb;
+            desired.doublebuffer = h.doublebuffer;
+
+            const std::vector<TovuFbConfig> fresh = freshCandidates();
+            const TovuFbConfig* expected = _tovuChooseFBConfig(
+                &desired, fresh.data(), static_cast<unsigned int>(fresh.size()));
+            GLXFBConfig chosen = nullptr;
+            const bool found = selectGLXFBConfig(&desired, &chosen);
+            ASSERT_EQ(found, expected != nullptr);
+            if (found) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(chosen), expected->handle);
+            }
+            // Kept from the first read on, one record per usable configuration.
+            ASSERT_NE(_tovu.glx.fbconfigs, nullptr);
+            EXPECT_EQ(_tovu.glx.fbconfigCount, fresh.size());
+        }
+    }
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 
 TEST_F(GlxLayer, SingleBufferingIsHonouredWhenOffered) {

@@ -233,6 +233,7 @@ Findings findings() {
                            x11.XdndAware,    x11.NET_WM_FULLSCREEN_MONITORS};
     std::memcpy(f.atoms, atoms, sizeof(atoms));
     std::memcpy(f.keyCodes, x11.keyCodes, sizeof(f.keyCodes));
+    _tovuOpenInputMethod();  // as the first window does
     f.inputMethod = x11.inputMethod != nullptr;
     return f;
 }
@@ -437,8 +438,13 @@ TEST_F(X11Init, LocaleIsTakenFromTheEnvironmentOnlyWhenStillC) {
         Backend backend;
         ASSERT_TRUE(backend.ok());
         EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), c.expected);
+        // Opened by the first window, not by initialisation: it reads the compose table.
+        EXPECT_TRUE(_tovu.x11.inputMethodPending);
+        EXPECT_EQ(_tovu.x11.inputMethod, nullptr);
+        _tovuOpenInputMethod();
         // Xlib's built-in input method serves a UTF-8 locale with the plain style.
         EXPECT_NE(_tovu.x11.inputMethod, nullptr);
+        EXPECT_FALSE(_tovu.x11.inputMethodPending);
     }
     std::setlocale(LC_CTYPE, saved.c_str());
     unsetenv("LC_CTYPE");

@@ -214,9 +214,10 @@ TEST_F(InputMethodTest, KeysHandedBackByTheServerGiveOneKeyEventAndTheirCharacte
     ASSERT_EQ(run("setxkbmap de"), 0);
     ASSERT_TRUE(ibus_->setEngine(display(), "xkb:de::deu"));
     startLibrary();
-    ASSERT_TRUE(usesIbus()) << "Xlib fell back to its built-in input method";
+    // The first window opens the input method.
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(usesIbus()) << "Xlib fell back to its built-in input method";
     ASSERT_NE(window->x11.inputContext, nullptr);
 
     const TypedKey cases[] = {
@@ -252,9 +253,10 @@ TEST_F(InputMethodTest, TextCommittedByTheServerArrivesOnce) {
     ASSERT_EQ(run("setxkbmap us -variant intl"), 0);
     ASSERT_TRUE(ibus_->setEngine(display(), "xkb:us:intl:eng"));
     startLibrary();
-    ASSERT_TRUE(usesIbus()) << "Xlib fell back to its built-in input method";
+    // The first window opens the input method.
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(usesIbus()) << "Xlib fell back to its built-in input method";
     ASSERT_NE(window->x11.inputContext, nullptr);
 
     run("xdotool key dead_acute");

@@ -124,6 +124,70 @@ TEST_F(Keyboard, WholeTableIsTheSameUnderEveryLayoutWithXkb) {
     for (int code = 0; code < 8; code++) EXPECT_EQ(_tovu.x11.keyCodes[code], TOVU_KEY_UNKNOWN);
 }
 
+// The table is built from the key-code range and the key names alone; it must be the table
+// that the whole keyboard description (every Xkb component, the server compiling a complete
+// keymap) gives, under several layouts and with both key-code sets.
+void expectSameTableAsFromWholeKeyboard(const std::string& displayName) {
+    short cheap[256];
+    std::memcpy(cheap, _tovu.x11.keyCodes, sizeof(cheap));
+    XkbDescPtr whole = XkbGetKeyboard(_tovu.x11.display, XkbAllComponentsMask, XkbUseCoreKbd);
+    ASSERT_NE(whole, nullptr);
+    buildKeyCodeTableFrom(whole);
+    XkbFreeKeyboard(whole, 0, True);
+    for (int code = 0; code < 256; code++)
+        EXPECT_EQ(cheap[code], _tovu.x11.keyCodes[code]) << "key code " << code;
+    // Not vacuous: the named keys did come from their names.
+    const auto codes = keyCodesByName(displayName);
+    ASSERT_TRUE(codes.count("AD01") && codes.count("LSGT"));
+    EXPECT_EQ(cheap[codes.at("AD01")], TOVU_KEY_Q);
+    EXPECT_EQ(cheap[codes.at("LSGT")], TOVU_KEY_NON_US_1);
+}
+
+TEST_F(Keyboard, KeyNamesAloneGiveTheTableOfTheWholeKeyboard) {
+    // evdev key codes under three layouts, then the xfree86 key codes.
+    const char* setups[] = {"us", "fr", "de", "-rules base -model pc105 -layout us",
+                            "-rules base -model pc105 -layout de"};
+    for (const char* setup : setups) {
+        SCOPED_TRACE(setup);
+        layout(setup);
+        startBackend();
+        ASSERT_TRUE(_tovu.x11.xkb.available);
+        expectSameTableAsFromWholeKeyboard(server_->display());
+        stopBackend();
+    }
+    // The two key-code sets really differ: the right Control key moved.
+    layout("-rules base -model pc105 -layout us");
+    const auto xfree86 = keyCodesByName(server_->display());
+    layout("-rules evdev -model pc105 -layout us");
+    const auto evdev = keyCodesByName(server_->display());
+    EXPECT_NE(xfree86.at("RCTL"), evdev.at("RCTL"));
+}
+
+TEST(KeyboardOnXorg, KeyNamesAloneGiveTheTableOfTheWholeKeyboard) {
+    XServer xorg = XServer::xorgTwoMonitors();
+    if (!xorg.ok()) GTEST_SKIP() << "Xorg with the dummy driver is not available";
+    tovuSetErrorCallback(ignoreError);
+    const char* savedDisplay = getenv("DISPLAY");
+    const std::string previous = savedDisplay ? savedDisplay : "";
+    xorg.makeDefault();
+    // Xorg's own key codes, as it starts without evdev rules, and the evdev ones.
+    for (const char* setup :
+         {"-rules base -model pc105 -layout us", "-rules evdev -model pc105 -layout fr"}) {
+        SCOPED_TRACE(setup);
+        ASSERT_EQ(runOn(xorg.display(), std::string("setxkbmap ") + setup), 0);
+        std::memset(&_tovu, 0, sizeof(_tovu));
+        ASSERT_TRUE(_tovuPlatformInit());
+        expectSameTableAsFromWholeKeyboard(xorg.display());
+        _tovuPlatformTerminate();
+        std::memset(&_tovu, 0, sizeof(_tovu));
+    }
+    if (previous.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", previous.c_str(), 1);
+    tovuSetErrorCallback(nullptr);
+}
+
 TEST_F(Keyboard, KeypadDigitsGiveDigitTokensWithNumLockOnAndOff) {
     const NamedCase keypad[] = {
         {"KP0", TOVU_KEY_KP_0},         {"KP1", TOVU_KEY_KP_1},

@@ -161,8 +161,9 @@ TEST_F(TextInputTest, InputMethodTextLongerThanTheBufferArrivesWhole) {
     }
     setenv("XCOMPOSEFILE", path, 1);
     startLibrary();
-    unlink(path);
+    // The first window opens the input method, which reads the compose file.
     TovuWindow* window = openWindow();
+    unlink(path);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->x11.inputContext, nullptr);
 
