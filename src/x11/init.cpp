@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -266,6 +267,16 @@ bool inputMethodStyleUsable(void) {
 
 }  // namespace
 
+// Xlib's modifiers ("@im=name@..."): an im name other than none or local (Xlib's own input
+// method, also taken when no name is given) is an input method server.
+bool namesInputMethodServer(const char* modifiers) {
+    if (!modifiers) return false;
+    const char* im = std::strstr(modifiers, "@im=");
+    if (!im) return false;
+    const std::string_view name(im + 4, std::strcspn(im + 4, "@"));
+    return !name.empty() && name != "none" && name != "local";
+}
+
 void _tovuOpenInputMethod(void) {
     if (!_tovu.x11.inputMethodPending) return;
     _tovu.x11.inputMethodPending = false;
@@ -284,8 +295,14 @@ void _tovuGrabXErrorHandler(void) {
 }
 
 void _tovuReleaseXErrorHandler(void) {
-    // Errors of the requests made under the trap arrive while it is still installed.
-    if (_tovu.x11.display) XSync(_tovu.x11.display, False);
+    // Errors of the requests made under the trap arrive while it is still installed. When the
+    // server has answered the last request Xlib sent (a request with a reply was the last
+    // one), every error before it has been handled already and the round trip is saved.
+    // Requests a library sends past Xlib (GLX over XCB) are not counted here: their callers
+    // wait for the server themselves before the release.
+    Display* display = _tovu.x11.display;
+    if (display && LastKnownRequestProcessed(display) != NextRequest(display) - 1)
+        XSync(display, False);
     // Back to what was there before: Xlib's default unless the application set its own.
     XSetErrorHandler(previousErrorHandler);
     previousErrorHandler = nullptr;
@@ -316,10 +333,10 @@ int _tovuPlatformInit(void) {
     if (!initX11Extensions()) return false;
 
     createInvisibleCursor();
-    // The modifiers are taken from the environment now; the input method itself is opened by
-    // the first window (_tovuOpenInputMethod).
+    // The modifiers are taken from the environment now; the input method itself is opened
+    // later (_tovuOpenInputMethod).
     if (XSupportsLocale()) {
-        XSetLocaleModifiers("");
+        _tovu.x11.inputMethodServer = namesInputMethodServer(XSetLocaleModifiers(""));
         _tovu.x11.inputMethodPending = true;
     }
 

@@ -129,6 +129,13 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
     return true;
 }
 
+void createInputContext(TovuWindow* window) {
+    const Window handle = window->x11.handle;
+    window->x11.inputContext =
+        XCreateIC(_tovu.x11.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                  XNClientWindow, handle, XNFocusWindow, handle, nullptr);
+}
+
 bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     const auto* visual = static_cast<const XVisualInfo*>(window->glx.visual);
     window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual->visual, AllocNone);
@@ -194,12 +201,11 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     // Xlib complains on standard error about a request to an extension the server lacks.
     if (_tovu.x11.randr.available) XRRSelectInput(display(), handle, RRScreenChangeNotifyMask);
 
-    _tovuOpenInputMethod();
-    if (_tovu.x11.inputMethod) {
-        window->x11.inputContext =
-            XCreateIC(_tovu.x11.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                      XNClientWindow, handle, XNFocusWindow, handle, nullptr);
-    }
+    if (_tovu.x11.inputMethodServer) _tovuOpenInputMethod();
+    if (_tovu.x11.inputMethod)
+        createInputContext(window);
+    else
+        window->x11.inputContextPending = _tovu.x11.inputMethodPending;
 
     window->x11.parent = _tovu.x11.root;
     _tovuPlatformGetWindowPos(window, &window->x11.xpos, &window->x11.ypos);
@@ -314,6 +320,13 @@ void leaveFullScreenOfLostMonitor(TovuWindow* window) {
     if (window->x11.fullScreen && !window->monitor) stopFullScreen(window);
 }
 
+void _tovuCreatePendingInputContext(TovuWindow* window) {
+    if (!window->x11.inputContextPending) return;
+    window->x11.inputContextPending = false;
+    _tovuOpenInputMethod();
+    if (_tovu.x11.inputMethod) createInputContext(window);
+}
+
 int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                               const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
     if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
@@ -339,7 +352,9 @@ void _tovuPlatformDestroyWindow(TovuWindow* window) {
 
     if (window->x11.handle) {
         // ICCCM: text we own would die with the window; the clipboard manager keeps it alive.
-        if (XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD) == window->x11.handle)
+        // Without text there is nothing to hand over, and no need to ask who owns it.
+        if (_tovu.x11.clipboardString &&
+            XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD) == window->x11.handle)
             handOverClipboard(window);
         XDeleteContext(display(), window->x11.handle, _tovu.x11.windowContext);
         XUnmapWindow(display(), window->x11.handle);

@@ -16,8 +16,13 @@
 void _tovuGrabXErrorHandler(void);
 void _tovuReleaseXErrorHandler(void);
 void _tovuInputXError(int code, const char* message);
+// Whether Xlib's locale modifiers name an input method server rather than Xlib's own method.
+bool namesInputMethodServer(const char* modifiers);
 // Opens the input method the first time a window needs one; later calls do nothing.
 void _tovuOpenInputMethod(void);
+// Gives a window whose input context was left for later its input context (opening the input
+// method first); does nothing for any other window.
+void _tovuCreatePendingInputContext(TovuWindow* window);
 
 // ---- keyboard (keyboard.cpp, keysym_unicode.cpp) ----
 void buildKeyCodeTable(void);

@@ -41,9 +41,13 @@ struct TovuLibraryX11 {
     Cursor invisibleCursor;
     XContext windowContext;
     XIM inputMethod;
-    // The locale supports input methods and the first window has yet to open one: opening
-    // reads the locale's compose table, which only windows use.
+    // The locale supports input methods and none has been opened yet. Xlib's own input method
+    // reads the locale's compose table as it opens (half a megabyte and several milliseconds),
+    // which only text input uses, so the first key press opens it. An input method server
+    // (named by the modifiers) must know a window's input context before its first key press,
+    // so the first window opens that one.
     bool inputMethodPending;
+    bool inputMethodServer;
     bool ewmhSupported;
     int errorCode;
     char* clipboardString;
@@ -157,6 +161,8 @@ struct TovuWindowX11 {
     Colormap colormap;
     Window handle;
     XIC inputContext;
+    bool inputContextPending;  // made at the window's first key press (the input method is not open
+                               // yet)
     bool overrideRedirect;
     int width, height;
     int xpos, ypos;  // the client area in root coordinates, as last reported

@@ -19,6 +19,12 @@ Fn realGLX(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
+void dropKeptConfigurations() {
+    _tovuFree(_tovu.glx.fbconfigs);
+    _tovu.glx.fbconfigs = nullptr;
+    _tovu.glx.fbconfigCount = 0;
+}
+
 }  // namespace
 
 extern "C" const char* glXGetClientString(Display* display, int name) {
@@ -60,6 +66,9 @@ TEST(GlxVendor, ChromiumConfigurationsWithoutWindowBitStayCandidates) {
         SCOPED_TRACE(c.what);
         claimChromium = c.chromium;
         hideWindowBit = c.hidden;
+        // Each case stands for a connection of its own: the translated list is kept for the
+        // life of one connection, so it is read again here.
+        dropKeptConfigurations();
         TovuFbConfig desired{};
         desired.redBits = desired.greenBits = desired.blueBits = desired.alphaBits = 8;
         desired.depthBits = 24;
@@ -73,6 +82,7 @@ TEST(GlxVendor, ChromiumConfigurationsWithoutWindowBitStayCandidates) {
         }
     }
     claimChromium = hideWindowBit = false;
+    dropKeptConfigurations();
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
     tovuSetErrorCallback(nullptr);
 }

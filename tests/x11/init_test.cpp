@@ -233,7 +233,7 @@ Findings findings() {
                            x11.XdndAware,    x11.NET_WM_FULLSCREEN_MONITORS};
     std::memcpy(f.atoms, atoms, sizeof(atoms));
     std::memcpy(f.keyCodes, x11.keyCodes, sizeof(f.keyCodes));
-    _tovuOpenInputMethod();  // as the first window does
+    _tovuOpenInputMethod();  // as the first key press does
     f.inputMethod = x11.inputMethod != nullptr;
     return f;
 }
@@ -398,6 +398,26 @@ TEST_F(X11Init, ErrorTrapCatchesFailedRequestsAndReportsThem) {
     _tovuReleaseXErrorHandler();
     EXPECT_EQ(_tovu.x11.errorCode, Success);
 
+    // The release waits for the server only when a request is still unanswered: an error
+    // caught while a later reply was awaited, and one of a request sent after a reply, are
+    // both the trap's, and the default handler (which ends the process) sees neither.
+    _tovuGrabXErrorHandler();
+    XFreeCursor(display, 0x7fffe);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, _tovu.x11.root, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    EXPECT_EQ(LastKnownRequestProcessed(display), NextRequest(display) - 1);
+    _tovuReleaseXErrorHandler();
+    EXPECT_EQ(_tovu.x11.errorCode, BadCursor);
+    _tovuGrabXErrorHandler();
+    XQueryTree(display, _tovu.x11.root, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    XDestroyWindow(display, 0x7ffff);
+    _tovuReleaseXErrorHandler();
+    EXPECT_EQ(_tovu.x11.errorCode, BadWindow);
+    EXPECT_EQ(currentErrorHandler(), builtin);
+
     // A second grab without a release must not leave the trap installed for good.
     _tovuGrabXErrorHandler();
     _tovuGrabXErrorHandler();
@@ -419,6 +439,28 @@ TEST_F(X11Init, TwoMonitorXorgHasWorkingGammaAndVidMode) {
     EXPECT_EQ(unexpectedErrors(), "");
 }
 
+// A server must be opened with the first window; Xlib's own method may wait for a key press.
+TEST(X11InputMethodModifiers, OnlyANamedServerCountsAsServer) {
+    const struct {
+        const char* modifiers;
+        bool server;
+    } cases[] = {
+        {nullptr, false},
+        {"", false},
+        {"@im=", false},
+        {"@im=none", false},
+        {"@im=local", false},
+        {"@im=ibus", true},
+        {"@im=fcitx@foo=bar", true},
+        {"@foo=bar@im=SCIM", true},
+        {"@foo=im=ibus", false},
+        {"@im=none@x=ibus", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(namesInputMethodServer(c.modifiers), c.server)
+            << (c.modifiers ? c.modifiers : "null");
+}
+
 TEST_F(X11Init, LocaleIsTakenFromTheEnvironmentOnlyWhenStillC) {
     startServer();
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
@@ -438,7 +480,7 @@ TEST_F(X11Init, LocaleIsTakenFromTheEnvironmentOnlyWhenStillC) {
         Backend backend;
         ASSERT_TRUE(backend.ok());
         EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), c.expected);
-        // Opened by the first window, not by initialisation: it reads the compose table.
+        // Opened by the first key press, not by initialisation: it reads the compose table.
         EXPECT_TRUE(_tovu.x11.inputMethodPending);
         EXPECT_EQ(_tovu.x11.inputMethod, nullptr);
         _tovuOpenInputMethod();

@@ -214,7 +214,6 @@ TEST_F(InputMethodTest, KeysHandedBackByTheServerGiveOneKeyEventAndTheirCharacte
     ASSERT_EQ(run("setxkbmap de"), 0);
     ASSERT_TRUE(ibus_->setEngine(display(), "xkb:de::deu"));
     startLibrary();
-    // The first window opens the input method.
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(usesIbus()) << "Xlib fell back to its built-in input method";
@@ -253,9 +252,10 @@ TEST_F(InputMethodTest, TextCommittedByTheServerArrivesOnce) {
     ASSERT_EQ(run("setxkbmap us -variant intl"), 0);
     ASSERT_TRUE(ibus_->setEngine(display(), "xkb:us:intl:eng"));
     startLibrary();
-    // The first window opens the input method.
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
+    // A server named by the modifiers is opened with the first window, so that it knows the
+    // window's input context before the first key press (a dead key here) reaches it.
     ASSERT_TRUE(usesIbus()) << "Xlib fell back to its built-in input method";
     ASSERT_NE(window->x11.inputContext, nullptr);
 

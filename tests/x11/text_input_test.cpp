@@ -27,6 +27,7 @@ protected:
     // Without an input method the window has no input context and characters come from the
     // keysym of each event.
     static void dropInputContext(TovuWindow* window) {
+        window->x11.inputContextPending = false;
         if (!window->x11.inputContext) return;
         XDestroyIC(window->x11.inputContext);
         window->x11.inputContext = nullptr;
@@ -85,8 +86,9 @@ TEST_F(TextInputTest, KeyEventsComeBeforeTheirCharacters) {
                       "-e 'keycode 97 = Cyrillic_zhe Cyrillic_ZHE'"),
                   0);
         pumpFor(200);
+        // The input context waits for the first key press.
         if (withIM)
-            ASSERT_NE(window->x11.inputContext, nullptr) << "Xlib's input method in C.UTF-8";
+            ASSERT_TRUE(window->x11.inputContextPending) << "Xlib's input method in C.UTF-8";
         else
             dropInputContext(window);
 
@@ -111,6 +113,9 @@ TEST_F(TextInputTest, KeyEventsComeBeforeTheirCharacters) {
             }
             expectKeyFirst();
         }
+        if (withIM) {
+            EXPECT_NE(window->x11.inputContext, nullptr);
+        }
         tovuTerminate();
     }
 }
@@ -121,13 +126,17 @@ TEST_F(TextInputTest, DeadKeyComposesWithTheNextKey) {
     startLibrary();
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->x11.inputContext, nullptr);
+    // The dead key is the window's first key press: it opens the input method and goes
+    // through it at once.
+    ASSERT_TRUE(window->x11.inputContextPending);
+    EXPECT_EQ(_tovu.x11.inputMethod, nullptr);
 
     run("xdotool key dead_acute");
     std::vector<std::string> keys = collect({"key"}, 2);
     EXPECT_EQ(keys, (std::vector<std::string>{keyEv(TOVU_KEY_APOSTROPHE, TOVU_PRESS),
                                               keyEv(TOVU_KEY_APOSTROPHE, TOVU_RELEASE)}));
     EXPECT_TRUE(logOf({"char"}).empty());
+    EXPECT_NE(window->x11.inputContext, nullptr);
 
     gLog.clear();
     run("xdotool key e");
@@ -161,17 +170,15 @@ TEST_F(TextInputTest, InputMethodTextLongerThanTheBufferArrivesWhole) {
     }
     setenv("XCOMPOSEFILE", path, 1);
     startLibrary();
-    // The first window opens the input method, which reads the compose file.
     TovuWindow* window = openWindow();
-    unlink(path);
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->x11.inputContext, nullptr);
-
+    // The first key press opens the input method, which reads the compose file.
     run("xdotool key dead_acute q");
     std::vector<std::string> chars = collect({"char "}, all.size());
     std::vector<std::string> wanted;
     for (char32_t c : all) wanted.push_back(charEv(c));
     EXPECT_EQ(chars, wanted);
+    unlink(path);
 }
 
 }  // namespace
