@@ -356,7 +356,7 @@ void _tovuPlatformDestroyWindow(TovuWindow* window) {
         if (_tovu.x11.clipboardString &&
             XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD) == window->x11.handle)
             handOverClipboard(window);
-        XDeleteContext(display(), window->x11.handle, _tovu.x11.windowContext);
+        forgetWindowHandle(window->x11.handle);
         XUnmapWindow(display(), window->x11.handle);
         XDestroyWindow(display(), window->x11.handle);
         window->x11.handle = 0;

@@ -70,6 +70,8 @@ int selectDisplayConnection(struct timeval* timeout);
 // Takes a full-screen window whose monitor was disconnected out of full screen (window.cpp).
 void leaveFullScreenOfLostMonitor(TovuWindow* window);
 TovuWindow* findWindowByHandle(Window handle);
+// Ends the association of an X window with its TovuWindow (the window is being destroyed).
+void forgetWindowHandle(Window handle);
 int readWmState(TovuWindow* window);
 // Sends a format-32 client message about the window to the root window, where the window
 // manager listens (EWMH: SubstructureNotify | SubstructureRedirect, no propagation).

@@ -48,6 +48,11 @@ struct TovuLibraryX11 {
     // so the first window opens that one.
     bool inputMethodPending;
     bool inputMethodServer;
+    // The window findWindowByHandle found last, forgotten when that window is destroyed.
+    struct {
+        Window handle;
+        TovuWindow* window;
+    } lastFound;
     bool ewmhSupported;
     int errorCode;
     char* clipboardString;

@@ -66,10 +66,21 @@ int selectDisplayConnection(struct timeval* timeout) {
 }
 
 TovuWindow* findWindowByHandle(Window handle) {
+    // Events come in runs for one window: the last window found answers without Xlib's
+    // context table and the display lock around it.
+    auto& last = _tovu.x11.lastFound;
+    if (handle != None && handle == last.handle) return last.window;
     XPointer window = nullptr;
     if (XFindContext(_tovu.x11.display, handle, _tovu.x11.windowContext, &window) != 0)
         return nullptr;
-    return reinterpret_cast<TovuWindow*>(window);
+    last.handle = handle;
+    last.window = reinterpret_cast<TovuWindow*>(window);
+    return last.window;
+}
+
+void forgetWindowHandle(Window handle) {
+    XDeleteContext(_tovu.x11.display, handle, _tovu.x11.windowContext);
+    if (_tovu.x11.lastFound.handle == handle) _tovu.x11.lastFound = {};
 }
 
 int readWmState(TovuWindow* window) {

@@ -216,6 +216,21 @@ TEST(WindowProperties, ProtocolsPidHintsAndSelections) {
         XFree(masks);
     }
     EXPECT_EQ(findWindowByHandle(handle), window);
+
+    // The lookup remembers the last window found: alternating windows, a window that is not
+    // the library's, and a destroyed window right after it was found all still answer right.
+    TovuWindow* other = tovuCreateWindow(64, 64, "other", nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window otherHandle = tovuGetX11Window(other);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(findWindowByHandle(otherHandle), other);
+        EXPECT_EQ(findWindowByHandle(handle), window);
+        EXPECT_EQ(findWindowByHandle(_tovu.x11.root), nullptr);
+    }
+    EXPECT_EQ(findWindowByHandle(otherHandle), other);
+    tovuDestroyWindow(other);
+    EXPECT_EQ(findWindowByHandle(otherHandle), nullptr);
+    EXPECT_EQ(findWindowByHandle(handle), window);
     tovuDestroyWindow(window);
     EXPECT_EQ(findWindowByHandle(handle), nullptr);
 }
