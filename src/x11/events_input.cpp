@@ -111,8 +111,8 @@ void emitInputMethodText(TovuWindow* window, XKeyEvent* event, int mods, bool pl
 }  // namespace
 
 void handleKeyPress(TovuWindow* window, XEvent* event) {
-    // Text input starts with the first key press: the input method is opened and the window's
-    // input context made now, before the press goes through them.
+    // A window that never had the focus gets its input context (and the input method is
+    // opened) with its first key press, before the press goes through them.
     _tovuCreatePendingInputContext(window);
     XKeyEvent* key = &event->xkey;
     const int keycode = static_cast<int>(key->keycode);

@@ -2,6 +2,9 @@
 #include "x11/x11_events.h"
 
 void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
+    // Key presses follow the focus: the input context is made before the first one comes.
+    if (event->type == FocusIn) _tovuCreatePendingInputContext(window);
+
     // Focus moves caused by grabs and ungrabs (a window manager's keyboard grab, for one) are
     // not focus changes of the window.
     if (event->mode != NotifyNormal) return;

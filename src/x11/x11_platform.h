@@ -43,7 +43,8 @@ struct TovuLibraryX11 {
     XIM inputMethod;
     // The locale supports input methods and none has been opened yet. Xlib's own input method
     // reads the locale's compose table as it opens (half a megabyte and several milliseconds),
-    // which only text input uses, so the first key press opens it. An input method server
+    // which only text input uses, so the first window to get the focus or a key press opens
+    // it. An input method server
     // (named by the modifiers) must know a window's input context before its first key press,
     // so the first window opens that one.
     bool inputMethodPending;
@@ -166,8 +167,8 @@ struct TovuWindowX11 {
     Colormap colormap;
     Window handle;
     XIC inputContext;
-    bool inputContextPending;  // made at the window's first key press (the input method is not open
-                               // yet)
+    // The input context waits for the window's first focus or key press (no input method yet).
+    bool inputContextPending;
     bool overrideRedirect;
     int width, height;
     int xpos, ypos;  // the client area in root coordinates, as last reported

@@ -233,7 +233,7 @@ Findings findings() {
                            x11.XdndAware,    x11.NET_WM_FULLSCREEN_MONITORS};
     std::memcpy(f.atoms, atoms, sizeof(atoms));
     std::memcpy(f.keyCodes, x11.keyCodes, sizeof(f.keyCodes));
-    _tovuOpenInputMethod();  // as the first key press does
+    _tovuOpenInputMethod();  // as a window's first focus does
     f.inputMethod = x11.inputMethod != nullptr;
     return f;
 }
@@ -480,7 +480,8 @@ TEST_F(X11Init, LocaleIsTakenFromTheEnvironmentOnlyWhenStillC) {
         Backend backend;
         ASSERT_TRUE(backend.ok());
         EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), c.expected);
-        // Opened by the first key press, not by initialisation: it reads the compose table.
+        // Opened by a window's first focus or key press, not by initialisation: it reads the
+        // compose table.
         EXPECT_TRUE(_tovu.x11.inputMethodPending);
         EXPECT_EQ(_tovu.x11.inputMethod, nullptr);
         _tovuOpenInputMethod();

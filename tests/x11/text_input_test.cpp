@@ -86,11 +86,8 @@ TEST_F(TextInputTest, KeyEventsComeBeforeTheirCharacters) {
                       "-e 'keycode 97 = Cyrillic_zhe Cyrillic_ZHE'"),
                   0);
         pumpFor(200);
-        // The input context waits for the first key press.
-        if (withIM)
-            ASSERT_TRUE(window->x11.inputContextPending) << "Xlib's input method in C.UTF-8";
-        else
-            dropInputContext(window);
+        // The input context waits for the window's first focus or key press.
+        if (!withIM) dropInputContext(window);
 
         for (const KeyCase& c : cases) {
             SCOPED_TRACE(std::string(c.keys) + (withIM ? " with IM" : " without IM"));
@@ -114,7 +111,7 @@ TEST_F(TextInputTest, KeyEventsComeBeforeTheirCharacters) {
             expectKeyFirst();
         }
         if (withIM) {
-            EXPECT_NE(window->x11.inputContext, nullptr);
+            EXPECT_NE(window->x11.inputContext, nullptr) << "Xlib's input method in C.UTF-8";
         }
         tovuTerminate();
     }
@@ -126,10 +123,10 @@ TEST_F(TextInputTest, DeadKeyComposesWithTheNextKey) {
     startLibrary();
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
-    // The dead key is the window's first key press: it opens the input method and goes
-    // through it at once.
-    ASSERT_TRUE(window->x11.inputContextPending);
-    EXPECT_EQ(_tovu.x11.inputMethod, nullptr);
+    // A window whose input context is still to be made when a key comes (one that never had
+    // the focus): the dead key makes it and goes through it at once.
+    dropInputContext(window);
+    window->x11.inputContextPending = true;
 
     run("xdotool key dead_acute");
     std::vector<std::string> keys = collect({"key"}, 2);
@@ -172,7 +169,7 @@ TEST_F(TextInputTest, InputMethodTextLongerThanTheBufferArrivesWhole) {
     startLibrary();
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
-    // The first key press opens the input method, which reads the compose file.
+    // The window's first focus or key press opens the input method, which reads the compose file.
     run("xdotool key dead_acute q");
     std::vector<std::string> chars = collect({"char "}, all.size());
     std::vector<std::string> wanted;
