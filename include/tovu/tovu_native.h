@@ -8,7 +8,8 @@
  * @brief The window system's own handles behind tovu's objects.
  *
  * Include it after the system headers that define the handle types: on Linux
- * `<X11/Xlib.h>`, `<X11/extensions/Xrandr.h>` and `<GL/glx.h>`; on Windows `<windows.h>`.
+ * `<X11/Xlib.h>`, `<X11/extensions/Xrandr.h>` and `<GL/glx.h>` (and `<EGL/egl.h>` for the
+ * EGL accessors); on Windows `<windows.h>`.
  * The Linux accessors exist only in the Linux build, the Windows ones only in the Windows
  * build.
  *
@@ -66,6 +67,8 @@ TOVUAPI HGLRC tovuGetWGLContext(TovuWindow* window);
 #else
 /* Linux build: X11 and GLX */
 /** @defgroup native_x11 Native handles: X11 and GLX
+ * On the Wayland backend each of these answers `NULL` or `None` and reports
+ * @ref TOVU_PLATFORM_ERROR.
  * @{ */
 /** Answers the library's connection to the X server. It is in Xlib's thread-safe mode. Events
  * the application takes out of its queue are lost to the library.
@@ -102,6 +105,64 @@ TOVUAPI RROutput tovuGetX11Monitor(TovuMonitor* monitor);
  * @ref TOVU_NOT_INITIALIZED.
  */
 TOVUAPI GLXContext tovuGetGLXContext(TovuWindow* window);
+/** @} */
+
+/* Linux build: Wayland and EGL */
+/** @defgroup native_wayland Native handles: Wayland and EGL
+ * The Linux library holds an X11 and a Wayland backend and chooses one in tovuInit(): the one
+ * `TOVU_PLATFORM` names (`x11` or `wayland`), else X11 when `DISPLAY` is set, else Wayland
+ * when `WAYLAND_DISPLAY` names a compositor that answers, else X11. The accessors of the
+ * backend not chosen answer `NULL` (or `None`) and report @ref TOVU_PLATFORM_ERROR. The EGL
+ * accessors are declared when `<EGL/egl.h>` was included first.
+ * @{ */
+struct wl_display;
+struct wl_surface;
+struct wl_output;
+/** Answers the library's connection to the Wayland compositor. Events the application
+ * dispatches from its default queue reach the library's listeners.
+ * @return The `wl_display`, valid until tovuTerminate(), or `NULL` when not initialised or
+ * when the X11 backend is active.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED, @ref TOVU_PLATFORM_ERROR.
+ */
+TOVUAPI struct wl_display* tovuGetWaylandDisplay(void);
+/** Answers the window's surface.
+ * @param window The window.
+ * @return The `wl_surface`, or `NULL` when not initialised or when the X11 backend is active.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED, @ref TOVU_PLATFORM_ERROR.
+ */
+TOVUAPI struct wl_surface* tovuGetWaylandWindow(TovuWindow* window);
+/** Answers the monitor's output.
+ * @param monitor The monitor.
+ * @return The `wl_output`, or `NULL` when not initialised or when the X11 backend is active.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED, @ref TOVU_PLATFORM_ERROR.
+ */
+TOVUAPI struct wl_output* tovuGetWaylandMonitor(TovuMonitor* monitor);
+#if defined(EGL_VERSION_1_0)
+/** Answers the EGL display the Wayland backend's contexts belong to.
+ * @return The `EGLDisplay`, or `EGL_NO_DISPLAY` when not initialised or when the X11 backend
+ * is active.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED, @ref TOVU_PLATFORM_ERROR.
+ */
+TOVUAPI EGLDisplay tovuGetEGLDisplay(void);
+/** Answers the window's EGL context.
+ * @param window The window, or `NULL` (then the answer is `EGL_NO_CONTEXT`).
+ * @return The `EGLContext`, or `EGL_NO_CONTEXT`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED, @ref TOVU_PLATFORM_ERROR.
+ */
+TOVUAPI EGLContext tovuGetEGLContext(TovuWindow* window);
+/** Answers the window's EGL surface.
+ * @param window The window, or `NULL` (then the answer is `EGL_NO_SURFACE`).
+ * @return The `EGLSurface`, or `EGL_NO_SURFACE`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED, @ref TOVU_PLATFORM_ERROR.
+ */
+TOVUAPI EGLSurface tovuGetEGLSurface(TovuWindow* window);
+#endif
 /** @} */
 #endif
 

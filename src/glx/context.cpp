@@ -170,5 +170,6 @@ void _tovuPlatformSwapInterval(int interval) {
 
 extern "C" TOVUAPI GLXContext tovuGetGLXContext(TovuWindow* window) {
     _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
+    _TOVU_REQUIRE_X11_OR_RETURN(nullptr);
     return window ? window->glx.context : nullptr;
 }

@@ -11,7 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "x11/x11_internal.h"
+#include "linux/linux_services.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The library's timer: monotonic clock where available, wall clock otherwise.
-#include "x11/x11_internal.h"
+#include "linux/linux_services.h"
 
 #include <sys/time.h>
 #include <time.h>

@@ -1,5 +1,5 @@
 // The per-thread current-context slot.
-#include "x11/x11_internal.h"
+#include "linux/linux_services.h"
 
 #include <pthread.h>
 

@@ -344,10 +344,12 @@ void _tovuRestoreVideoMode(TovuMonitor* monitor) {
 
 extern "C" TOVUAPI RRCrtc tovuGetX11Adapter(TovuMonitor* monitor) {
     _TOVU_REQUIRE_INIT_OR_RETURN(None);
+    _TOVU_REQUIRE_X11_OR_RETURN(None);
     return monitor->x11.crtc;
 }
 
 extern "C" TOVUAPI RROutput tovuGetX11Monitor(TovuMonitor* monitor) {
     _TOVU_REQUIRE_INIT_OR_RETURN(None);
+    _TOVU_REQUIRE_X11_OR_RETURN(None);
     return monitor->x11.output;
 }

@@ -500,10 +500,12 @@ int _tovuPlatformWindowVisible(TovuWindow* window) {
 
 extern "C" TOVUAPI Display* tovuGetX11Display(void) {
     _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
+    _TOVU_REQUIRE_X11_OR_RETURN(nullptr);
     return _tovu.x11.display;
 }
 
 extern "C" TOVUAPI Window tovuGetX11Window(TovuWindow* window) {
     _TOVU_REQUIRE_INIT_OR_RETURN(None);
+    _TOVU_REQUIRE_X11_OR_RETURN(None);
     return window->x11.handle;
 }

@@ -1,4 +1,4 @@
-// What the files of the Linux backend (X11, GLX, Linux services) offer one another.
+// What the files of the X11 backend (X11, GLX) offer one another.
 // Backend files include this instead of the core header: it brings in the X headers first.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <sys/time.h>
 
 #include "core/internal.h"
+#include "linux/linux_services.h"
 #include "x11/x11_property.h"
 
 // ---- connection and X error trap (init.cpp) ----
@@ -33,22 +34,12 @@ int lookupKeyToken(int keycode);
 int modifiersFromState(unsigned int state);
 long long _tovuKeySym2Unicode(unsigned int keysym);
 
-// ---- timer and current-context slot (src/linux/time.cpp, src/linux/tls.cpp) ----
-void _tovuInitTimer(void);
-bool _tovuInitTLS(void);
-void _tovuTerminateTLS(void);
-void _tovuSetCurrentContext(TovuWindow* window);
-
 // ---- GLX (src/glx/context.cpp) ----
 bool _tovuInitContextAPI(void);
 void _tovuTerminateContextAPI(void);
 bool _tovuCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
                         const TovuFbConfig* fbconfig);
 void _tovuDestroyContext(TovuWindow* window);
-
-// ---- joysticks (src/linux/joystick.cpp) ----
-bool _tovuInitJoysticks(void);
-void _tovuTerminateJoysticks(void);
 
 // ---- monitors and video modes (monitor.cpp) ----
 bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);

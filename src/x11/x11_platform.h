@@ -1,11 +1,9 @@
-// The Linux build's parts of the core records: X11, GLX, joysticks, timer and context slot.
-// Included by the core's internal header through TOVU_PLATFORM_HEADER. It names the X types it
+// The X11 and GLX parts of the core records, combined with the Wayland ones by
+// linux/linux_platform.h (the build's TOVU_PLATFORM_HEADER). It names the X types it
 // needs by the same typedefs Xlib, Xrandr and GLX use (repeating a typedef is allowed), so the
 // core compiles without any window-system header.
 #pragma once
 
-#include <pthread.h>
-#include <regex.h>
 #include <stdint.h>
 
 typedef unsigned long XID;
@@ -231,40 +229,11 @@ struct TovuContextGLX {
     void* visual;  // the XVisualInfo of the chosen GLXFBConfig; owned, freed with XFree
 };
 
-// ---- Linux and POSIX services -------------------------------------------------------------
-struct TovuTimerPOSIX {
-    bool monotonic;
-    double resolution;
-    uint64_t base;
-};
-
-struct TovuLinuxJoystick {
-    int present;
-    int fd;
-    float* axes;
-    int axisCount;
-    unsigned char* buttons;
-    int buttonCount;
-    char* name;
-    char* path;
-};
-
-struct TovuJoystickWatchLinux {
-    int inotify;
-    int watch;
-    regex_t regex;
-};
-
-#define TOVU_PLATFORM_LIBRARY_STATE       \
-    TovuLibraryX11 x11;                   \
-    TovuLibraryGLX glx;                   \
-    TovuTimerPOSIX timer;                 \
-    TovuLinuxJoystick joysticks[16];      \
-    TovuJoystickWatchLinux joystickWatch; \
-    pthread_key_t contextKey;             \
-    bool contextKeyCreated;
-#define TOVU_PLATFORM_WINDOW_STATE \
-    TovuWindowX11 x11;             \
+#define TOVU_X11_LIBRARY_STATE \
+    TovuLibraryX11 x11;        \
+    TovuLibraryGLX glx;
+#define TOVU_X11_WINDOW_STATE \
+    TovuWindowX11 x11;        \
     TovuContextGLX glx;
-#define TOVU_PLATFORM_MONITOR_STATE TovuMonitorX11 x11;
-#define TOVU_PLATFORM_CURSOR_STATE TovuCursorX11 x11;
+#define TOVU_X11_MONITOR_STATE TovuMonitorX11 x11;
+#define TOVU_X11_CURSOR_STATE TovuCursorX11 x11;

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,4 +295,53 @@ std::string outputOn(const std::string& display, const std::string& command) {
 
 bool haveProgram(const std::string& name) {
     return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+WaylandCompositor WaylandCompositor::westonHeadless(int width, int height) {
+    WaylandCompositor compositor;
+    if (!haveProgram("weston")) return compositor;
+    char templ[] = "/tmp/tovu-wayland-XXXXXX";
+    const char* dir = mkdtemp(templ);  // mkdtemp makes it 0700, as a runtime folder must be
+    if (!dir) return compositor;
+    compositor.dir_ = dir;
+    const std::string socket = "tovu-test-" + std::to_string(getpid());
+    compositor.process_ = ChildProcess::spawn(
+        {"weston", "--backend=headless-backend.so", "--use-pixman", "--no-config",
+         "--socket=" + socket, "--idle-time=0", "--width=" + std::to_string(width),
+         "--height=" + std::to_string(height)},
+        {}, {"XDG_RUNTIME_DIR=" + compositor.dir_}, compositor.dir_ + "/weston.log");
+
+    // Ready once its socket accepts a connection.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s/%s", dir, socket.c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && compositor.process_.running()) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool answered =
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        close(fd);
+        if (answered) {
+            compositor.socket_ = socket;
+            return compositor;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    compositor.stop();
+    return compositor;
+}
+
+void WaylandCompositor::makeDefault() const {
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+}
+
+void WaylandCompositor::stop() {
+    // weston's own helper clients (the desktop shell's) are in its process group.
+    process_.stopGroup();
+    socket_.clear();
+    if (!dir_.empty()) {
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        dir_.clear();
+    }
 }

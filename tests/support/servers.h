@@ -72,6 +72,31 @@ private:
     std::string dir_;  // temporary files (config, log) removed at stop
 };
 
+// A Wayland compositor started for the test: weston with its headless backend and the pixman
+// renderer (one output of the given size), listening on its own socket in a private runtime
+// folder (0700, under /tmp) that stop() removes with everything in it.
+class WaylandCompositor {
+public:
+    static WaylandCompositor westonHeadless(int width = 1024, int height = 640);
+
+    bool ok() const { return !socket_.empty(); }
+    const std::string& socket() const { return socket_; }
+    const std::string& runtimeDir() const { return dir_; }
+    // Makes this compositor the one Wayland clients of this process reach (sets XDG_RUNTIME_DIR
+    // and WAYLAND_DISPLAY).
+    void makeDefault() const;
+    void stop();
+    WaylandCompositor() = default;
+    WaylandCompositor(WaylandCompositor&&) = default;
+    WaylandCompositor& operator=(WaylandCompositor&&) = default;
+    ~WaylandCompositor() { stop(); }
+
+private:
+    ChildProcess process_;
+    std::string socket_;
+    std::string dir_;
+};
+
 // Starts a window manager ("openbox", "icewm", ...) on the display and waits until it has
 // announced itself on the root window. Returns a process that is not running on failure.
 ChildProcess startWindowManager(const std::string& display, const std::string& name = "openbox");

@@ -1,0 +1,136 @@
+// The Linux library's backend operations: tovuInit chooses X11 or Wayland, and every operation
+// of the platform contract then reaches the chosen backend through its table.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "linux/linux_services.h"
+#include "linux/platform_ops.h"
+
+int _tovuX11Init(void);
+int _tovuWaylandInit(void);
+void _tovuX11Terminate(void);
+void _tovuWaylandTerminate(void);
+#define TOVU_DECLARE_OP(result, name, parameters, arguments) \
+    result _tovuX11##name parameters;                        \
+    result _tovuWayland##name parameters;
+TOVU_LINUX_OPS(TOVU_DECLARE_OP)
+#undef TOVU_DECLARE_OP
+
+namespace {
+
+struct BackendTable {
+#define TOVU_TABLE_FIELD(result, name, parameters, arguments) result(*name) parameters;
+    TOVU_LINUX_OPS(TOVU_TABLE_FIELD)
+#undef TOVU_TABLE_FIELD
+};
+
+constexpr BackendTable kX11Table{
+#define TOVU_X11_ENTRY(result, name, parameters, arguments) _tovuX11##name,
+    TOVU_LINUX_OPS(TOVU_X11_ENTRY)
+#undef TOVU_X11_ENTRY
+};
+
+constexpr BackendTable kWaylandTable{
+#define TOVU_WAYLAND_ENTRY(result, name, parameters, arguments) _tovuWayland##name,
+    TOVU_LINUX_OPS(TOVU_WAYLAND_ENTRY)
+#undef TOVU_WAYLAND_ENTRY
+};
+
+// X11 until a backend is chosen, so that whatever runs before tovuInit behaves as it always did.
+const BackendTable* active = &kX11Table;
+
+bool isSet(const char* name) {
+    const char* value = getenv(name);
+    return value && *value;
+}
+
+// True when WAYLAND_DISPLAY names a socket a compositor listens on. A plain connect answers
+// that without loading the Wayland libraries (which only the chosen backend loads).
+bool waylandCompositorAnswers(void) {
+    const char* name = getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    int length;
+    if (name[0] == '/') {
+        length = snprintf(address.sun_path, sizeof(address.sun_path), "%s", name);
+    } else {
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        length = snprintf(address.sun_path, sizeof(address.sun_path), "%s/%s", runtime, name);
+    }
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(address.sun_path)) return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int result;
+    do {
+        result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    } while (result != 0 && errno == EINTR);
+    close(fd);
+    return result == 0;
+}
+
+// TOVU_PLATFORM=wayland|x11 decides; otherwise X11 wherever an X display is named, Wayland
+// where only a compositor answers, and X11 again when neither, so that its error is the one
+// reported. Keeping X11 first keeps the X11 native accessors working under Xwayland.
+bool chooseBackend(TovuLinuxBackend* backend) {
+    const char* forced = getenv("TOVU_PLATFORM");
+    if (forced && *forced) {
+        if (strcmp(forced, "x11") == 0) {
+            *backend = TOVU_BACKEND_X11;
+        } else if (strcmp(forced, "wayland") == 0) {
+            *backend = TOVU_BACKEND_WAYLAND;
+        } else {
+            _tovuInputError(TOVU_PLATFORM_ERROR,
+                            "Linux: TOVU_PLATFORM is \"%s\"; it must be x11 or wayland", forced);
+            return false;
+        }
+        return true;
+    }
+    if (isSet("DISPLAY"))
+        *backend = TOVU_BACKEND_X11;
+    else if (waylandCompositorAnswers())
+        *backend = TOVU_BACKEND_WAYLAND;
+    else
+        *backend = TOVU_BACKEND_X11;
+    return true;
+}
+
+}  // namespace
+
+int _tovuPlatformInit(void) {
+    TovuLinuxBackend backend = TOVU_BACKEND_NONE;
+    if (!chooseBackend(&backend)) return false;
+    _tovu.backend = backend;
+    if (backend == TOVU_BACKEND_WAYLAND) {
+        active = &kWaylandTable;
+        return _tovuWaylandInit();
+    }
+    active = &kX11Table;
+    return _tovuX11Init();
+}
+
+void _tovuPlatformTerminate(void) {
+    // Also after a failed start: the backend releases what it had taken.
+    if (_tovu.backend == TOVU_BACKEND_X11) _tovuX11Terminate();
+    if (_tovu.backend == TOVU_BACKEND_WAYLAND) _tovuWaylandTerminate();
+    _tovu.backend = TOVU_BACKEND_NONE;
+    active = &kX11Table;
+}
+
+void _tovuReportInactiveBackend(const char* backend) {
+    _tovuInputError(TOVU_PLATFORM_ERROR, "%s: Not the active backend (%s is)", backend,
+                    _tovu.backend == TOVU_BACKEND_WAYLAND ? "Wayland" : "X11");
+}
+
+#define TOVU_FORWARD_OP(result, name, parameters, arguments) \
+    result _tovuPlatform##name parameters {                  \
+        return active->name arguments;                       \
+    }
+TOVU_LINUX_OPS(TOVU_FORWARD_OP)
+#undef TOVU_FORWARD_OP

@@ -1,0 +1,60 @@
+// The backend operations the Linux library reaches through the table of the backend chosen at
+// initialisation: every operation of the platform contract but start and end (which choose and
+// release the backend) and the shared Linux services (timer, current-context slot, joysticks),
+// which both backends use directly.
+//
+// TOVU_LINUX_OPS(X) calls X(result, name, (parameters), (arguments)) once per operation; `name`
+// is the part after _tovuPlatform (and after _tovuX11 / _tovuWayland in the backends).
+#pragma once
+
+#define TOVU_LINUX_OPS(X)                                                                          \
+    X(const char*, GetVersionString, (void), ())                                                   \
+    X(TovuMonitor**, GetMonitors, (int* count), (count))                                           \
+    X(bool, IsSameMonitor, (TovuMonitor * first, TovuMonitor * second), (first, second))           \
+    X(void, GetMonitorPos, (TovuMonitor * monitor, int* xpos, int* ypos), (monitor, xpos, ypos))   \
+    X(TovuVidMode*, GetVideoModes, (TovuMonitor * monitor, int* count), (monitor, count))          \
+    X(void, GetVideoMode, (TovuMonitor * monitor, TovuVidMode * mode), (monitor, mode))            \
+    X(void, GetGammaRamp, (TovuMonitor * monitor, TovuGammaRamp * ramp), (monitor, ramp))          \
+    X(void, SetGammaRamp, (TovuMonitor * monitor, const TovuGammaRamp* ramp), (monitor, ramp))     \
+    X(int, CreateWindow,                                                                           \
+      (TovuWindow * window, const TovuWndConfig* wndconfig, const TovuCtxConfig* ctxconfig,        \
+       const TovuFbConfig* fbconfig),                                                              \
+      (window, wndconfig, ctxconfig, fbconfig))                                                    \
+    X(void, DestroyWindow, (TovuWindow * window), (window))                                        \
+    X(void, SetWindowTitle, (TovuWindow * window, const char* title), (window, title))             \
+    X(void, GetWindowPos, (TovuWindow * window, int* xpos, int* ypos), (window, xpos, ypos))       \
+    X(void, SetWindowPos, (TovuWindow * window, int xpos, int ypos), (window, xpos, ypos))         \
+    X(void, GetWindowSize, (TovuWindow * window, int* width, int* height),                         \
+      (window, width, height))                                                                     \
+    X(void, SetWindowSize, (TovuWindow * window, int width, int height), (window, width, height))  \
+    X(void, GetFramebufferSize, (TovuWindow * window, int* width, int* height),                    \
+      (window, width, height))                                                                     \
+    X(void, GetWindowFrameSize,                                                                    \
+      (TovuWindow * window, int* left, int* top, int* right, int* bottom),                         \
+      (window, left, top, right, bottom))                                                          \
+    X(void, IconifyWindow, (TovuWindow * window), (window))                                        \
+    X(void, RestoreWindow, (TovuWindow * window), (window))                                        \
+    X(void, ShowWindow, (TovuWindow * window), (window))                                           \
+    X(void, UnhideWindow, (TovuWindow * window), (window))                                         \
+    X(void, HideWindow, (TovuWindow * window), (window))                                           \
+    X(int, WindowFocused, (TovuWindow * window), (window))                                         \
+    X(int, WindowIconified, (TovuWindow * window), (window))                                       \
+    X(int, WindowVisible, (TovuWindow * window), (window))                                         \
+    X(void, PollEvents, (void), ())                                                                \
+    X(void, WaitEvents, (void), ())                                                                \
+    X(void, PostEmptyEvent, (void), ())                                                            \
+    X(void, GetCursorPos, (TovuWindow * window, double* xpos, double* ypos), (window, xpos, ypos)) \
+    X(void, SetCursorPos, (TovuWindow * window, double xpos, double ypos), (window, xpos, ypos))   \
+    X(void, ApplyCursorMode, (TovuWindow * window), (window))                                      \
+    X(int, CreateCursor, (TovuCursor * cursor, const TovuImage* image, int xhot, int yhot),        \
+      (cursor, image, xhot, yhot))                                                                 \
+    X(int, CreateStandardCursor, (TovuCursor * cursor, int shape), (cursor, shape))                \
+    X(void, DestroyCursor, (TovuCursor * cursor), (cursor))                                        \
+    X(void, SetCursor, (TovuWindow * window, TovuCursor * cursor), (window, cursor))               \
+    X(void, SetClipboardString, (TovuWindow * window, const char* string), (window, string))       \
+    X(const char*, GetClipboardString, (TovuWindow * window), (window))                            \
+    X(void, MakeContextCurrent, (TovuWindow * window), (window))                                   \
+    X(void, SwapBuffers, (TovuWindow * window), (window))                                          \
+    X(void, SwapInterval, (int interval), (interval))                                              \
+    X(int, ExtensionSupported, (const char* extension), (extension))                               \
+    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))

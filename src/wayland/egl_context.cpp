@@ -1,0 +1,308 @@
+// EGL contexts for Wayland windows: the display, the configuration closest to the hints,
+// creation with EGL_KHR_create_context, window surfaces on the wl_egl_window, making current,
+// buffer swaps and the swap interval.
+#include "wayland/wayland_internal.h"
+
+namespace {
+
+const char* eglErrorName(EGLint error) {
+    switch (error) {
+        case EGL_SUCCESS: return "Success";
+        case EGL_NOT_INITIALIZED: return "EGL is not or could not be initialized";
+        case EGL_BAD_ACCESS: return "EGL cannot access a requested resource";
+        case EGL_BAD_ALLOC: return "EGL failed to allocate resources for the requested operation";
+        case EGL_BAD_ATTRIBUTE: return "An unrecognized attribute or attribute value was passed";
+        case EGL_BAD_CONTEXT: return "An EGLContext argument does not name a valid EGL context";
+        case EGL_BAD_CONFIG: return "An EGLConfig argument does not name a valid configuration";
+        case EGL_BAD_CURRENT_SURFACE: return "The current surface is no longer valid";
+        case EGL_BAD_DISPLAY: return "An EGLDisplay argument does not name a valid EGL display";
+        case EGL_BAD_SURFACE: return "An EGLSurface argument does not name a valid surface";
+        case EGL_BAD_MATCH: return "Arguments are inconsistent";
+        case EGL_BAD_PARAMETER: return "One or more argument values are invalid";
+        case EGL_BAD_NATIVE_PIXMAP: return "A native pixmap argument is not valid";
+        case EGL_BAD_NATIVE_WINDOW: return "A native window argument is not valid";
+        case EGL_CONTEXT_LOST: return "The application must destroy all contexts and reinitialise";
+        default: return "Unknown EGL error";
+    }
+}
+
+void reportEGLError(int code, const char* message) {
+    _tovuInputError(code, "%s: %s", message, eglErrorName(_tovuEGL.GetError()));
+}
+
+bool hasExtension(const char* name) {
+    return _tovuStringInExtensionString(name,
+                                        _tovuEGL.QueryString(_tovu.egl.display, EGL_EXTENSIONS));
+}
+
+int configAttrib(EGLConfig config, EGLint attrib) {
+    EGLint value = 0;
+    _tovuEGL.GetConfigAttrib(_tovu.egl.display, config, attrib, &value);
+    return value;
+}
+
+EGLint renderableBit(const TovuCtxConfig* ctxconfig) {
+    if (ctxconfig->api == TOVU_OPENGL_API) return EGL_OPENGL_BIT;
+    if (ctxconfig->major >= 3) return EGL_OPENGL_ES3_BIT_KHR;
+    if (ctxconfig->major == 2) return EGL_OPENGL_ES2_BIT;
+    return EGL_OPENGL_ES_BIT;
+}
+
+// The configuration closest to the hints among those that render the requested API into
+// windows; false after reporting.
+bool chooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired, EGLConfig* result) {
+    EGLDisplay display = _tovu.egl.display;
+    EGLint count = 0;
+    if (!_tovuEGL.GetConfigs(display, nullptr, 0, &count) || count <= 0) {
+        _tovuInputError(TOVU_API_UNAVAILABLE, "EGL: No EGLConfigs returned");
+        return false;
+    }
+    auto* natives =
+        static_cast<EGLConfig*>(_tovuCalloc(static_cast<size_t>(count), sizeof(EGLConfig)));
+    auto* candidates =
+        static_cast<TovuFbConfig*>(_tovuCalloc(static_cast<size_t>(count), sizeof(TovuFbConfig)));
+    _tovuEGL.GetConfigs(display, natives, count, &count);
+
+    const EGLint renderable = renderableBit(ctxconfig);
+    unsigned int usable = 0;
+    for (EGLint i = 0; i < count; i++) {
+        const EGLConfig native = natives[i];
+        if (configAttrib(native, EGL_COLOR_BUFFER_TYPE) != EGL_RGB_BUFFER) continue;
+        if (!(configAttrib(native, EGL_SURFACE_TYPE) & EGL_WINDOW_BIT)) continue;
+        if (!(configAttrib(native, EGL_RENDERABLE_TYPE) & renderable)) continue;
+
+        TovuFbConfig& c = candidates[usable++];
+        c.redBits = configAttrib(native, EGL_RED_SIZE);
+        c.greenBits = configAttrib(native, EGL_GREEN_SIZE);
+        c.blueBits = configAttrib(native, EGL_BLUE_SIZE);
+        c.alphaBits = configAttrib(native, EGL_ALPHA_SIZE);
+        c.depthBits = configAttrib(native, EGL_DEPTH_SIZE);
+        c.stencilBits = configAttrib(native, EGL_STENCIL_SIZE);
+        c.samples = configAttrib(native, EGL_SAMPLES);
+        // EGL window surfaces are always double-buffered; EGL has no accumulation buffers,
+        // auxiliary buffers or stereo, and sRGB is a property of the surface, not the config.
+        c.doublebuffer = 1;
+        c.handle = reinterpret_cast<uintptr_t>(native);
+    }
+
+    const TovuFbConfig* chosen = _tovuChooseFBConfig(desired, candidates, usable);
+    if (chosen) *result = reinterpret_cast<EGLConfig>(chosen->handle);
+    _tovuFree(candidates);
+    _tovuFree(natives);
+    if (!chosen)
+        _tovuInputError(TOVU_FORMAT_UNAVAILABLE, "EGL: Failed to find a suitable EGLConfig");
+    return chosen != nullptr;
+}
+
+// A zero-terminated EGL attribute list of (name, value) pairs.
+struct EGLAttribList {
+    static constexpr int capacity = 20;
+    EGLint values[capacity];
+    int count;
+    void add(EGLint name, EGLint value) {
+        if (count + 3 > capacity) return;
+        values[count++] = name;
+        values[count++] = value;
+        values[count] = EGL_NONE;
+    }
+};
+
+// The capability checks that come before any context is made; false after reporting.
+bool checkContextCapabilities(const TovuCtxConfig* ctxconfig) {
+    if (_tovu.egl.KHR_create_context) return true;
+    if (ctxconfig->forward) {
+        _tovuInputError(TOVU_VERSION_UNAVAILABLE,
+                        "EGL: Forward compatibility requested but EGL_KHR_create_context is "
+                        "unavailable");
+        return false;
+    }
+    if (ctxconfig->profile != TOVU_OPENGL_ANY_PROFILE) {
+        _tovuInputError(TOVU_VERSION_UNAVAILABLE,
+                        "EGL: An OpenGL profile requested but EGL_KHR_create_context is "
+                        "unavailable");
+        return false;
+    }
+    return true;
+}
+
+EGLAttribList buildContextAttribs(const TovuCtxConfig* ctxconfig) {
+    const TovuLibraryEGL& egl = _tovu.egl;
+    const bool opengl = ctxconfig->api == TOVU_OPENGL_API;
+    EGLAttribList list{};
+    list.values[0] = EGL_NONE;
+
+    if (!egl.KHR_create_context) {
+        if (!opengl) list.add(EGL_CONTEXT_CLIENT_VERSION, ctxconfig->major);
+        return list;
+    }
+    // 1.0 is the default of desktop GL: leaving the version out lets the driver pick its
+    // highest compatible one.
+    if (!opengl || ctxconfig->major != 1 || ctxconfig->minor != 0) {
+        list.add(EGL_CONTEXT_MAJOR_VERSION_KHR, ctxconfig->major);
+        list.add(EGL_CONTEXT_MINOR_VERSION_KHR, ctxconfig->minor);
+    }
+    if (opengl && ctxconfig->profile == TOVU_OPENGL_CORE_PROFILE)
+        list.add(EGL_CONTEXT_OPENGL_PROFILE_MASK_KHR, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT_KHR);
+    else if (opengl && ctxconfig->profile == TOVU_OPENGL_COMPAT_PROFILE)
+        list.add(EGL_CONTEXT_OPENGL_PROFILE_MASK_KHR,
+                 EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT_KHR);
+
+    EGLint flags = 0;
+    if (opengl && ctxconfig->forward) flags |= EGL_CONTEXT_OPENGL_FORWARD_COMPATIBLE_BIT_KHR;
+    if (ctxconfig->debug) flags |= EGL_CONTEXT_OPENGL_DEBUG_BIT_KHR;
+    if (flags) list.add(EGL_CONTEXT_FLAGS_KHR, flags);
+
+    // Robustness by the EGL 1.5 names (desktop GL knows only these), else by the extension's
+    // for OpenGL ES; without either the request is dropped, not refused, as with GLX.
+    if (ctxconfig->robustness != TOVU_NO_ROBUSTNESS) {
+        const EGLint strategy = ctxconfig->robustness == TOVU_LOSE_CONTEXT_ON_RESET
+                                    ? EGL_LOSE_CONTEXT_ON_RESET
+                                    : EGL_NO_RESET_NOTIFICATION;
+        const bool egl15 = egl.versionMajor > 1 || egl.versionMinor >= 5;
+        if (egl15) {
+            list.add(EGL_CONTEXT_OPENGL_ROBUST_ACCESS, EGL_TRUE);
+            list.add(EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, strategy);
+        } else if (!opengl && egl.EXT_create_context_robustness) {
+            list.add(EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT, EGL_TRUE);
+            list.add(EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT, strategy);
+        }
+    }
+    if (ctxconfig->release != TOVU_ANY_RELEASE_BEHAVIOR && egl.KHR_context_flush_control) {
+        list.add(EGL_CONTEXT_RELEASE_BEHAVIOR_KHR, ctxconfig->release == TOVU_RELEASE_BEHAVIOR_NONE
+                                                       ? EGL_CONTEXT_RELEASE_BEHAVIOR_NONE_KHR
+                                                       : EGL_CONTEXT_RELEASE_BEHAVIOR_FLUSH_KHR);
+    }
+    return list;
+}
+
+}  // namespace
+
+bool _tovuEGLInit(void) {
+    TovuLibraryEGL& egl = _tovu.egl;
+    const char* client = _tovuEGL.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (_tovuEGL.GetPlatformDisplayEXT && client &&
+        (_tovuStringInExtensionString("EGL_KHR_platform_wayland", client) ||
+         _tovuStringInExtensionString("EGL_EXT_platform_wayland", client))) {
+        egl.display =
+            _tovuEGL.GetPlatformDisplayEXT(EGL_PLATFORM_WAYLAND_KHR, _tovu.wl.display, nullptr);
+    } else {
+        egl.display = _tovuEGL.GetDisplay(reinterpret_cast<EGLNativeDisplayType>(_tovu.wl.display));
+    }
+    if (egl.display == EGL_NO_DISPLAY) {
+        reportEGLError(TOVU_API_UNAVAILABLE, "EGL: Failed to get an EGL display");
+        return false;
+    }
+    EGLint major = 0, minor = 0;
+    if (!_tovuEGL.Initialize(egl.display, &major, &minor)) {
+        reportEGLError(TOVU_API_UNAVAILABLE, "EGL: Failed to initialize EGL");
+        egl.display = EGL_NO_DISPLAY;
+        return false;
+    }
+    egl.versionMajor = major;
+    egl.versionMinor = minor;
+    egl.KHR_create_context = hasExtension("EGL_KHR_create_context");
+    egl.EXT_create_context_robustness = hasExtension("EGL_EXT_create_context_robustness");
+    egl.KHR_context_flush_control = hasExtension("EGL_KHR_context_flush_control");
+    egl.KHR_gl_colorspace = hasExtension("EGL_KHR_gl_colorspace");
+    return _tovuInitTLS();
+}
+
+void _tovuEGLTerminate(void) {
+    TovuLibraryEGL& egl = _tovu.egl;
+    if (egl.display != EGL_NO_DISPLAY) {
+        _tovuEGL.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        _tovuEGL.Terminate(egl.display);
+    }
+    egl = TovuLibraryEGL{};
+    _tovuTerminateTLS();
+}
+
+bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
+                           const TovuFbConfig* fbconfig) {
+    EGLDisplay display = _tovu.egl.display;
+    if (!checkContextCapabilities(ctxconfig)) return false;
+    if (!_tovuEGL.BindAPI(ctxconfig->api == TOVU_OPENGL_API ? EGL_OPENGL_API : EGL_OPENGL_ES_API)) {
+        reportEGLError(TOVU_API_UNAVAILABLE, "EGL: Failed to bind the client API");
+        return false;
+    }
+    if (!chooseConfig(ctxconfig, fbconfig, &window->egl.config)) return false;
+
+    const EGLAttribList attribs = buildContextAttribs(ctxconfig);
+    EGLContext share = ctxconfig->share ? ctxconfig->share->egl.context : EGL_NO_CONTEXT;
+    window->egl.context =
+        _tovuEGL.CreateContext(display, window->egl.config, share, attribs.values);
+    if (window->egl.context == EGL_NO_CONTEXT) {
+        window->egl.context = nullptr;
+        reportEGLError(TOVU_VERSION_UNAVAILABLE, "EGL: Failed to create context");
+        return false;
+    }
+    window->egl.surface = _tovuEGL.CreateWindowSurface(
+        display, window->egl.config, reinterpret_cast<EGLNativeWindowType>(window->wl.eglWindow),
+        nullptr);
+    if (window->egl.surface == EGL_NO_SURFACE) {
+        window->egl.surface = nullptr;
+        reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to create window surface");
+        return false;
+    }
+    return true;
+}
+
+void _tovuEGLDestroyContext(TovuWindow* window) {
+    EGLDisplay display = _tovu.egl.display;
+    if (window->egl.surface) _tovuEGL.DestroySurface(display, window->egl.surface);
+    if (window->egl.context) _tovuEGL.DestroyContext(display, window->egl.context);
+    window->egl = TovuContextEGL{};
+}
+
+void _tovuWaylandMakeContextCurrent(TovuWindow* window) {
+    EGLDisplay display = _tovu.egl.display;
+    const bool made =
+        window ? _tovuEGL.MakeCurrent(display, window->egl.surface, window->egl.surface,
+                                      window->egl.context)
+               : _tovuEGL.MakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (!made) {
+        reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to make context current");
+        return;
+    }
+    _tovuSetCurrentContext(window);
+}
+
+void _tovuWaylandSwapBuffers(TovuWindow* window) {
+    // A hidden window has no buffer attached, and a shown one none before its first configure:
+    // the frame stays in the back buffer.
+    if (!window->wl.visible || !window->wl.configured) return;
+    if (!_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface))
+        reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to swap buffers");
+}
+
+void _tovuWaylandSwapInterval(int interval) {
+    _tovuEGL.SwapInterval(_tovu.egl.display, interval);
+}
+
+int _tovuWaylandExtensionSupported(const char* extension) {
+    return hasExtension(extension) ||
+           _tovuStringInExtensionString(extension,
+                                        _tovuEGL.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS));
+}
+
+TovuGLProc _tovuWaylandGetProcAddress(const char* procname) {
+    return reinterpret_cast<TovuGLProc>(_tovuEGL.GetProcAddress(procname));
+}
+
+extern "C" TOVUAPI EGLDisplay tovuGetEGLDisplay(void) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(EGL_NO_DISPLAY);
+    _TOVU_REQUIRE_WAYLAND_OR_RETURN(EGL_NO_DISPLAY);
+    return _tovu.egl.display;
+}
+
+extern "C" TOVUAPI EGLContext tovuGetEGLContext(TovuWindow* window) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(EGL_NO_CONTEXT);
+    _TOVU_REQUIRE_WAYLAND_OR_RETURN(EGL_NO_CONTEXT);
+    return window ? window->egl.context : EGL_NO_CONTEXT;
+}
+
+extern "C" TOVUAPI EGLSurface tovuGetEGLSurface(TovuWindow* window) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(EGL_NO_SURFACE);
+    _TOVU_REQUIRE_WAYLAND_OR_RETURN(EGL_NO_SURFACE);
+    return window ? window->egl.surface : EGL_NO_SURFACE;
+}

@@ -1,0 +1,276 @@
+// The Wayland backend's connection: start-up, the registry and its globals, reading and
+// dispatching events, and shutting down in reverse order.
+#include <errno.h>
+#include <fcntl.h>
+#include <math.h>
+#include <poll.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "wayland/wayland_internal.h"
+
+const char* _tovuX11GetVersionString(void);
+
+namespace {
+
+double now(void) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+uint32_t lowerVersion(uint32_t offered, uint32_t wanted) {
+    return offered < wanted ? offered : wanted;
+}
+
+template <typename T>
+T* bindGlobal(wl_registry* registry, uint32_t name, const wl_interface* interface,
+              uint32_t version) {
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, version));
+}
+
+void handlePing(void*, xdg_wm_base* wmBase, uint32_t serial) {
+    xdg_wm_base_pong(wmBase, serial);
+}
+const xdg_wm_base_listener kWmBaseListener = {handlePing};
+
+void handleGlobal(void*, wl_registry* registry, uint32_t name, const char* interface,
+                  uint32_t version) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (strcmp(interface, "wl_compositor") == 0 && !wl.compositor) {
+        wl.compositorVersion = lowerVersion(version, 4);
+        wl.compositor = bindGlobal<wl_compositor>(registry, name, &wl_compositor_interface,
+                                                  wl.compositorVersion);
+    } else if (strcmp(interface, "wl_subcompositor") == 0 && !wl.subcompositor) {
+        wl.subcompositor =
+            bindGlobal<wl_subcompositor>(registry, name, &wl_subcompositor_interface, 1);
+    } else if (strcmp(interface, "wl_shm") == 0 && !wl.shm) {
+        wl.shm = bindGlobal<wl_shm>(registry, name, &wl_shm_interface, 1);
+    } else if (strcmp(interface, "xdg_wm_base") == 0 && !wl.wmBase) {
+        wl.wmBase = bindGlobal<xdg_wm_base>(registry, name, &xdg_wm_base_interface,
+                                            lowerVersion(version, 2));
+        xdg_wm_base_add_listener(wl.wmBase, &kWmBaseListener, nullptr);
+    } else if (strcmp(interface, "wl_seat") == 0 && !wl.seat) {
+        wl.seatName = name;
+        wl.seat = bindGlobal<wl_seat>(registry, name, &wl_seat_interface, lowerVersion(version, 5));
+    } else if (strcmp(interface, "wl_output") == 0) {
+        _tovuWaylandAddOutput(name, version);
+    } else if (strcmp(interface, "zxdg_output_manager_v1") == 0 && !wl.xdgOutputManager) {
+        wl.xdgOutputManager = bindGlobal<zxdg_output_manager_v1>(
+            registry, name, &zxdg_output_manager_v1_interface, lowerVersion(version, 2));
+        for (int i = 0; i < wl.outputCount; i++) _tovuWaylandWatchXdgOutput(&wl.outputs[i]);
+    } else if (strcmp(interface, "wp_viewporter") == 0 && !wl.viewporter) {
+        wl.viewporter = bindGlobal<wp_viewporter>(registry, name, &wp_viewporter_interface, 1);
+    } else if (strcmp(interface, "zwp_relative_pointer_manager_v1") == 0 &&
+               !wl.relativePointerManager) {
+        wl.relativePointerManager = bindGlobal<zwp_relative_pointer_manager_v1>(
+            registry, name, &zwp_relative_pointer_manager_v1_interface, 1);
+    } else if (strcmp(interface, "zwp_pointer_constraints_v1") == 0 && !wl.pointerConstraints) {
+        wl.pointerConstraints = bindGlobal<zwp_pointer_constraints_v1>(
+            registry, name, &zwp_pointer_constraints_v1_interface, 1);
+    }
+}
+
+void handleGlobalRemove(void*, wl_registry*, uint32_t name) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (_tovuWaylandRemoveOutput(name)) {
+        if (wl.ready) _tovuInputMonitorChange();
+    } else if (wl.seat && name == wl.seatName) {
+        wl_seat_destroy(wl.seat);
+        wl.seat = nullptr;
+    }
+}
+const wl_registry_listener kRegistryListener = {handleGlobal, handleGlobalRemove};
+
+void handleSyncDone(void* data, wl_callback* callback, uint32_t) {
+    // No flag when the waiter gave up (_tovuWaylandRoundtrip).
+    if (data) *static_cast<bool*>(data) = true;
+    wl_callback_destroy(callback);
+}
+const wl_callback_listener kSyncListener = {handleSyncDone};
+
+int pollTimeout(double seconds) {
+    if (seconds < 0) return -1;
+    return static_cast<int>(ceil(seconds * 1000.0));
+}
+
+// Sends what is buffered, waiting for room in the socket at most until the deadline.
+bool flush(double seconds) {
+    wl_display* display = _tovu.wl.display;
+    while (wl_display_flush(display) == -1) {
+        if (errno != EAGAIN) return false;
+        pollfd fd = {wl_display_get_fd(display), POLLOUT, 0};
+        if (poll(&fd, 1, pollTimeout(seconds)) <= 0 && errno != EINTR) return false;
+    }
+    return true;
+}
+
+void drainWakePipe(void) {
+    char drain[64];
+    while (read(_tovu.wl.wakePipe[0], drain, sizeof(drain)) > 0) {
+    }
+}
+
+// One step of the event loop: dispatches queued events, or waits up to `seconds` for the
+// compositor (and, when asked, the wake-up pipe), reads what came and dispatches it. False
+// when the connection failed.
+bool readAndDispatch(double seconds, bool watchWakePipe) {
+    wl_display* display = _tovu.wl.display;
+    // Events already queued (read by an earlier step or by EGL's driver) come first; once some
+    // were dispatched, the wait below only collects what has arrived meanwhile.
+    while (wl_display_prepare_read(display) != 0) {
+        const int dispatched = wl_display_dispatch_pending(display);
+        if (dispatched < 0) return false;
+        if (dispatched > 0) seconds = 0.0;
+    }
+    if (!flush(seconds)) {
+        wl_display_cancel_read(display);
+        return errno == EAGAIN || errno == EINTR;
+    }
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {_tovu.wl.wakePipe[0], POLLIN, 0}};
+    int ready;
+    do {
+        ready = poll(fds, watchWakePipe ? 2 : 1, pollTimeout(seconds));
+    } while (ready < 0 && errno == EINTR);
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(display) < 0) return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if (watchWakePipe && ready > 0 && (fds[1].revents & POLLIN)) drainWakePipe();
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+}  // namespace
+
+void _tovuWaylandConnectionLost(void) {
+    if (_tovu.wl.connectionLost) return;
+    _tovu.wl.connectionLost = true;
+    const int error = _tovu.wl.display ? wl_display_get_error(_tovu.wl.display) : 0;
+    _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: The connection to the compositor failed: %s",
+                    strerror(error ? error : EPIPE));
+}
+
+bool _tovuWaylandWaitFor(const bool* done, double seconds) {
+    const double deadline = now() + seconds;
+    while (!*done) {
+        if (_tovu.wl.connectionLost) return false;
+        const double left = deadline - now();
+        if (left <= 0) return false;
+        if (!readAndDispatch(left, false)) {
+            _tovuWaylandConnectionLost();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool _tovuWaylandRoundtrip(void) {
+    if (_tovu.wl.connectionLost) return false;
+    bool done = false;
+    wl_callback* callback = wl_display_sync(_tovu.wl.display);
+    wl_callback_add_listener(callback, &kSyncListener, &done);
+    // A compositor that does not answer within this is treated as gone.
+    constexpr double kRoundtripSeconds = 10.0;
+    if (_tovuWaylandWaitFor(&done, kRoundtripSeconds)) return true;
+    // The listener would write to `done` after this frame is gone.
+    if (!done) wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(callback), nullptr);
+    return false;
+}
+
+void _tovuWaylandHandleEvents(double timeout) {
+    if (_tovu.wl.connectionLost) return;
+    if (!readAndDispatch(timeout, true)) _tovuWaylandConnectionLost();
+}
+
+int _tovuWaylandInit(void) {
+    if (!_tovuLoadWaylandLibraries()) return false;
+
+    TovuLibraryWayland& wl = _tovu.wl;
+    wl.display = wl_display_connect(nullptr);
+    if (!wl.display) {
+        const char* name = getenv("WAYLAND_DISPLAY");
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to connect to display %s",
+                        name && *name ? name : "wayland-0");
+        return false;
+    }
+    wl.registry = wl_display_get_registry(wl.display);
+    wl_registry_add_listener(wl.registry, &kRegistryListener, nullptr);
+    // The first round trip announces the globals, the second the outputs' descriptions.
+    if (!_tovuWaylandRoundtrip() || !_tovuWaylandRoundtrip()) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: The compositor did not answer");
+        return false;
+    }
+    if (!wl.compositor) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: The compositor offers no wl_compositor");
+        return false;
+    }
+    if (!wl.wmBase) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: The compositor offers no xdg_wm_base");
+        return false;
+    }
+
+    if (pipe2(wl.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the wake-up pipe: %s",
+                        strerror(errno));
+        return false;
+    }
+    wl.wakePipeOpen = true;
+
+    if (!_tovuEGLInit()) return false;
+    if (!_tovuInitJoysticks()) return false;
+    _tovuInitTimer();
+    wl.ready = true;
+    return true;
+}
+
+void _tovuWaylandTerminate(void) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    wl.ready = false;
+    _tovuTerminateJoysticks();
+    _tovuEGLTerminate();
+
+    if (wl.display) {
+        _tovuWaylandDestroyOutputs();
+        if (wl.pointerConstraints) zwp_pointer_constraints_v1_destroy(wl.pointerConstraints);
+        if (wl.relativePointerManager)
+            zwp_relative_pointer_manager_v1_destroy(wl.relativePointerManager);
+        if (wl.viewporter) wp_viewporter_destroy(wl.viewporter);
+        if (wl.xdgOutputManager) zxdg_output_manager_v1_destroy(wl.xdgOutputManager);
+        if (wl.seat) wl_seat_destroy(wl.seat);
+        if (wl.wmBase) xdg_wm_base_destroy(wl.wmBase);
+        if (wl.shm) wl_shm_destroy(wl.shm);
+        if (wl.subcompositor) wl_subcompositor_destroy(wl.subcompositor);
+        if (wl.compositor) wl_compositor_destroy(wl.compositor);
+        if (wl.registry) wl_registry_destroy(wl.registry);
+        wl_display_flush(wl.display);
+        wl_display_disconnect(wl.display);
+    }
+    if (wl.wakePipeOpen) {
+        close(wl.wakePipe[0]);
+        close(wl.wakePipe[1]);
+    }
+    _tovuFree(wl.clipboardString);
+    wl = TovuLibraryWayland{};
+    _tovuUnloadWaylandLibraries();
+}
+
+const char* _tovuWaylandGetVersionString(void) {
+    // The build's description, the same whichever backend runs.
+    return _tovuX11GetVersionString();
+}
+
+void _tovuWaylandPollEvents(void) {
+    _tovuWaylandHandleEvents(0.0);
+}
+
+void _tovuWaylandWaitEvents(void) {
+    _tovuWaylandHandleEvents(-1.0);
+}
+
+void _tovuWaylandPostEmptyEvent(void) {
+    // A full pipe already holds a wake-up, so a failed write loses nothing.
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = write(_tovu.wl.wakePipe[1], &wake, 1);
+}

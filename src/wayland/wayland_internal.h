@@ -1,0 +1,77 @@
+// What the files of the Wayland backend (Wayland, EGL) offer one another. Backend files include
+// this instead of the core header: it brings in the Wayland and EGL headers first.
+#pragma once
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <wayland-client.h>
+#include <wayland-egl.h>
+
+#include "core/internal.h"
+#include "linux/linux_services.h"
+#include "pointer-constraints-client-protocol.h"
+#include "relative-pointer-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-output-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+// ---- libraries loaded at start (loader.cpp) ----
+// Loads libwayland-client, libwayland-egl, libwayland-cursor, libxkbcommon and libEGL; false
+// after reporting the first one missing.
+bool _tovuLoadWaylandLibraries(void);
+void _tovuUnloadWaylandLibraries(void);
+
+// The EGL functions the backend calls, from the loaded libEGL.
+struct TovuEGLFunctions {
+    decltype(&eglGetProcAddress) GetProcAddress;
+    decltype(&eglGetError) GetError;
+    decltype(&eglQueryString) QueryString;
+    decltype(&eglGetDisplay) GetDisplay;
+    decltype(&eglInitialize) Initialize;
+    decltype(&eglTerminate) Terminate;
+    decltype(&eglBindAPI) BindAPI;
+    decltype(&eglGetConfigs) GetConfigs;
+    decltype(&eglGetConfigAttrib) GetConfigAttrib;
+    decltype(&eglCreateContext) CreateContext;
+    decltype(&eglDestroyContext) DestroyContext;
+    decltype(&eglCreateWindowSurface) CreateWindowSurface;
+    decltype(&eglDestroySurface) DestroySurface;
+    decltype(&eglMakeCurrent) MakeCurrent;
+    decltype(&eglSwapBuffers) SwapBuffers;
+    decltype(&eglSwapInterval) SwapInterval;
+    PFNEGLGETPLATFORMDISPLAYEXTPROC GetPlatformDisplayEXT;
+};
+extern TovuEGLFunctions _tovuEGL;
+
+// ---- connection (init.cpp) ----
+// Reads and dispatches events until `done` is true or the seconds have passed; false when the
+// time ran out or the connection failed.
+bool _tovuWaylandWaitFor(const bool* done, double seconds);
+// A round trip with a time limit: every request sent so far has been handled by the compositor.
+bool _tovuWaylandRoundtrip(void);
+// Reports a broken connection once.
+void _tovuWaylandConnectionLost(void);
+// Processes what the connection holds, waiting at most `timeout` seconds (negative: without
+// limit) for something to arrive; the wake-up pipe ends the wait too.
+void _tovuWaylandHandleEvents(double timeout);
+
+// ---- outputs (monitor.cpp) ----
+void _tovuWaylandAddOutput(uint32_t name, uint32_t version);
+// True when the registry name was one of the outputs (which is then gone).
+bool _tovuWaylandRemoveOutput(uint32_t name);
+void _tovuWaylandWatchXdgOutput(TovuOutputWayland* output);
+void _tovuWaylandDestroyOutputs(void);
+
+// ---- windows (window.cpp) ----
+bool _tovuWaylandWindowAlive(const TovuWindow* window);
+
+// ---- EGL (egl_context.cpp) ----
+bool _tovuEGLInit(void);
+void _tovuEGLTerminate(void);
+bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
+                           const TovuFbConfig* fbconfig);
+void _tovuEGLDestroyContext(TovuWindow* window);
+
+// The check every Wayland and EGL native accessor makes after the core's.
+#define _TOVU_REQUIRE_WAYLAND_OR_RETURN(x) \
+    _TOVU_REQUIRE_BACKEND_OR_RETURN(TOVU_BACKEND_WAYLAND, "Wayland", x)

@@ -1,0 +1,117 @@
+// The Wayland and EGL parts of the core records, combined with the X11 ones by
+// linux/linux_platform.h. The protocol objects are named by their (incomplete) struct types
+// and EGL's handles by the typedefs EGL uses, so the core compiles without any Wayland or EGL
+// header.
+#pragma once
+
+#include <stdint.h>
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_subcompositor;
+struct wl_shm;
+struct wl_seat;
+struct wl_output;
+struct wl_surface;
+struct wl_egl_window;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct wp_viewporter;
+struct zwp_relative_pointer_manager_v1;
+struct zwp_pointer_constraints_v1;
+
+typedef void* EGLDisplay;
+typedef void* EGLConfig;
+typedef void* EGLContext;
+typedef void* EGLSurface;
+
+// One output the compositor announced. Its monitor record is made from it only once the
+// output's description is complete (wl_output.done).
+struct TovuOutputWayland {
+    wl_output* output;
+    uint32_t name;  // the registry name, for global_remove
+    zxdg_output_v1* xdgOutput;
+    char label[128];  // xdg-output's name, else make and model
+    int x, y;         // logical position (xdg-output), else the compositor's geometry
+    int widthMM, heightMM;
+    int modeWidth, modeHeight, refreshRate;
+    int scale;
+    bool done;
+};
+
+struct TovuLibraryWayland {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    wl_subcompositor* subcompositor;
+    wl_shm* shm;
+    xdg_wm_base* wmBase;
+    wl_seat* seat;
+    zxdg_output_manager_v1* xdgOutputManager;
+    wp_viewporter* viewporter;
+    zwp_relative_pointer_manager_v1* relativePointerManager;
+    zwp_pointer_constraints_v1* pointerConstraints;
+    uint32_t compositorVersion;
+    uint32_t seatName;
+
+    TovuOutputWayland outputs[16];
+    int outputCount;
+    bool ready;  // initialisation finished: output changes from now on reach the core
+
+    bool connectionLost;  // reported once
+    char* clipboardString;
+
+    bool wakePipeOpen;
+    int wakePipe[2];  // read end, write end; both non-blocking
+};
+
+struct TovuLibraryEGL {
+    EGLDisplay display;
+    int versionMajor, versionMinor;
+    bool KHR_create_context;
+    bool EXT_create_context_robustness;
+    bool KHR_context_flush_control;
+    bool KHR_gl_colorspace;
+};
+
+struct TovuWindowWayland {
+    wl_surface* surface;
+    wl_egl_window* eglWindow;
+    xdg_surface* xdgSurface;
+    xdg_toplevel* toplevel;
+    char* title;
+    int width, height;
+    int pendingWidth, pendingHeight;
+    bool pendingActivated;
+    bool visible;
+    bool configured;  // the first configure of the current toplevel arrived and was acked
+    bool activated;
+};
+
+struct TovuContextEGL {
+    EGLConfig config;
+    EGLContext context;
+    EGLSurface surface;
+    int swapInterval;
+};
+
+struct TovuMonitorWayland {
+    wl_output* output;
+};
+
+struct TovuCursorWayland {
+    int shape;
+};
+
+#define TOVU_WAYLAND_LIBRARY_STATE \
+    TovuLibraryWayland wl;         \
+    TovuLibraryEGL egl;
+#define TOVU_WAYLAND_WINDOW_STATE \
+    TovuWindowWayland wl;         \
+    TovuContextEGL egl;
+#define TOVU_WAYLAND_MONITOR_STATE TovuMonitorWayland wl;
+#define TOVU_WAYLAND_CURSOR_STATE TovuCursorWayland wl;

@@ -1,0 +1,253 @@
+// Windows as xdg_toplevels on a wl_surface, rendered through a wl_egl_window. A hidden window
+// has no toplevel and no buffer: showing it makes the toplevel anew, as xdg-shell asks for a
+// surface that has been unmapped. Wayland never tells a position, so windows sit at (0, 0).
+#include <string.h>
+
+#include "wayland/wayland_internal.h"
+
+namespace {
+
+// A compositor that has not sent the first configure within this is not going to.
+constexpr double kConfigureSeconds = 10.0;
+
+char* copyString(const char* text) {
+    const size_t length = strlen(text);
+    auto* copy = static_cast<char*>(_tovuCalloc(length + 1, 1));
+    memcpy(copy, text, length);
+    return copy;
+}
+
+void applySizeLimits(TovuWindow* window) {
+    xdg_toplevel* toplevel = window->wl.toplevel;
+    if (!toplevel) return;
+    if (window->resizable) {
+        xdg_toplevel_set_min_size(toplevel, 0, 0);
+        xdg_toplevel_set_max_size(toplevel, 0, 0);
+    } else {
+        xdg_toplevel_set_min_size(toplevel, window->wl.width, window->wl.height);
+        xdg_toplevel_set_max_size(toplevel, window->wl.width, window->wl.height);
+    }
+}
+
+// The new size reaches the EGL surface at once and the application afterwards, framebuffer
+// first as on X11; false when a callback destroyed the window.
+bool resize(TovuWindow* window, int width, int height) {
+    if (width == window->wl.width && height == window->wl.height) return true;
+    window->wl.width = width;
+    window->wl.height = height;
+    if (window->wl.eglWindow) wl_egl_window_resize(window->wl.eglWindow, width, height, 0, 0);
+    _tovuInputFramebufferSize(window, width, height);
+    if (!_tovuWaylandWindowAlive(window)) return false;
+    _tovuInputWindowSize(window, width, height);
+    return _tovuWaylandWindowAlive(window);
+}
+
+void handleToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
+                             wl_array* states) {
+    auto* window = static_cast<TovuWindow*>(data);
+    window->wl.pendingWidth = width;
+    window->wl.pendingHeight = height;
+    window->wl.pendingActivated = false;
+    const auto* state = static_cast<const uint32_t*>(states->data);
+    for (size_t i = 0; i < states->size / sizeof(uint32_t); i++)
+        if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) window->wl.pendingActivated = true;
+}
+
+void handleToplevelClose(void* data, xdg_toplevel*) {
+    _tovuInputWindowCloseRequest(static_cast<TovuWindow*>(data));
+}
+
+void handleConfigureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void handleWmCapabilities(void*, xdg_toplevel*, wl_array*) {}
+
+const xdg_toplevel_listener kToplevelListener = {handleToplevelConfigure, handleToplevelClose,
+                                                 handleConfigureBounds, handleWmCapabilities};
+
+void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+    auto* window = static_cast<TovuWindow*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    const bool first = !window->wl.configured;
+    window->wl.configured = true;
+
+    // Zero leaves the size to the client; a window that is not resizable keeps its size.
+    int width = window->wl.width, height = window->wl.height;
+    if (window->resizable || window->monitor) {
+        if (window->wl.pendingWidth > 0) width = window->wl.pendingWidth;
+        if (window->wl.pendingHeight > 0) height = window->wl.pendingHeight;
+    }
+    if (!resize(window, width, height)) return;
+    if (window->wl.pendingActivated != window->wl.activated) {
+        window->wl.activated = window->wl.pendingActivated;
+        _tovuInputWindowFocus(window, window->wl.activated);
+        if (!_tovuWaylandWindowAlive(window)) return;
+    }
+    if (first) _tovuInputWindowDamage(window);
+}
+
+const xdg_surface_listener kSurfaceListener = {handleSurfaceConfigure};
+
+void destroyShellObjects(TovuWindow* window) {
+    if (window->wl.toplevel) xdg_toplevel_destroy(window->wl.toplevel);
+    if (window->wl.xdgSurface) xdg_surface_destroy(window->wl.xdgSurface);
+    window->wl.toplevel = nullptr;
+    window->wl.xdgSurface = nullptr;
+    window->wl.configured = false;
+}
+
+}  // namespace
+
+bool _tovuWaylandWindowAlive(const TovuWindow* window) {
+    for (const TovuWindow* w = _tovu.windowListHead; w; w = w->next)
+        if (w == window) return true;
+    return false;
+}
+
+int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
+                             const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
+    window->wl.width = wndconfig->width;
+    window->wl.height = wndconfig->height;
+    window->wl.title = copyString(wndconfig->title ? wndconfig->title : "");
+
+    window->wl.surface = wl_compositor_create_surface(_tovu.wl.compositor);
+    if (!window->wl.surface) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the window's surface");
+        return false;
+    }
+    wl_surface_set_user_data(window->wl.surface, window);
+    window->wl.eglWindow =
+        wl_egl_window_create(window->wl.surface, window->wl.width, window->wl.height);
+    if (!window->wl.eglWindow) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the EGL window");
+        return false;
+    }
+    return _tovuEGLCreateContext(window, ctxconfig, fbconfig);
+}
+
+void _tovuWaylandDestroyWindow(TovuWindow* window) {
+    if (_tovu.focusedWindow == window) _tovu.focusedWindow = nullptr;
+    _tovuEGLDestroyContext(window);
+    destroyShellObjects(window);
+    if (window->wl.eglWindow) wl_egl_window_destroy(window->wl.eglWindow);
+    if (window->wl.surface) wl_surface_destroy(window->wl.surface);
+    _tovuFree(window->wl.title);
+    window->wl = TovuWindowWayland{};
+    if (_tovu.wl.display) wl_display_flush(_tovu.wl.display);
+}
+
+void _tovuWaylandSetWindowTitle(TovuWindow* window, const char* title) {
+    _tovuFree(window->wl.title);
+    window->wl.title = copyString(title);
+    if (window->wl.toplevel) xdg_toplevel_set_title(window->wl.toplevel, window->wl.title);
+}
+
+void _tovuWaylandGetWindowPos(TovuWindow*, int* xpos, int* ypos) {
+    if (xpos) *xpos = 0;
+    if (ypos) *ypos = 0;
+}
+
+void _tovuWaylandSetWindowPos(TovuWindow*, int, int) {
+    // Clients cannot place their windows on Wayland.
+}
+
+void _tovuWaylandGetWindowSize(TovuWindow* window, int* width, int* height) {
+    if (width) *width = window->wl.width;
+    if (height) *height = window->wl.height;
+}
+
+void _tovuWaylandSetWindowSize(TovuWindow* window, int width, int height) {
+    // The client chooses its size on Wayland: the new one holds from the next frame on.
+    if (!resize(window, width, height)) return;
+    applySizeLimits(window);
+    if (window->wl.toplevel) wl_surface_commit(window->wl.surface);
+}
+
+void _tovuWaylandGetFramebufferSize(TovuWindow* window, int* width, int* height) {
+    _tovuWaylandGetWindowSize(window, width, height);
+}
+
+void _tovuWaylandGetWindowFrameSize(TovuWindow*, int* left, int* top, int* right, int* bottom) {
+    // The library draws no decorations.
+    if (left) *left = 0;
+    if (top) *top = 0;
+    if (right) *right = 0;
+    if (bottom) *bottom = 0;
+}
+
+void _tovuWaylandIconifyWindow(TovuWindow* window) {
+    if (window->wl.toplevel) xdg_toplevel_set_minimized(window->wl.toplevel);
+}
+
+void _tovuWaylandRestoreWindow(TovuWindow*) {
+    // Only the compositor brings a minimised window back; xdg-shell offers no request for it.
+}
+
+void _tovuWaylandUnhideWindow(TovuWindow* window) {
+    if (window->wl.toplevel) return;
+    TovuWindowWayland& wl = window->wl;
+    wl.xdgSurface = xdg_wm_base_get_xdg_surface(_tovu.wl.wmBase, wl.surface);
+    xdg_surface_add_listener(wl.xdgSurface, &kSurfaceListener, window);
+    wl.toplevel = xdg_surface_get_toplevel(wl.xdgSurface);
+    xdg_toplevel_add_listener(wl.toplevel, &kToplevelListener, window);
+    xdg_toplevel_set_title(wl.toplevel, wl.title);
+    applySizeLimits(window);
+    if (window->monitor) xdg_toplevel_set_fullscreen(wl.toplevel, window->monitor->wl.output);
+    // The first commit carries no buffer: the compositor answers it with the first configure,
+    // which must be acknowledged before anything is drawn.
+    wl_surface_commit(wl.surface);
+    wl.visible = true;
+
+    // The wait ends early when a callback run meanwhile destroys the window.
+    const double deadline = _tovuPlatformGetTime() + kConfigureSeconds;
+    bool pending = true;
+    while (pending) {
+        const bool progressed = _tovuWaylandRoundtrip();
+        if (!_tovuWaylandWindowAlive(window)) return;
+        pending = !window->wl.configured && progressed && _tovuPlatformGetTime() < deadline;
+    }
+    if (!window->wl.configured)
+        _tovuInputError(TOVU_PLATFORM_ERROR,
+                        "Wayland: The compositor did not configure the window");
+}
+
+void _tovuWaylandShowWindow(TovuWindow* window) {
+    // Without xdg-activation a client cannot ask for focus: showing is all there is.
+    _tovuWaylandUnhideWindow(window);
+}
+
+void _tovuWaylandHideWindow(TovuWindow* window) {
+    if (!window->wl.toplevel) return;
+    destroyShellObjects(window);
+    wl_surface_attach(window->wl.surface, nullptr, 0, 0);
+    wl_surface_commit(window->wl.surface);
+    wl_display_flush(_tovu.wl.display);
+    window->wl.visible = false;
+    if (window->wl.activated) {
+        window->wl.activated = false;
+        _tovuInputWindowFocus(window, false);
+    }
+}
+
+int _tovuWaylandWindowFocused(TovuWindow* window) {
+    return window->wl.activated;
+}
+
+int _tovuWaylandWindowIconified(TovuWindow*) {
+    // xdg-shell never tells a client that it was minimised.
+    return false;
+}
+
+int _tovuWaylandWindowVisible(TovuWindow* window) {
+    return window->wl.visible;
+}
+
+extern "C" TOVUAPI wl_display* tovuGetWaylandDisplay(void) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
+    _TOVU_REQUIRE_WAYLAND_OR_RETURN(nullptr);
+    return _tovu.wl.display;
+}
+
+extern "C" TOVUAPI wl_surface* tovuGetWaylandWindow(TovuWindow* window) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
+    _TOVU_REQUIRE_WAYLAND_OR_RETURN(nullptr);
+    return window->wl.surface;
+}

@@ -1,0 +1,49 @@
+// Included ahead of every X11 and GLX source (and nothing else) by the build: the backend
+// operations they define take X11 names, so the Linux library can hold a second backend and
+// reach the chosen one through the table in linux/platform.cpp.
+#pragma once
+
+#define _tovuPlatformInit _tovuX11Init
+#define _tovuPlatformTerminate _tovuX11Terminate
+#define _tovuPlatformGetVersionString _tovuX11GetVersionString
+#define _tovuPlatformGetMonitors _tovuX11GetMonitors
+#define _tovuPlatformIsSameMonitor _tovuX11IsSameMonitor
+#define _tovuPlatformGetMonitorPos _tovuX11GetMonitorPos
+#define _tovuPlatformGetVideoModes _tovuX11GetVideoModes
+#define _tovuPlatformGetVideoMode _tovuX11GetVideoMode
+#define _tovuPlatformGetGammaRamp _tovuX11GetGammaRamp
+#define _tovuPlatformSetGammaRamp _tovuX11SetGammaRamp
+#define _tovuPlatformCreateWindow _tovuX11CreateWindow
+#define _tovuPlatformDestroyWindow _tovuX11DestroyWindow
+#define _tovuPlatformSetWindowTitle _tovuX11SetWindowTitle
+#define _tovuPlatformGetWindowPos _tovuX11GetWindowPos
+#define _tovuPlatformSetWindowPos _tovuX11SetWindowPos
+#define _tovuPlatformGetWindowSize _tovuX11GetWindowSize
+#define _tovuPlatformSetWindowSize _tovuX11SetWindowSize
+#define _tovuPlatformGetFramebufferSize _tovuX11GetFramebufferSize
+#define _tovuPlatformGetWindowFrameSize _tovuX11GetWindowFrameSize
+#define _tovuPlatformIconifyWindow _tovuX11IconifyWindow
+#define _tovuPlatformRestoreWindow _tovuX11RestoreWindow
+#define _tovuPlatformShowWindow _tovuX11ShowWindow
+#define _tovuPlatformUnhideWindow _tovuX11UnhideWindow
+#define _tovuPlatformHideWindow _tovuX11HideWindow
+#define _tovuPlatformWindowFocused _tovuX11WindowFocused
+#define _tovuPlatformWindowIconified _tovuX11WindowIconified
+#define _tovuPlatformWindowVisible _tovuX11WindowVisible
+#define _tovuPlatformPollEvents _tovuX11PollEvents
+#define _tovuPlatformWaitEvents _tovuX11WaitEvents
+#define _tovuPlatformPostEmptyEvent _tovuX11PostEmptyEvent
+#define _tovuPlatformGetCursorPos _tovuX11GetCursorPos
+#define _tovuPlatformSetCursorPos _tovuX11SetCursorPos
+#define _tovuPlatformApplyCursorMode _tovuX11ApplyCursorMode
+#define _tovuPlatformCreateCursor _tovuX11CreateCursor
+#define _tovuPlatformCreateStandardCursor _tovuX11CreateStandardCursor
+#define _tovuPlatformDestroyCursor _tovuX11DestroyCursor
+#define _tovuPlatformSetCursor _tovuX11SetCursor
+#define _tovuPlatformSetClipboardString _tovuX11SetClipboardString
+#define _tovuPlatformGetClipboardString _tovuX11GetClipboardString
+#define _tovuPlatformMakeContextCurrent _tovuX11MakeContextCurrent
+#define _tovuPlatformSwapBuffers _tovuX11SwapBuffers
+#define _tovuPlatformSwapInterval _tovuX11SwapInterval
+#define _tovuPlatformExtensionSupported _tovuX11ExtensionSupported
+#define _tovuPlatformGetProcAddress _tovuX11GetProcAddress
