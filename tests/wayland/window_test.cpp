@@ -50,12 +50,20 @@ struct SizeLog {
 };
 SizeLog sizeLog;
 
+// One compositor for the suite (weston takes a while to shut down); every test starts and ends
+// the library on it.
 class WaylandWindows : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        weston_ = new WaylandCompositor(WaylandCompositor::westonHeadless(1024, 640));
+    }
+    static void TearDownTestSuite() {
+        delete weston_;
+        weston_ = nullptr;
+    }
     void SetUp() override {
-        weston_ = WaylandCompositor::westonHeadless(1024, 640);
-        ASSERT_TRUE(weston_.ok());
-        weston_.makeDefault();
+        ASSERT_TRUE(weston_->ok());
+        weston_->makeDefault();
         setenv("TOVU_PLATFORM", "wayland", 1);
         watchErrors();
         ASSERT_TRUE(tovuInit()) << describeErrors(backendErrors());
@@ -67,8 +75,9 @@ protected:
     }
 
     BackendEnvironment environment_;
-    WaylandCompositor weston_;
+    static WaylandCompositor* weston_;
 };
+WaylandCompositor* WaylandWindows::weston_ = nullptr;
 
 TEST_F(WaylandWindows, MonitorListComesFromWestonsOutput) {
     int count = 0;
