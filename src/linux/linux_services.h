@@ -16,6 +16,14 @@ void _tovuSetCurrentContext(TovuWindow* window);
 bool _tovuInitJoysticks(void);
 void _tovuTerminateJoysticks(void);
 
+// ---- key tokens by the X11 backend's tables (x11/keyboard.cpp) ----
+// The token of a printable key by its Xkb name ("AC01"), else TOVU_KEY_UNKNOWN.
+int _tovuKeyTokenFromXkbName(const char* name);
+// The token of a key by its keysyms at the first and second level, else TOVU_KEY_UNKNOWN.
+int _tovuKeyTokenFromKeysyms(unsigned int level1, unsigned int level2);
+// The Unicode character of a keysym, or -1 (x11/keysym_unicode.cpp).
+long long _tovuKeySym2Unicode(unsigned int keysym);
+
 // ---- the backend table (platform.cpp) ----
 // The error the native accessors of a backend report when the other one is active.
 void _tovuReportInactiveBackend(const char* backend);

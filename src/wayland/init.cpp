@@ -54,6 +54,7 @@ void handleGlobal(void*, wl_registry* registry, uint32_t name, const char* inter
     } else if (strcmp(interface, "wl_seat") == 0 && !wl.seat) {
         wl.seatName = name;
         wl.seat = bindGlobal<wl_seat>(registry, name, &wl_seat_interface, lowerVersion(version, 5));
+        _tovuWaylandSeatChanged();
     } else if (strcmp(interface, "wl_output") == 0) {
         _tovuWaylandAddOutput(name, version);
     } else if (strcmp(interface, "zxdg_output_manager_v1") == 0 && !wl.xdgOutputManager) {
@@ -77,8 +78,10 @@ void handleGlobalRemove(void*, wl_registry*, uint32_t name) {
     if (_tovuWaylandRemoveOutput(name)) {
         if (wl.ready) _tovuInputMonitorChange();
     } else if (wl.seat && name == wl.seatName) {
+        _tovuWaylandDestroyInput();
         wl_seat_destroy(wl.seat);
         wl.seat = nullptr;
+        if (!_tovuWaylandInitKeyboard()) return;
     }
 }
 const wl_registry_listener kRegistryListener = {handleGlobal, handleGlobalRemove};
@@ -128,10 +131,13 @@ bool readAndDispatch(double seconds, bool watchWakePipe) {
         wl_display_cancel_read(display);
         return errno == EAGAIN || errno == EINTR;
     }
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {_tovu.wl.wakePipe[0], POLLIN, 0}};
+    // The key repeat timer is watched with the wake-up pipe, by the application's event loop.
+    pollfd fds[3] = {{wl_display_get_fd(display), POLLIN, 0},
+                     {_tovu.wl.wakePipe[0], POLLIN, 0},
+                     {_tovu.wl.repeatTimerOpen ? _tovu.wl.repeatTimer : -1, POLLIN, 0}};
     int ready;
     do {
-        ready = poll(fds, watchWakePipe ? 2 : 1, pollTimeout(seconds));
+        ready = poll(fds, watchWakePipe ? 3 : 1, pollTimeout(seconds));
     } while (ready < 0 && errno == EINTR);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0) return false;
@@ -139,7 +145,9 @@ bool readAndDispatch(double seconds, bool watchWakePipe) {
         wl_display_cancel_read(display);
     }
     if (watchWakePipe && ready > 0 && (fds[1].revents & POLLIN)) drainWakePipe();
-    return wl_display_dispatch_pending(display) >= 0;
+    if (wl_display_dispatch_pending(display) < 0) return false;
+    if (watchWakePipe && ready > 0 && (fds[2].revents & POLLIN)) _tovuWaylandRepeatKey();
+    return true;
 }
 
 }  // namespace
@@ -188,6 +196,8 @@ int _tovuWaylandInit(void) {
     if (!_tovuLoadWaylandLibraries()) return false;
 
     TovuLibraryWayland& wl = _tovu.wl;
+    wl.repeatTimer = -1;
+    if (!_tovuWaylandInitKeyboard()) return false;
     wl.display = wl_display_connect(nullptr);
     if (!wl.display) {
         const char* name = getenv("WAYLAND_DISPLAY");
@@ -231,6 +241,7 @@ void _tovuWaylandTerminate(void) {
     _tovuTerminateJoysticks();
     _tovuEGLTerminate();
 
+    _tovuWaylandDestroyInput();
     if (wl.display) {
         _tovuWaylandDestroyOutputs();
         if (wl.pointerConstraints) zwp_pointer_constraints_v1_destroy(wl.pointerConstraints);

@@ -1,20 +1,161 @@
-// Pointer, cursors and clipboard on Wayland, as far as they go without a seat's input: the
-// cursor records exist (so an application's cursor code runs unchanged) but are not shown, and
-// the clipboard holds only what this library set.
+// The seat's pointer on Wayland (enter, leave, motion, buttons, scroll), the hidden cursor, and
+// the clipboard as far as it goes without data-device support: it holds only what this library
+// set. Image and standard cursors are kept as records but not shown yet.
+#include <linux/input-event-codes.h>
 #include <string.h>
 
 #include "wayland/wayland_internal.h"
 
+namespace {
+
+TovuWindow* windowOfSurface(wl_surface* surface) {
+    if (!surface) return nullptr;
+    // Only the library's own surfaces carry a window, and only while it lives.
+    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
+        if (window->wl.surface == surface) return window;
+    return nullptr;
+}
+
+void applyCursor(TovuWindow* window) {
+    wl_pointer* pointer = _tovu.wl.pointer;
+    if (!pointer || _tovu.wl.pointerFocus != window) return;
+    // Hidden and disabled show no image; the others keep the compositor's until cursor images
+    // are drawn by the library.
+    if (window->cursorMode != TOVU_CURSOR_NORMAL)
+        wl_pointer_set_cursor(pointer, _tovu.wl.pointerSerial, nullptr, 0, 0);
+}
+
+void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                 wl_fixed_t y) {
+    TovuWindow* window = windowOfSurface(surface);
+    _tovu.wl.pointerSerial = serial;
+    _tovu.wl.pointerFocus = window;
+    if (!window) return;
+    applyCursor(window);
+    window->wl.cursorX = wl_fixed_to_double(x);
+    window->wl.cursorY = wl_fixed_to_double(y);
+    _tovuInputCursorEnter(window, true);
+    if (!_tovuWaylandWindowAlive(window)) return;
+    _tovuInputCursorMotion(window, window->wl.cursorX, window->wl.cursorY);
+}
+
+void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
+    TovuWindow* window = _tovu.wl.pointerFocus;
+    _tovu.wl.pointerSerial = serial;
+    _tovu.wl.pointerFocus = nullptr;
+    if (window) _tovuInputCursorEnter(window, false);
+}
+
+void handleMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    TovuWindow* window = _tovu.wl.pointerFocus;
+    if (!window) return;
+    window->wl.cursorX = wl_fixed_to_double(x);
+    window->wl.cursorY = wl_fixed_to_double(y);
+    _tovuInputCursorMotion(window, window->wl.cursorX, window->wl.cursorY);
+}
+
+void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+    TovuWindow* window = _tovu.wl.pointerFocus;
+    _tovu.wl.pointerSerial = serial;
+    if (!window || button < BTN_LEFT) return;
+    // Left, right, middle, then the side buttons: the order of the X11 backend's indices.
+    // Indices past the core's last button are dropped by the core.
+    const int index = static_cast<int>(button - BTN_LEFT);
+    _tovuInputMouseClick(window, index,
+                         state == WL_POINTER_BUTTON_STATE_PRESSED ? TOVU_PRESS : TOVU_RELEASE,
+                         _tovu.wl.modifiers);
+}
+
+// Wheel steps arrive as discrete counts (seat version 5) and as distances of 10 per step.
+void scroll(uint32_t axis, double steps) {
+    TovuWindow* window = _tovu.wl.pointerFocus;
+    if (!window) return;
+    // Positive is down and right on Wayland, up and left in tovu (as X11's buttons 4 and 6).
+    if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL)
+        _tovuInputScroll(window, 0.0, -steps);
+    else if (axis == WL_POINTER_AXIS_HORIZONTAL_SCROLL)
+        _tovuInputScroll(window, -steps, 0.0);
+}
+
+void handleAxis(void*, wl_pointer* pointer, uint32_t, uint32_t axis, wl_fixed_t value) {
+    // With discrete steps offered, they are what is reported.
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_AXIS_DISCRETE_SINCE_VERSION) return;
+    scroll(axis, wl_fixed_to_double(value) / 10.0);
+}
+
+void handleAxisDiscrete(void*, wl_pointer*, uint32_t axis, int32_t discrete) {
+    scroll(axis, static_cast<double>(discrete));
+}
+
+void handleFrame(void*, wl_pointer*) {}
+void handleAxisSource(void*, wl_pointer*, uint32_t) {}
+void handleAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void handleAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+
+const wl_pointer_listener kPointerListener = {
+    handleEnter, handleLeave,      handleMotion,   handleButton,       handleAxis,
+    handleFrame, handleAxisSource, handleAxisStop, handleAxisDiscrete, handleAxisValue120,
+};
+
+void handleCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !wl.pointer) {
+        wl.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(wl.pointer, &kPointerListener, nullptr);
+    } else if (!(capabilities & WL_SEAT_CAPABILITY_POINTER) && wl.pointer) {
+        wl_pointer_destroy(wl.pointer);
+        wl.pointer = nullptr;
+        wl.pointerFocus = nullptr;
+    }
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !wl.keyboard) {
+        wl.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(wl.keyboard, &_tovuWaylandKeyboardListener, nullptr);
+    } else if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && wl.keyboard) {
+        wl_keyboard_destroy(wl.keyboard);
+        wl.keyboard = nullptr;
+        wl.keyboardFocus = nullptr;
+    }
+}
+
+void handleSeatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener = {handleCapabilities, handleSeatName};
+
+}  // namespace
+
+void _tovuWaylandSeatChanged(void) {
+    if (_tovu.wl.seat) wl_seat_add_listener(_tovu.wl.seat, &kSeatListener, nullptr);
+}
+
+void _tovuWaylandDestroyInput(void) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (wl.keyboard) wl_keyboard_destroy(wl.keyboard);
+    if (wl.pointer) wl_pointer_destroy(wl.pointer);
+    wl.keyboard = nullptr;
+    wl.pointer = nullptr;
+    wl.pointerFocus = nullptr;
+    wl.keyboardFocus = nullptr;
+    _tovuWaylandTerminateKeyboard();
+}
+
+void _tovuWaylandForgetWindow(const TovuWindow* window) {
+    if (_tovu.wl.pointerFocus == window) _tovu.wl.pointerFocus = nullptr;
+    if (_tovu.wl.keyboardFocus == window) _tovu.wl.keyboardFocus = nullptr;
+}
+
 void _tovuWaylandGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
-    if (xpos) *xpos = window->cursorPosX;
-    if (ypos) *ypos = window->cursorPosY;
+    // The last position the compositor reported over the window.
+    if (xpos) *xpos = window->wl.cursorX;
+    if (ypos) *ypos = window->wl.cursorY;
 }
 
 void _tovuWaylandSetCursorPos(TovuWindow*, double, double) {
     // Wayland lets no client move the pointer.
 }
 
-void _tovuWaylandApplyCursorMode(TovuWindow*) {}
+void _tovuWaylandApplyCursorMode(TovuWindow* window) {
+    applyCursor(window);
+}
 
 int _tovuWaylandCreateCursor(TovuCursor*, const TovuImage*, int, int) {
     return true;

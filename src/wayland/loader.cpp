@@ -9,6 +9,7 @@
 #include "wayland/wayland_internal.h"
 
 TovuEGLFunctions _tovuEGL;
+TovuXKBFunctions _tovuXKB;
 
 namespace {
 
@@ -177,6 +178,33 @@ bool _tovuLoadWaylandLibraries(void) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: libEGL.so.1 lacks a function of EGL 1.4");
         return false;
     }
+    void* k = loaded.xkbcommon;
+    TovuXKBFunctions& xkb = _tovuXKB;
+    const bool keyboard =
+        bind(k, "xkb_context_new", &xkb.context_new) &&
+        bind(k, "xkb_context_unref", &xkb.context_unref) &&
+        bind(k, "xkb_keymap_new_from_string", &xkb.keymap_new_from_string) &&
+        bind(k, "xkb_keymap_unref", &xkb.keymap_unref) &&
+        bind(k, "xkb_keymap_key_get_name", &xkb.keymap_key_get_name) &&
+        bind(k, "xkb_keymap_key_get_syms_by_level", &xkb.keymap_key_get_syms_by_level) &&
+        bind(k, "xkb_keymap_key_repeats", &xkb.keymap_key_repeats) &&
+        bind(k, "xkb_keymap_mod_get_index", &xkb.keymap_mod_get_index) &&
+        bind(k, "xkb_state_new", &xkb.state_new) && bind(k, "xkb_state_unref", &xkb.state_unref) &&
+        bind(k, "xkb_state_update_mask", &xkb.state_update_mask) &&
+        bind(k, "xkb_state_key_get_one_sym", &xkb.state_key_get_one_sym) &&
+        bind(k, "xkb_state_mod_index_is_active", &xkb.state_mod_index_is_active) &&
+        bind(k, "xkb_compose_table_new_from_locale", &xkb.compose_table_new_from_locale) &&
+        bind(k, "xkb_compose_table_unref", &xkb.compose_table_unref) &&
+        bind(k, "xkb_compose_state_new", &xkb.compose_state_new) &&
+        bind(k, "xkb_compose_state_unref", &xkb.compose_state_unref) &&
+        bind(k, "xkb_compose_state_feed", &xkb.compose_state_feed) &&
+        bind(k, "xkb_compose_state_get_status", &xkb.compose_state_get_status) &&
+        bind(k, "xkb_compose_state_get_one_sym", &xkb.compose_state_get_one_sym);
+    if (!keyboard) {
+        _tovuInputError(TOVU_PLATFORM_ERROR,
+                        "Wayland: libxkbcommon.so.0 lacks a function the library needs");
+        return false;
+    }
     // Optional: without it eglGetDisplay is given the wl_display.
     egl.GetPlatformDisplayEXT = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         egl.GetProcAddress("eglGetPlatformDisplayEXT"));
@@ -191,6 +219,7 @@ void _tovuUnloadWaylandLibraries(void) {
         if (handle) dlclose(handle);
     loaded = Loaded{};
     _tovuEGL = TovuEGLFunctions{};
+    _tovuXKB = TovuXKBFunctions{};
 }
 
 // ---- the forwarders the generated code and the backend call ----

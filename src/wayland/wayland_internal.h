@@ -6,6 +6,8 @@
 #include <EGL/eglext.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include "core/internal.h"
 #include "linux/linux_services.h"
@@ -43,6 +45,31 @@ struct TovuEGLFunctions {
 };
 extern TovuEGLFunctions _tovuEGL;
 
+// The xkbcommon functions the keyboard uses, from the loaded libxkbcommon.
+struct TovuXKBFunctions {
+    decltype(&xkb_context_new) context_new;
+    decltype(&xkb_context_unref) context_unref;
+    decltype(&xkb_keymap_new_from_string) keymap_new_from_string;
+    decltype(&xkb_keymap_unref) keymap_unref;
+    decltype(&xkb_keymap_key_get_name) keymap_key_get_name;
+    decltype(&xkb_keymap_key_get_syms_by_level) keymap_key_get_syms_by_level;
+    decltype(&xkb_keymap_key_repeats) keymap_key_repeats;
+    decltype(&xkb_keymap_mod_get_index) keymap_mod_get_index;
+    decltype(&xkb_state_new) state_new;
+    decltype(&xkb_state_unref) state_unref;
+    decltype(&xkb_state_update_mask) state_update_mask;
+    decltype(&xkb_state_key_get_one_sym) state_key_get_one_sym;
+    decltype(&xkb_state_mod_index_is_active) state_mod_index_is_active;
+    decltype(&xkb_compose_table_new_from_locale) compose_table_new_from_locale;
+    decltype(&xkb_compose_table_unref) compose_table_unref;
+    decltype(&xkb_compose_state_new) compose_state_new;
+    decltype(&xkb_compose_state_unref) compose_state_unref;
+    decltype(&xkb_compose_state_feed) compose_state_feed;
+    decltype(&xkb_compose_state_get_status) compose_state_get_status;
+    decltype(&xkb_compose_state_get_one_sym) compose_state_get_one_sym;
+};
+extern TovuXKBFunctions _tovuXKB;
+
 // ---- connection (init.cpp) ----
 // Reads and dispatches events until `done` is true or the seconds have passed; false when the
 // time ran out or the connection failed.
@@ -61,6 +88,17 @@ void _tovuWaylandAddOutput(uint32_t name, uint32_t version);
 bool _tovuWaylandRemoveOutput(uint32_t name);
 void _tovuWaylandWatchXdgOutput(TovuOutputWayland* output);
 void _tovuWaylandDestroyOutputs(void);
+
+// ---- input (input.cpp, keyboard.cpp) ----
+void _tovuWaylandSeatChanged(void);
+void _tovuWaylandDestroyInput(void);
+// A window going away is no longer the pointer's or the keyboard's.
+void _tovuWaylandForgetWindow(const TovuWindow* window);
+bool _tovuWaylandInitKeyboard(void);
+extern const wl_keyboard_listener _tovuWaylandKeyboardListener;
+void _tovuWaylandTerminateKeyboard(void);
+// Emits the repeats of the held key that are due (the repeat timer fired).
+void _tovuWaylandRepeatKey(void);
 
 // ---- windows (window.cpp) ----
 bool _tovuWaylandWindowAlive(const TovuWindow* window);

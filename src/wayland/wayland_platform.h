@@ -12,6 +12,13 @@ struct wl_compositor;
 struct wl_subcompositor;
 struct wl_shm;
 struct wl_seat;
+struct wl_pointer;
+struct wl_keyboard;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+struct xkb_compose_table;
+struct xkb_compose_state;
 struct wl_output;
 struct wl_surface;
 struct wl_egl_window;
@@ -62,6 +69,25 @@ struct TovuLibraryWayland {
     int outputCount;
     bool ready;  // initialisation finished: output changes from now on reach the core
 
+    // Input from the seat: the windows under the pointer and with the keyboard focus, the
+    // keymap and its state, and the key the library repeats while it is held.
+    wl_pointer* pointer;
+    wl_keyboard* keyboard;
+    uint32_t pointerSerial;
+    TovuWindow* pointerFocus;
+    TovuWindow* keyboardFocus;
+    xkb_context* xkbContext;
+    xkb_keymap* keymap;
+    xkb_state* xkbState;
+    xkb_compose_table* composeTable;
+    xkb_compose_state* composeState;
+    uint32_t shiftIndex, controlIndex, altIndex, superIndex;
+    int modifiers;
+    int repeatRate, repeatDelay;  // keys a second, milliseconds
+    int repeatTimer;              // timerfd, -1 when none
+    bool repeatTimerOpen;
+    uint32_t repeatKey;  // evdev code of the held key being repeated
+
     bool connectionLost;  // reported once
     char* clipboardString;
 
@@ -90,6 +116,7 @@ struct TovuWindowWayland {
     bool visible;
     bool configured;  // the first configure of the current toplevel arrived and was acked
     bool activated;
+    double cursorX, cursorY;  // the pointer's last position over the window
 };
 
 struct TovuContextEGL {

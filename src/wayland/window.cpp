@@ -125,6 +125,7 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
 
 void _tovuWaylandDestroyWindow(TovuWindow* window) {
     if (_tovu.focusedWindow == window) _tovu.focusedWindow = nullptr;
+    _tovuWaylandForgetWindow(window);
     _tovuEGLDestroyContext(window);
     destroyShellObjects(window);
     if (window->wl.eglWindow) wl_egl_window_destroy(window->wl.eglWindow);

@@ -314,3 +314,15 @@ int modifiersFromState(unsigned int state) {
     if (state & Mod4Mask) mods |= TOVU_MOD_SUPER;
     return mods;
 }
+
+// The Wayland backend reads the same Xkb key names and keysyms through xkbcommon and maps them
+// by the same tables.
+int _tovuKeyTokenFromXkbName(const char* name) {
+    return findXkbName(name);
+}
+
+int _tovuKeyTokenFromKeysyms(unsigned int level1, unsigned int level2) {
+    const int keypad = findKeysym(keypadLevel2Keysyms, level2);
+    if (keypad != TOVU_KEY_UNKNOWN) return keypad;
+    return findKeysym(keysymKeys, level1);
+}

@@ -298,18 +298,29 @@ bool haveProgram(const std::string& name) {
 }
 
 WaylandCompositor WaylandCompositor::westonHeadless(int width, int height) {
+    return start("headless-backend.so", {}, width, height);
+}
+
+WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int width, int height) {
+    return start("x11-backend.so", display, width, height);
+}
+
+WaylandCompositor WaylandCompositor::start(const std::string& backend, const std::string& display,
+                                           int width, int height) {
     WaylandCompositor compositor;
     if (!haveProgram("weston")) return compositor;
     char templ[] = "/tmp/tovu-wayland-XXXXXX";
     const char* dir = mkdtemp(templ);  // mkdtemp makes it 0700, as a runtime folder must be
     if (!dir) return compositor;
     compositor.dir_ = dir;
-    const std::string socket = "tovu-test-" + std::to_string(getpid());
+    // Unique within the process too: a test may run two compositors.
+    static int started = 0;
+    const std::string socket =
+        "tovu-test-" + std::to_string(getpid()) + "-" + std::to_string(started++);
     compositor.process_ = ChildProcess::spawn(
-        {"weston", "--backend=headless-backend.so", "--use-pixman", "--no-config",
-         "--socket=" + socket, "--idle-time=0", "--width=" + std::to_string(width),
-         "--height=" + std::to_string(height)},
-        {}, {"XDG_RUNTIME_DIR=" + compositor.dir_}, compositor.dir_ + "/weston.log");
+        {"weston", "--backend=" + backend, "--use-pixman", "--no-config", "--socket=" + socket,
+         "--idle-time=0", "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+        display, {"XDG_RUNTIME_DIR=" + compositor.dir_}, compositor.dir_ + "/weston.log");
 
     // Ready once its socket accepts a connection.
     sockaddr_un address{};

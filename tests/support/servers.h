@@ -78,6 +78,9 @@ private:
 class WaylandCompositor {
 public:
     static WaylandCompositor westonHeadless(int width = 1024, int height = 640);
+    // weston as a client of the X server (its X11 backend): one output in an X window at the
+    // top left, and a seat whose keyboard and pointer are the X server's (xdotool drives them).
+    static WaylandCompositor westonOnX(const std::string& display, int width, int height);
 
     bool ok() const { return !socket_.empty(); }
     const std::string& socket() const { return socket_; }
@@ -92,6 +95,8 @@ public:
     ~WaylandCompositor() { stop(); }
 
 private:
+    static WaylandCompositor start(const std::string& backend, const std::string& display,
+                                   int width, int height);
     ChildProcess process_;
     std::string socket_;
     std::string dir_;
