@@ -66,28 +66,47 @@ void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button
                          _tovu.wl.modifiers);
 }
 
-// Wheel steps arrive as discrete counts (seat version 5) and as distances of 10 per step.
-void scroll(uint32_t axis, double steps) {
+// Scrolling within one pointer frame: wheel steps as discrete counts (seat version 5) and as
+// distances (10 a step), smooth sources as distances alone. Discrete counts win where given.
+struct AxisFrame {
+    double distance[2];
+    int steps[2];
+    bool discrete[2];
+    bool any;
+};
+AxisFrame axisFrame;
+
+void flushScroll(void) {
     TovuWindow* window = _tovu.wl.pointerFocus;
-    if (!window) return;
+    const AxisFrame frame = axisFrame;
+    axisFrame = AxisFrame{};
+    if (!window || !frame.any) return;
+    double offsets[2];
+    for (int axis = 0; axis < 2; axis++)
+        offsets[axis] = frame.discrete[axis] ? frame.steps[axis] : frame.distance[axis] / 10.0;
     // Positive is down and right on Wayland, up and left in tovu (as X11's buttons 4 and 6).
-    if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL)
-        _tovuInputScroll(window, 0.0, -steps);
-    else if (axis == WL_POINTER_AXIS_HORIZONTAL_SCROLL)
-        _tovuInputScroll(window, -steps, 0.0);
+    _tovuInputScroll(window, -offsets[WL_POINTER_AXIS_HORIZONTAL_SCROLL],
+                     -offsets[WL_POINTER_AXIS_VERTICAL_SCROLL]);
 }
 
 void handleAxis(void*, wl_pointer* pointer, uint32_t, uint32_t axis, wl_fixed_t value) {
-    // With discrete steps offered, they are what is reported.
-    if (wl_pointer_get_version(pointer) >= WL_POINTER_AXIS_DISCRETE_SINCE_VERSION) return;
-    scroll(axis, wl_fixed_to_double(value) / 10.0);
+    if (axis > WL_POINTER_AXIS_HORIZONTAL_SCROLL) return;
+    axisFrame.distance[axis] += wl_fixed_to_double(value);
+    axisFrame.any = true;
+    // Before version 5 no frame event groups the axes: each event stands alone.
+    if (wl_pointer_get_version(pointer) < WL_POINTER_FRAME_SINCE_VERSION) flushScroll();
 }
 
 void handleAxisDiscrete(void*, wl_pointer*, uint32_t axis, int32_t discrete) {
-    scroll(axis, static_cast<double>(discrete));
+    if (axis > WL_POINTER_AXIS_HORIZONTAL_SCROLL) return;
+    axisFrame.steps[axis] += discrete;
+    axisFrame.discrete[axis] = true;
+    axisFrame.any = true;
 }
 
-void handleFrame(void*, wl_pointer*) {}
+void handleFrame(void*, wl_pointer*) {
+    flushScroll();
+}
 void handleAxisSource(void*, wl_pointer*, uint32_t) {}
 void handleAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void handleAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
@@ -135,6 +154,7 @@ void _tovuWaylandDestroyInput(void) {
     wl.pointer = nullptr;
     wl.pointerFocus = nullptr;
     wl.keyboardFocus = nullptr;
+    axisFrame = AxisFrame{};
     _tovuWaylandTerminateKeyboard();
 }
 
