@@ -317,9 +317,14 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
     static int started = 0;
     const std::string socket =
         "tovu-test-" + std::to_string(getpid()) + "-" + std::to_string(started++);
+    // No panel (its launchers would start terminals, in process groups of their own, where a
+    // click misses the test's window) and no on-screen keyboard.
+    const std::string config = compositor.dir_ + "/weston.ini";
+    std::ofstream(config) << "[shell]\npanel-position=none\n[input-method]\npath=\n";
     compositor.process_ = ChildProcess::spawn(
-        {"weston", "--backend=" + backend, "--use-pixman", "--no-config", "--socket=" + socket,
-         "--idle-time=0", "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+        {"weston", "--backend=" + backend, "--use-pixman", "--config=" + config,
+         "--socket=" + socket, "--idle-time=0", "--width=" + std::to_string(width),
+         "--height=" + std::to_string(height)},
         display, {"XDG_RUNTIME_DIR=" + compositor.dir_}, compositor.dir_ + "/weston.log");
 
     // Ready once its socket accepts a connection.
