@@ -355,6 +355,36 @@ TEST_F(EventsTest, WheelOffsets) {
     }
 }
 
+// Coordinates travel as two signed 16-bit halves of LPARAM. MAKELPARAM leaves a 64-bit LPARAM's
+// upper half zero, a LONG converted to LPARAM sign-extends it: both must give the same signed
+// values (shifting the whole LPARAM works only while it is 32 bits wide).
+TEST_F(EventsTest, PackedCoordinatesAreSignedInEitherExtension) {
+    struct Point {
+        int x, y;
+    };
+    const Point kPoints[] = {{12, 34}, {-5, -7}, {100, -1}, {-32768, 32767}};
+    for (const Point& p : kPoints) {
+        const DWORD packed = MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+        const LPARAM forms[] = {static_cast<LPARAM>(packed),
+                                static_cast<LPARAM>(static_cast<LONG>(packed))};
+        for (LPARAM lParam : forms) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y << " as 0x" << std::hex
+                                            << static_cast<unsigned long long>(lParam));
+            gEvents.clear();
+            SendMessageW(hwnd, WM_MOVE, 0, lParam);
+            SendMessageW(hwnd, WM_MOUSEMOVE, 0, lParam);
+            const std::vector<Event> moves = eventsOf(Ev::Pos);
+            const std::vector<Event> motions = eventsOf(Ev::CursorPos);
+            ASSERT_EQ(moves.size(), 1u);
+            EXPECT_EQ(moves[0].a, p.x);
+            EXPECT_EQ(moves[0].b, p.y);
+            ASSERT_EQ(motions.size(), 1u);
+            EXPECT_EQ(motions[0].x, p.x);
+            EXPECT_EQ(motions[0].y, p.y);
+        }
+    }
+}
+
 TEST_F(EventsTest, CursorEntersWithPositionAndLeavesOnce) {
     // Start outside the window, then move in.
     RECT outer = {};
