@@ -1,6 +1,25 @@
 // Start-up and shut-down of the Windows backend, and the system libraries it loads by name.
 #include "win32/win32_internal.h"
 
+#include <dwmapi.h>
+#include <mmsystem.h>
+
+#include <type_traits>
+
+// The platform header spells these Win32 types without windows.h. They must be the very types
+// Windows declares, in the 32-bit build (where the calling convention is part of the type) and
+// in the 64-bit one (where pointer-sized arguments are 8 bytes and DWORD still 4).
+static_assert(std::is_same_v<decltype(TovuLibraryWin32::foregroundLockTimeout), DWORD>);
+static_assert(std::is_same_v<decltype(TovuWindowWin32::style), DWORD>);
+static_assert(std::is_same_v<decltype(TovuWindowWin32::exStyle), DWORD>);
+static_assert(std::is_same_v<decltype(_tovu.contextSlot), DWORD>);
+static_assert(std::is_same_v<PFN_tovuJoyGetDevCapsW, decltype(&joyGetDevCapsW)>);
+static_assert(std::is_same_v<PFN_tovuJoyGetPos, decltype(&joyGetPos)>);
+static_assert(std::is_same_v<PFN_tovuJoyGetPosEx, decltype(&joyGetPosEx)>);
+static_assert(std::is_same_v<PFN_tovuTimeGetTime, decltype(&timeGetTime)>);
+static_assert(std::is_same_v<PFN_tovuSetProcessDPIAware, decltype(&SetProcessDPIAware)>);
+static_assert(std::is_same_v<PFN_tovuDwmIsCompositionEnabled, decltype(&DwmIsCompositionEnabled)>);
+
 namespace {
 
 // Looks up an entry point and stores it in a pointer of the record's own type.

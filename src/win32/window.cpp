@@ -11,8 +11,10 @@ namespace {
 
 constexpr wchar_t kWindowClassName[] = L"TOVU30";
 constexpr wchar_t kIconResourceName[] = L"TOVU_ICON";
-// The first pointer-sized slot holds the TovuWindow; the class reserves 8 bytes.
+// The first pointer-sized slot holds the TovuWindow; the class reserves 8 bytes, enough for a
+// pointer in the 64-bit build as in the 32-bit one.
 constexpr int kWindowExtraBytes = 8;
+static_assert(kWindowExtraBytes >= sizeof(LONG_PTR));
 
 // Answers of _tovuNeedsRecreationWGL.
 constexpr int kKeepWindow = 0;

@@ -226,15 +226,38 @@ TEST_F(EventsTest, PrintScreenIsPressedAndReleasedAtKeyUp) {
 }
 
 TEST_F(EventsTest, AltGrGivesRightAltWithoutFakeControl) {
-    // Alt Gr: a left Ctrl message and a right Alt message with one time stamp, queued together.
-    PostMessageW(hwnd, WM_KEYDOWN, VK_CONTROL, (LPARAM)((0x1Du << 16) | 1));
-    PostMessageW(hwnd, WM_KEYDOWN, VK_MENU, (LPARAM)((0x138u << 16) | 1));
-    pumpFor(30);
+    // Alt Gr: a left Ctrl and a right Alt event with one time stamp, set here, so that a clock
+    // tick between the two cannot split them.
+    const DWORD stamp = GetTickCount();
+    auto keyEvent = [stamp](WORD scan, bool extended, bool up) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wScan = scan;
+        input.ki.wVk = static_cast<WORD>(
+            MapVirtualKeyW(extended ? (0xE000u | scan) : scan, MAPVK_VSC_TO_VK_EX));
+        input.ki.dwFlags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
+        input.ki.time = stamp;
+        return input;
+    };
+    auto rightAlt = [](int action) {
+        return [action] {
+            for (const Event& e : eventsOf(Ev::Key))
+                if (e.a == TOVU_KEY_RIGHT_ALT && e.c == action) return true;
+            return false;
+        };
+    };
+    INPUT press[] = {keyEvent(0x1D, false, false), keyEvent(0x38, true, false)};
+    ASSERT_EQ(SendInput(2, press, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(pumpUntil(rightAlt(TOVU_PRESS)));
+    INPUT release[] = {keyEvent(0x1D, false, true), keyEvent(0x38, true, true)};
+    ASSERT_EQ(SendInput(2, release, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(pumpUntil(rightAlt(TOVU_RELEASE)));
+
     const auto keys = eventsOf(Ev::Key);
     for (const Event& e : keys) EXPECT_NE(e.a, TOVU_KEY_LEFT_CONTROL);
-    ASSERT_FALSE(keys.empty());
-    EXPECT_EQ(keys.back().a, TOVU_KEY_RIGHT_ALT);
-    EXPECT_EQ(keys.back().c, TOVU_PRESS);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].c, TOVU_PRESS);
+    EXPECT_EQ(keys[1].c, TOVU_RELEASE);
 }
 
 TEST_F(EventsTest, ShiftReleasesAreFixedUp) {
@@ -352,6 +375,36 @@ TEST_F(EventsTest, WheelOffsets) {
         const Event e = eventsOf(Ev::Scroll)[0];
         EXPECT_DOUBLE_EQ(e.x, w.x);
         EXPECT_DOUBLE_EQ(e.y, w.y);
+    }
+}
+
+// Coordinates travel as two signed 16-bit halves of LPARAM. MAKELPARAM leaves a 64-bit LPARAM's
+// upper half zero, a LONG converted to LPARAM sign-extends it: both must give the same signed
+// values (shifting the whole LPARAM works only while it is 32 bits wide).
+TEST_F(EventsTest, PackedCoordinatesAreSignedInEitherExtension) {
+    struct Point {
+        int x, y;
+    };
+    const Point kPoints[] = {{12, 34}, {-5, -7}, {100, -1}, {-32768, 32767}};
+    for (const Point& p : kPoints) {
+        const DWORD packed = MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+        const LPARAM forms[] = {static_cast<LPARAM>(packed),
+                                static_cast<LPARAM>(static_cast<LONG>(packed))};
+        for (LPARAM lParam : forms) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y << " as 0x" << std::hex
+                                            << static_cast<unsigned long long>(lParam));
+            gEvents.clear();
+            SendMessageW(hwnd, WM_MOVE, 0, lParam);
+            SendMessageW(hwnd, WM_MOUSEMOVE, 0, lParam);
+            const std::vector<Event> moves = eventsOf(Ev::Pos);
+            const std::vector<Event> motions = eventsOf(Ev::CursorPos);
+            ASSERT_EQ(moves.size(), 1u);
+            EXPECT_EQ(moves[0].a, p.x);
+            EXPECT_EQ(moves[0].b, p.y);
+            ASSERT_EQ(motions.size(), 1u);
+            EXPECT_EQ(motions[0].x, p.x);
+            EXPECT_EQ(motions[0].y, p.y);
+        }
     }
 }
 

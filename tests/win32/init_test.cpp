@@ -257,7 +257,8 @@ TEST_F(Backend, TovuInitTerminateInitThroughTheCore) {
         tovuTerminate();
         EXPECT_EQ(foregroundLockTimeout(), kUserTimeout);
     }
-    EXPECT_STREQ(tovuGetVersionString(), _TOVU_VERSION_NUMBER " Win32 WGL MinGW-w64 DLL");
+    EXPECT_STREQ(tovuGetVersionString(),
+                 _TOVU_VERSION_NUMBER " Win32 WGL " TOVU_TEST_TOOLCHAIN " DLL");
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 

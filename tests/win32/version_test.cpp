@@ -20,8 +20,9 @@ TEST(Win32Version, FiveTokensWithTheToolchainFourth) {
     EXPECT_EQ(tokens[0], _TOVU_VERSION_NUMBER);
     EXPECT_EQ(tokens[1], "Win32");
     EXPECT_EQ(tokens[2], "WGL");
-    EXPECT_EQ(tokens[3], "MinGW-w64");
+    // MinGW-w64 for the 32-bit DLL, MinGW-w64-x86_64 for the 64-bit one.
+    EXPECT_EQ(tokens[3], TOVU_TEST_TOOLCHAIN);
     EXPECT_EQ(tokens[4], "DLL");
     // Single spaces only.
-    EXPECT_EQ(std::string(version), _TOVU_VERSION_NUMBER " Win32 WGL MinGW-w64 DLL");
+    EXPECT_EQ(std::string(version), _TOVU_VERSION_NUMBER " Win32 WGL " TOVU_TEST_TOOLCHAIN " DLL");
 }

@@ -83,6 +83,34 @@ TEST_F(WindowTest, ClassNameIconAndPointerSlot) {
     EXPECT_EQ(reinterpret_cast<TovuWindow*>(GetWindowLongPtrW(hwnd, 0)), window);
 }
 
+// The slot must hold a whole pointer: a record placed at the top of the address space (above
+// 4 GiB in a 64-bit process) has to come back from every message, not a truncated copy of it.
+TEST_F(WindowTest, PointerSlotHoldsARecordAtTheTopOfTheAddressSpace) {
+    void* memory = VirtualAlloc(nullptr, sizeof(TovuWindow),
+                                MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE);
+    ASSERT_NE(memory, nullptr);
+    if (sizeof(void*) == 8) {
+        EXPECT_GT(reinterpret_cast<uintptr_t>(memory), uintptr_t(0xFFFFFFFF));
+    }
+    auto* record = static_cast<TovuWindow*>(memory);  // zeroed by VirtualAlloc
+    static TovuWindow* moved = nullptr;
+    moved = nullptr;
+    record->callbacks.pos = [](TovuWindow* w, int, int) { moved = w; };
+
+    HWND hwnd = CreateWindowExW(0, L"TOVU30", L"high record", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), record);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(reinterpret_cast<TovuWindow*>(GetWindowLongPtrW(hwnd, 0)), record);
+    moved = nullptr;
+    SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(12, 34));
+    EXPECT_EQ(moved, record);
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(record->shouldClose);
+
+    DestroyWindow(hwnd);
+    VirtualFree(memory, 0, MEM_RELEASE);
+}
+
 TEST_F(WindowTest, StylesAndFrameFollowTheHints) {
     for (const StyleCase& c : kStyleCases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
-// An application's view of tovu-32.dll: linked with the import library only, it opens a window
+// An application's view of tovu-32.dll or tovu-64.dll: linked with the import library only,
+// it opens a window
 // with a context, renders and reads the frame back, through exported functions alone.
 #include <tovu/tovu.h>
 
@@ -16,8 +17,9 @@ void onError(int, const char* description) {
 
 #define TEXT_OF(x) #x
 #define NUMBER_TEXT(x) TEXT_OF(x)
-constexpr const char* kVersionString = NUMBER_TEXT(TOVU_VERSION_MAJOR) "." NUMBER_TEXT(
-    TOVU_VERSION_MINOR) "." NUMBER_TEXT(TOVU_VERSION_REVISION) " Win32 WGL MinGW-w64 DLL";
+constexpr const char* kVersionString =
+    NUMBER_TEXT(TOVU_VERSION_MAJOR) "." NUMBER_TEXT(TOVU_VERSION_MINOR) "." NUMBER_TEXT(
+        TOVU_VERSION_REVISION) " Win32 WGL " TOVU_TEST_TOOLCHAIN " DLL";
 
 typedef void(__stdcall* ClearColorFun)(float, float, float, float);
 typedef void(__stdcall* ClearFun)(unsigned int);
@@ -34,7 +36,7 @@ TEST(Dll, OpensAWindowAndRendersThroughTheExportedApi) {
     ASSERT_NE(tovuGetMonitors(&count), nullptr);
     EXPECT_GE(count, 1);
 
-    TovuWindow* window = tovuCreateWindow(64, 48, "tovu-32.dll", nullptr, nullptr);
+    TovuWindow* window = tovuCreateWindow(64, 48, TOVU_TEST_DLL_NAME, nullptr, nullptr);
     ASSERT_NE(window, nullptr) << lastError;
     tovuMakeContextCurrent(window);
     EXPECT_EQ(tovuGetWindowAttrib(window, TOVU_CLIENT_API), TOVU_OPENGL_API);
