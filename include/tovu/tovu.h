@@ -651,8 +651,9 @@ TOVUAPI void tovuTerminate(void);
  */
 TOVUAPI void tovuGetVersion(int* major, int* minor, int* rev);
 /** Answers a text that names the version and how the library was built, such as
- * `"3.1.1 X11 GLX glXGetProcAddress clock_gettime /dev/js shared"` or
- * `"3.1.1 Win32 WGL MinGW-w64 DLL"`. Meant for logs and bug reports, not for parsing.
+ * `"3.1.1 X11 GLX glXGetProcAddress clock_gettime /dev/js shared"`,
+ * `"3.1.1 Win32 WGL MinGW-w64 DLL"` (tovu-32.dll) or `"3.1.1 Win32 WGL MinGW-w64-x86_64 DLL"`
+ * (tovu-64.dll). Meant for logs and bug reports, not for parsing.
  * @return A static string, valid for the whole run of the program.
  * @par Thread
  * Any thread, also before tovuInit().
