@@ -69,6 +69,6 @@ if(TOVU_BUILD_EXAMPLES)
   target_compile_definitions(tovu_example_joysticks_test PRIVATE
                              TOVU_EXAMPLES_DIR="$<TARGET_FILE_DIR:tovu_example_joysticks>")
   add_dependencies(tovu_example_joysticks_test tovu_example_joysticks)
-  set_tests_properties(tovu_example_joysticks_test PROPERTIES
-                       ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+  set_property(TEST tovu_example_joysticks_test APPEND PROPERTY
+               ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 endif()
