@@ -569,7 +569,9 @@ TEST_F(GlxLayer, MissingExtensionsRefuseTheRequestBeforeAnyContext) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        const TovuLibraryGLX saved = _tovu.glx;
+        // Only the flag goes back: the configurations the attempt read stay with the library,
+        // which frees them at termination.
+        const bool had = _tovu.glx.*c.missing;
         _tovu.glx.*c.missing = false;
         watchErrors();
         {
@@ -577,7 +579,7 @@ TEST_F(GlxLayer, MissingExtensionsRefuseTheRequestBeforeAnyContext) {
             EXPECT_FALSE(window.create(c.ctx));
             EXPECT_EQ(window.record->glx.context, nullptr);
         }
-        _tovu.glx = saved;
+        _tovu.glx.*c.missing = had;
         ASSERT_EQ(reportedErrors().size(), 1u) << describeErrors();
         EXPECT_EQ(reportedErrors()[0].code, c.code);
         EXPECT_EQ(reportedErrors()[0].description, c.description);
