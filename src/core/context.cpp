@@ -11,15 +11,8 @@
 // (OpenGL ES 1.x common and common-lite profiles, then every later version).
 constexpr std::string_view esPrefixes[] = {"OpenGL ES-CM ", "OpenGL ES-CL ", "OpenGL ES "};
 
-static bool readVersionString(int* api, int* major, int* minor, int* revision) {
+bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor, int* revision) {
     *api = TOVU_OPENGL_API;
-
-    const char* version = reinterpret_cast<const char*>(glGetString(TOVU_GL_VERSION));
-    if (!version) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "Failed to retrieve context version string");
-        return false;
-    }
-
     const std::string_view text(version);
     for (std::string_view prefix : esPrefixes) {
         if (text.starts_with(prefix)) {
@@ -30,7 +23,18 @@ static bool readVersionString(int* api, int* major, int* minor, int* revision) {
     }
 
     // An empty rest makes the scan answer EOF, which converted nothing either.
-    if (std::sscanf(version, "%d.%d.%d", major, minor, revision) < 1) {
+    return std::sscanf(version, "%d.%d.%d", major, minor, revision) >= 1;
+}
+
+static bool readVersionString(int* api, int* major, int* minor, int* revision) {
+    *api = TOVU_OPENGL_API;
+
+    const char* version = reinterpret_cast<const char*>(glGetString(TOVU_GL_VERSION));
+    if (!version) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Failed to retrieve context version string");
+        return false;
+    }
+    if (!_tovuParseVersionString(version, api, major, minor, revision)) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "No version found in context version string");
         return false;
     }
@@ -118,8 +122,11 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions) {
         const char* where = std::strstr(start, string);
         if (!where) return false;
 
+        // A word starts at the list's start or after a space; the place the search moved on
+        // to is no word start ("GG" holds no "G").
         const char* terminator = where + length;
-        if ((where == start || where[-1] == ' ') && (*terminator == ' ' || *terminator == '\0'))
+        if ((where == extensions || where[-1] == ' ') &&
+            (*terminator == ' ' || *terminator == '\0'))
             return true;
 
         start = terminator;

@@ -297,6 +297,11 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions);
 // The length of the longest start of the UTF-8 text that has at most limit bytes and ends at a
 // character boundary.
 size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
+// Reads the client API and version from a GL_VERSION string ("4.5 (Core Profile) Mesa ...",
+// "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
+// version number follows.
+bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor,
+                             int* revision);
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
 bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);

@@ -126,38 +126,16 @@ void takeInNewDevices() {
     }
 
     // Creation and attribute changes are treated alike: openJoystickNode skips open devices.
-    size_t offset = 0;
-    while (offset + sizeof(inotify_event) <= static_cast<size_t>(size)) {
-        const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-        const size_t next = offset + sizeof(inotify_event) + event->len;
-        if (next > static_cast<size_t>(size)) {
-            break;
+    forEachInotifyName(buffer, static_cast<size_t>(size), [](const char* name) {
+        if (!isJoystickName(name)) {
+            return;
         }
-        // The kernel pads the name with at least one zero byte; check rather than trust it.
-        if (event->len > 0 && strnlen(event->name, event->len) < event->len &&
-            isJoystickName(event->name)) {
-            char path[kPathSize];
-            const int length =
-                snprintf(path, sizeof(path), "%s/%s", kJoystickDirectory, event->name);
-            if (length > 0 && static_cast<size_t>(length) < sizeof(path)) {
-                openJoystickNode(path);
-            }
+        char path[kPathSize];
+        const int length = snprintf(path, sizeof(path), "%s/%s", kJoystickDirectory, name);
+        if (length > 0 && static_cast<size_t>(length) < sizeof(path)) {
+            openJoystickNode(path);
         }
-        offset = next;
-    }
-}
-
-void handleJoystickEvent(TovuLinuxJoystick* js, const js_event& event) {
-    const int type = event.type & ~JS_EVENT_INIT;
-    if (type == JS_EVENT_BUTTON) {
-        if (event.number < js->buttonCount) {
-            js->buttons[event.number] = event.value ? 1 : 0;
-        }
-    } else if (type == JS_EVENT_AXIS) {
-        if (event.number < js->axisCount) {
-            js->axes[event.number] = static_cast<float>(event.value) / 32767.0f;
-        }
-    }
+    });
 }
 
 void drainJoystickEvents() {
@@ -184,6 +162,38 @@ void drainJoystickEvents() {
 }
 
 }  // namespace
+
+void forEachInotifyName(const char* buffer, size_t size, void (*visit)(const char* name)) {
+    size_t offset = 0;
+    while (offset + sizeof(inotify_event) <= size) {
+        // Copied out: a length the kernel would never give leaves the next header unaligned.
+        inotify_event header;
+        memcpy(&header, buffer + offset, sizeof(header));
+        const char* name = buffer + offset + sizeof(inotify_event);
+        const size_t next = offset + sizeof(inotify_event) + header.len;
+        if (next > size) {
+            break;
+        }
+        // The kernel pads the name with at least one zero byte; check rather than trust it.
+        if (header.len > 0 && strnlen(name, header.len) < header.len) {
+            visit(name);
+        }
+        offset = next;
+    }
+}
+
+void handleJoystickEvent(TovuLinuxJoystick* js, const js_event& event) {
+    const int type = event.type & ~JS_EVENT_INIT;
+    if (type == JS_EVENT_BUTTON) {
+        if (event.number < js->buttonCount) {
+            js->buttons[event.number] = event.value ? 1 : 0;
+        }
+    } else if (type == JS_EVENT_AXIS) {
+        if (event.number < js->axisCount) {
+            js->axes[event.number] = static_cast<float>(event.value) / 32767.0f;
+        }
+    }
+}
 
 bool _tovuInitJoysticks(void) {
     TovuJoystickWatchLinux* watch = &_tovu.joystickWatch;

@@ -15,6 +15,11 @@ void _tovuSetCurrentContext(TovuWindow* window);
 // ---- joysticks (joystick.cpp) ----
 bool _tovuInitJoysticks(void);
 void _tovuTerminateJoysticks(void);
+// Calls visit with each terminated name in a buffer of inotify records as read(2) filled it.
+void forEachInotifyName(const char* buffer, size_t size, void (*visit)(const char* name));
+// Applies one record of a device's event stream to its axes and buttons.
+struct js_event;
+void handleJoystickEvent(TovuLinuxJoystick* js, const js_event& event);
 
 // ---- key tokens by the X11 backend's tables (x11/keyboard.cpp) ----
 // The token of a printable key by its Xkb name ("AC01"), else TOVU_KEY_UNKNOWN.

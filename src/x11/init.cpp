@@ -198,7 +198,12 @@ bool initX11Extensions(void) {
     x11.vidmode.available =
         XF86VidModeQueryExtension(display, &x11.vidmode.eventBase, &x11.vidmode.errorBase);
 
-    x11.randr.available = XRRQueryExtension(display, &x11.randr.eventBase, &x11.randr.errorBase);
+    // Asked of the server itself first: on a server without RandR, libXrandr's own query keeps
+    // a record for the display that it never frees.
+    int randrOpcode = 0;
+    x11.randr.available = XQueryExtension(display, "RANDR", &randrOpcode, &x11.randr.eventBase,
+                                          &x11.randr.errorBase) &&
+                          XRRQueryExtension(display, &x11.randr.eventBase, &x11.randr.errorBase);
     if (x11.randr.available) {
         if (!XRRQueryVersion(display, &x11.randr.versionMajor, &x11.randr.versionMinor)) {
             _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query RandR version");

@@ -81,7 +81,7 @@ TEST(ContextConfigValidation, RulesApplyInOrderAndTheFirstBrokenOneIsReported) {
     };
     tovuSetErrorCallback(recordError);
     for (const Case& c : cases) {
-        recordedErrors.clear();
+        reportedErrors().clear();
         TovuCtxConfig config{};
         config.api = c.api;
         config.major = c.major;
@@ -100,7 +100,7 @@ TEST(ContextConfigValidation, RulesApplyInOrderAndTheFirstBrokenOneIsReported) {
             EXPECT_TRUE(reportedNothing()) << label;
     }
     tovuSetErrorCallback(nullptr);
-    recordedErrors.clear();
+    reportedErrors().clear();
 }
 
 class CreatedContextTest : public CoreTest {

@@ -302,6 +302,10 @@ TEST(ExtensionString, MatchesWholeWordsOnly) {
         {"", "GL_A GL_B", false},
         {"", "", false},
         {"GL_A GL_B", "GL_A GL_B GL_C", true},
+        // Right behind a partial match is still inside that word, not at the list's start.
+        {"G", "GG", false},
+        {"GL_A", "GL_AGL_A", false},
+        {"GL_A", "GL_AGL_A GL_A", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(_tovuStringInExtensionString(c.name, c.list), c.found)

@@ -1,51 +1,15 @@
-// Shared fixture of the core tests: an error recorder and an initialised library on the fake
-// backend around each test.
+// Shared fixture of the core tests: an initialised library on the fake backend around each
+// test, with every error it reports recorded (support/error_log.h).
 #pragma once
 
 #include "fake/fake.h"
+#include "support/error_log.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-struct RecordedError {
-    int code;
-    std::string description;
-};
-
-// Every error reported since the last check, in order.
-inline std::vector<RecordedError> recordedErrors;
-
-inline void recordError(int code, const char* description) {
-    recordedErrors.push_back({code, description ? description : "(null)"});
-}
-
-// Passes when exactly this one error was reported since the last check; forgets what was seen.
-inline ::testing::AssertionResult reportedOnly(int code, const std::string& description) {
-    std::vector<RecordedError> seen;
-    seen.swap(recordedErrors);
-    if (seen.size() == 1 && seen[0].code == code && seen[0].description == description)
-        return ::testing::AssertionSuccess();
-    auto result = ::testing::AssertionFailure()
-                  << "expected only 0x" << std::hex << code << " \"" << description << "\", got "
-                  << std::dec << seen.size() << " error(s)";
-    for (const auto& error : seen)
-        result << "; 0x" << std::hex << error.code << " \"" << error.description << "\"";
-    return result;
-}
-
-// Passes when nothing was reported since the last check.
-inline ::testing::AssertionResult reportedNothing() {
-    std::vector<RecordedError> seen;
-    seen.swap(recordedErrors);
-    if (seen.empty()) return ::testing::AssertionSuccess();
-    auto result = ::testing::AssertionFailure() << seen.size() << " unexpected error(s)";
-    for (const auto& error : seen)
-        result << "; 0x" << std::hex << error.code << " \"" << error.description << "\"";
-    return result;
-}
 
 // The recorded platform calls that start with one of the prefixes, in order.
 inline std::vector<std::string> callsWith(std::initializer_list<const char*> prefixes) {
@@ -70,7 +34,7 @@ protected:
     void SetUp() override {
         fakeReset();
         configureFake();
-        recordedErrors.clear();
+        reportedErrors().clear();
         tovuSetErrorCallback(recordError);
         ASSERT_TRUE(tovuInit());
         ASSERT_TRUE(reportedNothing());
@@ -80,7 +44,7 @@ protected:
     void TearDown() override {
         tovuTerminate();
         tovuSetErrorCallback(nullptr);
-        recordedErrors.clear();
+        reportedErrors().clear();
         fakeReset();
     }
 };
@@ -91,14 +55,14 @@ protected:
     void SetUp() override {
         tovuTerminate();
         fakeReset();
-        recordedErrors.clear();
+        reportedErrors().clear();
         tovuSetErrorCallback(recordError);
     }
 
     void TearDown() override {
         tovuTerminate();
         tovuSetErrorCallback(nullptr);
-        recordedErrors.clear();
+        reportedErrors().clear();
         fakeReset();
     }
 };

@@ -118,7 +118,7 @@ struct DescriptionCase {
 class ErrorStringTest : public ::testing::TestWithParam<DescriptionCase> {};
 
 TEST_P(ErrorStringTest, NullFormatUsesDefaultDescription) {
-    recordedErrors.clear();
+    reportedErrors().clear();
     tovuSetErrorCallback(recordError);
     _tovuInputError(GetParam().code, nullptr);
     tovuSetErrorCallback(nullptr);
@@ -155,7 +155,7 @@ TEST(ErrorReporting, OverlongMessageIsCutTo16383Characters) {
 }
 
 TEST(ErrorReporting, FormatsArguments) {
-    recordedErrors.clear();
+    reportedErrors().clear();
     tovuSetErrorCallback(recordError);
     _tovuInputError(TOVU_INVALID_VALUE, "Invalid OpenGL version %i.%i", 1, 6);
     tovuSetErrorCallback(nullptr);

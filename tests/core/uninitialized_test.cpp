@@ -226,7 +226,7 @@ TEST_F(NotInitializedTest, AfterTerminationTheyAreRefusedAgain) {
     ASSERT_NE(tovuCreateWindow(64, 48, "t", nullptr, nullptr), nullptr);
     tovuTerminate();
     fake.calls.clear();
-    recordedErrors.clear();
+    reportedErrors().clear();
     for (const Case& c : cases) {
         EXPECT_TRUE(c.call()) << c.name;
         EXPECT_TRUE(reportedOnly(TOVU_NOT_INITIALIZED, "The TOVU library is not initialized"))

@@ -124,7 +124,7 @@ TEST_F(WindowTest, EveryFailureRestoresTheRememberedContext) {
             }
             failure.script();
             fake.calls.clear();
-            recordedErrors.clear();
+            reportedErrors().clear();
 
             EXPECT_EQ(create(), nullptr);
             if (failure.description) {

@@ -10,6 +10,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "glx_test_support.h"
+#include "support/pixels.h"
 #include "support/servers.h"
 
 #include <tovu/tovu.h>
@@ -277,13 +278,8 @@ TEST_F(GlxApi, RenderedFrameReadsBackAfterSwap) {
     TovuWindow* window = createWindow({}, nullptr, true);
     ASSERT_NE(window, nullptr);
     tovuMakeContextCurrent(window);
-    glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char back[4] = {};
-    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, back);
-    EXPECT_EQ(back[0], 0);
-    EXPECT_EQ(back[1], 255);
-    EXPECT_EQ(back[2], 255);
+    clearToColor(0x00FFFF);
+    EXPECT_EQ(readFramebufferPixel(5, 5), 0x00FFFFu);
 
     // The window manager maps the frame first; read only once the window is viewable.
     Display* display = tovuGetX11Display();
@@ -299,10 +295,7 @@ TEST_F(GlxApi, RenderedFrameReadsBackAfterSwap) {
     tovuSwapBuffers(window);
     glFinish();
     XSync(display, False);
-    XImage* image = XGetImage(display, tovuGetX11Window(window), 5, 5, 1, 1, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0x00FFFFu);
-    XDestroyImage(image);
+    EXPECT_EQ(readWindowPixel(display, tovuGetX11Window(window), 5, 5), 0x00FFFFu);
 }
 
 TEST(GlxApiUninitialised, NativeContextReportsNotInitialised) {

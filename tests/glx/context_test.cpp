@@ -12,6 +12,7 @@
 #include "glx/glx_internal.h"
 #include "glx_test_support.h"
 #include "support/framebuffer.h"
+#include "support/pixels.h"
 #include "support/servers.h"
 #include "support/x11_connection.h"
 
@@ -491,22 +492,14 @@ TEST_F(GlxLayer, RenderedFrameReadsBackAfterSwap) {
     LayerWindow window;
     ASSERT_TRUE(window.create(contextConfig(TOVU_OPENGL_API, 1, 0)));
     _tovuPlatformMakeContextCurrent(window.record);
-    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char back[4] = {};
-    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, back);
-    EXPECT_EQ(back[0], 255);
-    EXPECT_EQ(back[1], 0);
-    EXPECT_EQ(back[2], 255);
+    clearToColor(0xFF00FF);
+    EXPECT_EQ(readFramebufferPixel(10, 10), 0xFF00FFu);
 
     _tovuPlatformSwapBuffers(window.record);
     glFinish();
     XSync(display, False);
     // The swap reached the X window itself.
-    XImage* image = XGetImage(display, window.record->x11.handle, 10, 10, 1, 1, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0xFF00FFu);
-    XDestroyImage(image);
+    EXPECT_EQ(readWindowPixel(display, window.record->x11.handle, 10, 10), 0xFF00FFu);
 }
 
 TEST_F(GlxLayer, SharedContextSeesTheOthersObjects) {
@@ -576,7 +569,9 @@ TEST_F(GlxLayer, MissingExtensionsRefuseTheRequestBeforeAnyContext) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        const TovuLibraryGLX saved = _tovu.glx;
+        // Only the flag goes back: the configurations the attempt read stay with the library,
+        // which frees them at termination.
+        const bool had = _tovu.glx.*c.missing;
         _tovu.glx.*c.missing = false;
         watchErrors();
         {
@@ -584,7 +579,7 @@ TEST_F(GlxLayer, MissingExtensionsRefuseTheRequestBeforeAnyContext) {
             EXPECT_FALSE(window.create(c.ctx));
             EXPECT_EQ(window.record->glx.context, nullptr);
         }
-        _tovu.glx = saved;
+        _tovu.glx.*c.missing = had;
         ASSERT_EQ(reportedErrors().size(), 1u) << describeErrors();
         EXPECT_EQ(reportedErrors()[0].code, c.code);
         EXPECT_EQ(reportedErrors()[0].description, c.description);

@@ -40,14 +40,16 @@ tovu_test(tovu_linux_joystick_test
 target_compile_definitions(tovu_linux_joystick_test PRIVATE
                            TOVU_PLATFORM_HEADER="linux/linux_platform.h")
 # umockdev makes its testbed under TMPDIR; keep it inside the build tree.
-set_tests_properties(tovu_linux_joystick_test PROPERTIES
-                     ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+set_property(TEST tovu_linux_joystick_test APPEND PROPERTY
+             ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 
 # The mocked-device tests again under memcheck: an event number beyond a device's counts or a
 # name without terminator would otherwise write or read past the slot's arrays without failing
 # anything. (The tests on Xvfb load Mesa through the dynamic loader, which memcheck misreads.)
+# The sanitizer build has no memcheck run: valgrind cannot run a program built with
+# AddressSanitizer, which checks the same accesses itself.
 find_program(VALGRIND valgrind)
-if(VALGRIND)
+if(VALGRIND AND NOT TOVU_SANITIZE)
   add_test(NAME tovu_linux_joystick_memcheck
            COMMAND ${UMOCKDEV_WRAPPER} ${VALGRIND} -q --error-exitcode=9
                    $<TARGET_FILE:tovu_linux_joystick_test>
@@ -67,6 +69,6 @@ if(TOVU_BUILD_EXAMPLES)
   target_compile_definitions(tovu_example_joysticks_test PRIVATE
                              TOVU_EXAMPLES_DIR="$<TARGET_FILE_DIR:tovu_example_joysticks>")
   add_dependencies(tovu_example_joysticks_test tovu_example_joysticks)
-  set_tests_properties(tovu_example_joysticks_test PROPERTIES
-                       ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+  set_property(TEST tovu_example_joysticks_test APPEND PROPERTY
+               ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 endif()

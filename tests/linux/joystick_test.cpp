@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -482,6 +484,54 @@ TEST_F(Joysticks, FailsWhenNoInotifyInstanceCanBeMade) {
     EXPECT_EQ(reportedErrors()[0].description,
               std::string("Linux: Failed to initialize inotify: ") + strerror(EMFILE));
     EXPECT_EQ(_tovu.joystickWatch.inotify, -1);
+}
+
+// The inotify records as read(2) hands them over: only names terminated inside their record
+// and inside the buffer are handed on, whatever lengths the records claim.
+std::vector<std::string> namesIn(const std::vector<char>& records) {
+    static std::vector<std::string>* seen;
+    std::vector<std::string> names;
+    seen = &names;
+    // Exactly the records' size, so a read past them is seen by the address checks.
+    char* buffer = static_cast<char*>(malloc(records.size()));
+    std::memcpy(buffer, records.data(), records.size());
+    forEachInotifyName(buffer, records.size(), [](const char* name) { seen->push_back(name); });
+    free(buffer);
+    return names;
+}
+
+void appendRecord(std::vector<char>& records, const std::string& name, uint32_t length) {
+    inotify_event header{};
+    header.wd = 1;
+    header.mask = IN_CREATE;
+    header.len = length;
+    const char* bytes = reinterpret_cast<const char*>(&header);
+    records.insert(records.end(), bytes, bytes + sizeof(header));
+    std::vector<char> padded(length, '\0');
+    std::memcpy(padded.data(), name.data(), std::min<size_t>(name.size(), length));
+    records.insert(records.end(), padded.begin(), padded.end());
+}
+
+TEST(InotifyRecords, HandOnOnlyNamesTerminatedInsideTheirRecord) {
+    std::vector<char> records;
+    appendRecord(records, "js0", 16);
+    appendRecord(records, "js12", 4);  // fills its record: no terminator
+    appendRecord(records, "js1", 16);
+    EXPECT_EQ(namesIn(records), (std::vector<std::string>{"js0", "js1"}));
+
+    // A record claiming more than was read ends the walk.
+    std::vector<char> cut;
+    appendRecord(cut, "js2", 16);
+    appendRecord(cut, "js3", 16);
+    cut.resize(cut.size() - 8);
+    EXPECT_EQ(namesIn(cut), (std::vector<std::string>{"js2"}));
+
+    // A length the kernel never gives (not a multiple of the record's alignment) leaves the
+    // next record unaligned in the buffer; it is still read, and read safely.
+    std::vector<char> odd;
+    appendRecord(odd, "js4", 5);
+    appendRecord(odd, "js5", 16);
+    EXPECT_EQ(namesIn(odd), (std::vector<std::string>{"js4", "js5"}));
 }
 
 class JoysticksWithoutInputDirectory : public ::testing::Test {

@@ -53,7 +53,7 @@ protected:
         _tovu.win32.clipboardString = nullptr;
     }
     NativeWindow window;
-    ErrorLog errors;
+    ErrorWatch errorWatch;
 };
 
 }  // namespace
@@ -81,7 +81,7 @@ TEST_F(Win32Clipboard, TextRoundTripsAsUnicodeText) {
         EXPECT_STREQ(read, c.utf8);
         EXPECT_EQ(read, _tovu.win32.clipboardString);
     }
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32Clipboard, EmptyStringIsOneTerminatorUnit) {
@@ -101,7 +101,7 @@ TEST_F(Win32Clipboard, TextPlacedByAnotherClipboardUserIsRead) {
     const char* read = _tovuPlatformGetClipboardString(window.record());
     ASSERT_NE(read, nullptr);
     EXPECT_STREQ(read, "from elsewhere \xC3\xA9\xF0\x9F\x98\x80");
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32Clipboard, UnterminatedTextIsReadWithinItsBlock) {
@@ -117,20 +117,20 @@ TEST_F(Win32Clipboard, UnterminatedTextIsReadWithinItsBlock) {
 }
 
 TEST_F(Win32Clipboard, ClipboardWithoutTextReportsFormatUnavailable) {
-    const std::string expected =
-        ErrorLog::expected(TOVU_FORMAT_UNAVAILABLE, "Win32: Failed to convert clipboard to string");
+    const ReportedError expected{TOVU_FORMAT_UNAVAILABLE,
+                                 "Win32: Failed to convert clipboard to string"};
 
     ASSERT_TRUE(OpenClipboard(window.handle()));
     EmptyClipboard();
     CloseClipboard();
     EXPECT_EQ(_tovuPlatformGetClipboardString(window.record()), nullptr);
-    EXPECT_EQ(errors.only(), expected);
+    EXPECT_TRUE(reportedOnly(expected.code, expected.description));
 
     // Only a bitmap.
-    errors.clear();
+    reportedErrors().clear();
     placeBitmap(window.handle());
     EXPECT_EQ(_tovuPlatformGetClipboardString(window.record()), nullptr);
-    EXPECT_EQ(errors.only(), expected);
+    EXPECT_TRUE(reportedOnly(expected.code, expected.description));
     // The clipboard is closed again: another user can open it.
     EXPECT_TRUE(OpenClipboard(nullptr));
     CloseClipboard();
@@ -158,13 +158,12 @@ TEST_F(Win32Clipboard, ClipboardHeldOpenElsewhereIsReported) {
     while (stage == 0) Sleep(5);
     ASSERT_EQ(stage.load(), 1);
 
-    const std::string expected =
-        ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Failed to open clipboard");
+    const ReportedError expected{TOVU_PLATFORM_ERROR, "Win32: Failed to open clipboard"};
     _tovuPlatformSetClipboardString(window.record(), "lost");
-    EXPECT_EQ(errors.only(), expected);
-    errors.clear();
+    EXPECT_TRUE(reportedOnly(expected.code, expected.description));
+    reportedErrors().clear();
     EXPECT_EQ(_tovuPlatformGetClipboardString(window.record()), nullptr);
-    EXPECT_EQ(errors.only(), expected);
+    EXPECT_TRUE(reportedOnly(expected.code, expected.description));
 
     stage = 2;
     holder.join();
@@ -174,10 +173,10 @@ TEST_F(Win32Clipboard, ClipboardHeldOpenElsewhereIsReported) {
 // ---- through the public API, on a library window -----------------------------------------
 
 TEST(Win32ClipboardApi, RoundTripThroughTheLibraryAndTermination) {
-    ErrorLog errors;
-    ASSERT_TRUE(tovuInit()) << errors.only();
+    ErrorWatch errorWatch;
+    ASSERT_TRUE(tovuInit()) << describeErrors();
     TovuWindow* window = tovuCreateWindow(200, 100, "clipboard", nullptr, nullptr);
-    ASSERT_NE(window, nullptr) << errors.only();
+    ASSERT_NE(window, nullptr) << describeErrors();
 
     const char* text = "tovu \xE2\x86\x92 clipboard \xF0\x9F\x93\x8B";
     tovuSetClipboardString(window, text);
@@ -187,10 +186,10 @@ TEST(Win32ClipboardApi, RoundTripThroughTheLibraryAndTermination) {
     EXPECT_STREQ(read, text);
 
     placeBitmap(nullptr);
-    errors.clear();
+    reportedErrors().clear();
     EXPECT_EQ(tovuGetClipboardString(window), nullptr);
-    EXPECT_EQ(errors.only(), ErrorLog::expected(TOVU_FORMAT_UNAVAILABLE,
-                                                "Win32: Failed to convert clipboard to string"));
+    EXPECT_TRUE(
+        reportedOnly(TOVU_FORMAT_UNAVAILABLE, "Win32: Failed to convert clipboard to string"));
 
     // The library's copy goes with termination; the system keeps the text.
     tovuSetClipboardString(window, "after");

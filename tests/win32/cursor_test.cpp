@@ -65,7 +65,7 @@ protected:
     }
     TovuCursor* cursor() { return made.emplace_back(new TovuCursor{}); }
 
-    ErrorLog errors;
+    ErrorWatch errorWatch;
     std::vector<TovuCursor*> made;
 };
 
@@ -104,7 +104,7 @@ TEST_F(Win32Cursor, ImageCursorKeepsPixelsAlphaAndHotSpot) {
         EXPECT_EQ(pixels[i], 0xFF000000u | static_cast<uint32_t>(i & 0xFF) << 16 |
                                  static_cast<uint32_t>((255 - i) & 0xFF) << 8 | 0x40u)
             << i;
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32Cursor, ImagesWithoutPixelsFailQuietlyAndDestroySafely) {
@@ -116,7 +116,7 @@ TEST_F(Win32Cursor, ImagesWithoutPixelsFailQuietlyAndDestroySafely) {
         EXPECT_EQ(made->win32.handle, nullptr);
         _tovuPlatformDestroyCursor(made);
     }
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32Cursor, StandardShapesArePrivateCopiesOfTheSystemCursors) {
@@ -149,7 +149,7 @@ TEST_F(Win32Cursor, StandardShapesArePrivateCopiesOfTheSystemCursors) {
     made.clear();
     IconBitmaps arrow(LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_TRUE(arrow.ok);
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32Cursor, UnknownShapeIsReported) {
@@ -158,8 +158,7 @@ TEST_F(Win32Cursor, UnknownShapeIsReported) {
     TovuCursor* made = cursor();
     EXPECT_FALSE(_tovuPlatformCreateStandardCursor(made, TOVU_VRESIZE_CURSOR + 1));
     EXPECT_EQ(made->win32.handle, nullptr);
-    EXPECT_EQ(errors.only(),
-              ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Failed to create standard cursor"));
+    EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Failed to create standard cursor"));
 }
 
 class Win32CursorOnWindow : public Win32Cursor {
@@ -315,9 +314,9 @@ namespace {
 class Win32CursorApi : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tovuInit()) << errors.only();
+        ASSERT_TRUE(tovuInit()) << describeErrors();
         window = tovuCreateWindow(320, 240, "cursor", nullptr, nullptr);
-        ASSERT_NE(window, nullptr) << errors.only();
+        ASSERT_NE(window, nullptr) << describeErrors();
         ASSERT_TRUE(poll([&] { return tovuGetWindowAttrib(window, TOVU_FOCUSED) != 0; }));
         // The window manager may still place the new window after the move (it does under
         // load): move it until it stays where the tests expect it.
@@ -333,7 +332,7 @@ protected:
         // Point into the client area and let the window procedure notice.
         SetCursorPos(150 + 40, 160 + 30);
         ASSERT_TRUE(poll([&] { return window->win32.cursorTracked; }));
-        errors.clear();
+        reportedErrors().clear();
     }
     void TearDown() override { tovuTerminate(); }
 
@@ -345,7 +344,7 @@ protected:
         });
     }
 
-    ErrorLog errors;
+    ErrorWatch errorWatch;
     TovuWindow* window = nullptr;
 };
 
@@ -358,7 +357,7 @@ TEST_F(Win32CursorApi, CursorsAreCreatedShownAndDestroyed) {
         ASSERT_NE(shapes[i], nullptr) << i;
     }
     EXPECT_EQ(tovuCreateStandardCursor(TOVU_VRESIZE_CURSOR + 1), nullptr);
-    EXPECT_EQ(errors.only(), ErrorLog::expected(TOVU_INVALID_ENUM, "Invalid standard cursor"));
+    EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid standard cursor"));
 
     unsigned char pixels[8 * 8 * 4];
     std::memset(pixels, 0xFF, sizeof(pixels));
@@ -401,5 +400,5 @@ TEST_F(Win32CursorApi, DisabledCursorIsConfinedAndGivenBack) {
     EXPECT_EQ(back.x, 150 + 25);
     EXPECT_EQ(back.y, 160 + 33);
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }

@@ -540,5 +540,5 @@ TEST_F(EventsTest, SystemCommandsAndDeviceChanges) {
     EXPECT_EQ(SendMessageW(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
     EXPECT_EQ(SendMessageW(hwnd, WM_ERASEBKGND, 0, 0), TRUE);
     EXPECT_EQ(SendMessageW(hwnd, WM_DEVICECHANGE, 0x0007, 0), TRUE);
-    EXPECT_TRUE(gErrors.empty());
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }

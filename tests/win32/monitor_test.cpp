@@ -48,7 +48,7 @@ protected:
         ASSERT_EQ(monitors.count(), 1);
         monitor = monitors[0];
     }
-    ErrorLog errors;
+    ErrorWatch errorWatch;
     Monitors monitors;
     TovuMonitor* monitor = nullptr;
 };
@@ -84,7 +84,7 @@ TEST_F(Win32Monitor, TheOneDisplayOfTheActiveAdapterWithItsNamesAndSize) {
     DeleteDC(dc);
     EXPECT_GT(monitor->widthMM, 0);
     EXPECT_GT(monitor->heightMM, 0);
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32Monitor, SameMonitorIsDecidedByTheDisplayName) {
@@ -180,7 +180,7 @@ TEST_F(Win32Monitor, RequestingTheCurrentModeTouchesNothing) {
     EXPECT_FALSE(monitor->win32.modeChanged);
     _tovuRestoreVideoMode(monitor);
     EXPECT_FALSE(monitor->win32.modeChanged);
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 // Xvfb offers one size at several depths; Wine switches between them. The desired depths pick
@@ -195,7 +195,7 @@ TEST_F(Win32Monitor, SwitchesToTheChosenModeAndBack) {
     ASSERT_NE(best, nullptr);
     if (depth(*best) != 16) GTEST_SKIP() << "the system lists no 16-bit mode";
 
-    ASSERT_TRUE(_tovuSetVideoMode(monitor, &desired)) << errors.only();
+    ASSERT_TRUE(_tovuSetVideoMode(monitor, &desired)) << describeErrors();
     EXPECT_TRUE(monitor->win32.modeChanged);
     DEVMODEW switched = currentSettings(monitor->win32.adapterName);
     EXPECT_EQ(switched.dmBitsPerPel, 16u);
@@ -203,19 +203,19 @@ TEST_F(Win32Monitor, SwitchesToTheChosenModeAndBack) {
 
     // Back to 8, 8, 8, which goes to the system as 32 bits per pixel.
     desired = {current.width, current.height, 8, 8, 8, TOVU_DONT_CARE};
-    ASSERT_TRUE(_tovuSetVideoMode(monitor, &desired)) << errors.only();
+    ASSERT_TRUE(_tovuSetVideoMode(monitor, &desired)) << describeErrors();
     switched = currentSettings(monitor->win32.adapterName);
     EXPECT_EQ(switched.dmBitsPerPel, 32u);
 
     desired = {current.width, current.height, 5, 6, 5, TOVU_DONT_CARE};
-    ASSERT_TRUE(_tovuSetVideoMode(monitor, &desired)) << errors.only();
+    ASSERT_TRUE(_tovuSetVideoMode(monitor, &desired)) << describeErrors();
     _tovuRestoreVideoMode(monitor);
     EXPECT_FALSE(monitor->win32.modeChanged);
     EXPECT_EQ(currentSettings(monitor->win32.adapterName).dmBitsPerPel, 32u);
     TovuVidMode restored;
     _tovuPlatformGetVideoMode(monitor, &restored);
     EXPECT_EQ(_tovuCompareVideoModes(&restored, &current), 0);
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32Monitor, RefusedModeChangeIsReportedAndLeavesTheFlag) {
@@ -227,8 +227,7 @@ TEST_F(Win32Monitor, RefusedModeChangeIsReportedAndLeavesTheFlag) {
 
     TovuVidMode desired = {1234, 567, 8, 8, 8, 60};
     EXPECT_FALSE(_tovuSetVideoMode(monitor, &desired));
-    EXPECT_EQ(errors.only(),
-              ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Failed to set video mode"));
+    EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Failed to set video mode"));
     EXPECT_FALSE(monitor->win32.modeChanged);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
 }
@@ -241,8 +240,7 @@ TEST_F(Win32Monitor, SizeTheAdapterDoesNotOfferIsRefused) {
 
     TovuVidMode desired = {1234, 567, 8, 8, 8, 60};
     EXPECT_FALSE(_tovuSetVideoMode(monitor, &desired));
-    EXPECT_EQ(errors.only(),
-              ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Failed to set video mode"));
+    EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Failed to set video mode"));
     EXPECT_FALSE(monitor->win32.modeChanged);
     _tovuRestoreVideoMode(monitor);
     EXPECT_EQ(currentSettings(monitor->win32.adapterName).dmPelsWidth, 1280u);
@@ -250,12 +248,11 @@ TEST_F(Win32Monitor, SizeTheAdapterDoesNotOfferIsRefused) {
 
 TEST_F(Win32Monitor, NativeAccessorsAnswerTheUTF8NamesOnlyWhenInitialised) {
     EXPECT_EQ(tovuGetWin32Adapter(monitor), nullptr);
-    EXPECT_EQ(errors.only(),
-              ErrorLog::expected(TOVU_NOT_INITIALIZED, tovuErrorString(TOVU_NOT_INITIALIZED)));
-    errors.clear();
+    EXPECT_TRUE(reportedOnly(TOVU_NOT_INITIALIZED, tovuErrorString(TOVU_NOT_INITIALIZED)));
+    reportedErrors().clear();
     EXPECT_EQ(tovuGetWin32Monitor(monitor), nullptr);
-    EXPECT_EQ(errors.all().size(), 1u);
-    EXPECT_EQ(errors.all()[0].code, TOVU_NOT_INITIALIZED);
+    EXPECT_EQ(reportedErrors().size(), 1u);
+    EXPECT_EQ(reportedErrors()[0].code, TOVU_NOT_INITIALIZED);
 }
 
 TEST_F(Win32Monitor, GammaReadFailureGivesAnEmptyRampAndAReport) {
@@ -270,24 +267,22 @@ TEST_F(Win32Monitor, GammaReadFailureGivesAnEmptyRampAndAReport) {
         ASSERT_EQ(ramp.size, 256u);
         EXPECT_EQ(std::memcmp(ramp.red, probe[0], sizeof(probe[0])), 0);
         EXPECT_EQ(std::memcmp(ramp.blue, probe[2], sizeof(probe[2])), 0);
-        EXPECT_TRUE(errors.empty()) << errors.only();
+        EXPECT_TRUE(reportedNothing());
     } else {
         EXPECT_EQ(ramp.size, 0u);
         EXPECT_EQ(ramp.red, nullptr);
-        EXPECT_EQ(errors.only(),
-                  ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Failed to get gamma ramp"));
+        EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Failed to get gamma ramp"));
     }
     _tovuFreeGammaArrays(&ramp);
 }
 
 TEST_F(Win32Monitor, GammaRampsOfOtherSizesAreRefused) {
     for (unsigned int size : {255u, 257u, 1u}) {
-        errors.clear();
+        reportedErrors().clear();
         TovuGammaRamp ramp{};
         _tovuAllocGammaArrays(&ramp, size);
         _tovuPlatformSetGammaRamp(monitor, &ramp);
-        EXPECT_EQ(errors.only(),
-                  ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Gamma ramp size must be 256"))
+        EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Gamma ramp size must be 256"))
             << size;
         _tovuFreeGammaArrays(&ramp);
     }
@@ -305,10 +300,9 @@ TEST_F(Win32Monitor, GammaWriteIsReportedWhenTheSystemRefusesIt) {
 
     _tovuPlatformSetGammaRamp(monitor, &ramp);
     if (systemHasGamma)
-        EXPECT_TRUE(errors.empty()) << errors.only();
+        EXPECT_TRUE(reportedNothing());
     else
-        EXPECT_EQ(errors.only(),
-                  ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Failed to set gamma ramp"));
+        EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Failed to set gamma ramp"));
     _tovuFreeGammaArrays(&ramp);
 }
 
@@ -319,16 +313,16 @@ namespace {
 class Win32MonitorApi : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tovuInit()) << errors.only();
+        ASSERT_TRUE(tovuInit()) << describeErrors();
         int count = 0;
         TovuMonitor** all = tovuGetMonitors(&count);
         ASSERT_EQ(count, 1);
         monitor = all[0];
         ASSERT_EQ(tovuGetPrimaryMonitor(), monitor);
-        errors.clear();
+        reportedErrors().clear();
     }
     void TearDown() override { tovuTerminate(); }
-    ErrorLog errors;
+    ErrorWatch errorWatch;
     TovuMonitor* monitor = nullptr;
 };
 
@@ -360,7 +354,7 @@ TEST_F(Win32MonitorApi, NamesSizeAndPosition) {
     tovuGetMonitorPhysicalSize(monitor, &width, &height);
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
-    EXPECT_TRUE(errors.empty()) << errors.only();
+    EXPECT_TRUE(reportedNothing());
 }
 
 TEST_F(Win32MonitorApi, ModesComeSortedWithTheCurrentOneAmongThem) {
@@ -391,24 +385,23 @@ TEST_F(Win32MonitorApi, GammaFailuresAreReportedAndNothingIsSaved) {
     const TovuGammaRamp* ramp = tovuGetGammaRamp(monitor);
     ASSERT_NE(ramp, nullptr);
     EXPECT_EQ(ramp->size, 0u);
-    EXPECT_EQ(errors.only(),
-              ErrorLog::expected(TOVU_PLATFORM_ERROR, "Win32: Failed to get gamma ramp"));
+    EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Failed to get gamma ramp"));
 
     // The core first tries to save the ramp in force, then sets the new one: both fail.
-    errors.clear();
+    reportedErrors().clear();
     tovuSetGamma(monitor, 1.0f);
-    ASSERT_EQ(errors.all().size(), 2u);
-    EXPECT_EQ(errors.all()[0].description, "Win32: Failed to get gamma ramp");
-    EXPECT_EQ(errors.all()[1].description, "Win32: Failed to set gamma ramp");
+    ASSERT_EQ(reportedErrors().size(), 2u);
+    EXPECT_EQ(reportedErrors()[0].description, "Win32: Failed to get gamma ramp");
+    EXPECT_EQ(reportedErrors()[1].description, "Win32: Failed to set gamma ramp");
     EXPECT_EQ(monitor->savedRamp.size, 0u);
 
-    errors.clear();
+    reportedErrors().clear();
     TovuGammaRamp small{};
     _tovuAllocGammaArrays(&small, 255);
     tovuSetGammaRamp(monitor, &small);
     _tovuFreeGammaArrays(&small);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.all().back().description, "Win32: Gamma ramp size must be 256");
+    ASSERT_FALSE(reportedErrors().empty());
+    EXPECT_EQ(reportedErrors().back().description, "Win32: Gamma ramp size must be 256");
 }
 
 // A full-screen window asks for 5, 6, 5 bits: the adapter switches to its 16-bit mode and is
@@ -418,7 +411,7 @@ TEST_F(Win32MonitorApi, FullScreenWindowSwitchesTheModeAndDestroyRestoresIt) {
     tovuWindowHint(TOVU_GREEN_BITS, 6);
     tovuWindowHint(TOVU_BLUE_BITS, 5);
     TovuWindow* window = tovuCreateWindow(1280, 1024, "full screen", monitor, nullptr);
-    ASSERT_NE(window, nullptr) << errors.only();
+    ASSERT_NE(window, nullptr) << describeErrors();
     EXPECT_TRUE(monitor->win32.modeChanged);
     EXPECT_EQ(currentSettings(monitor->win32.adapterName).dmBitsPerPel, 16u);
     EXPECT_EQ(depth(*tovuGetVideoMode(monitor)), 16);

@@ -1,52 +1,14 @@
-// Shared pieces of the Windows backend tests that call backend functions directly: an error
-// recorder and a real top-level window wrapped in a zeroed TovuWindow record.
+// Shared pieces of the Windows backend tests that call backend functions directly: a real
+// top-level window wrapped in a zeroed TovuWindow record (errors: support/error_log.h).
 #pragma once
 
 #include "win32/win32_internal.h"
+#include "support/error_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-struct RecordedError {
-    int code;
-    std::string description;
-};
-
-// Collects every error the library reports while it is alive.
-class ErrorLog {
-public:
-    ErrorLog() {
-        entries().clear();
-        previous_ = tovuSetErrorCallback(&ErrorLog::record);
-    }
-    ~ErrorLog() { tovuSetErrorCallback(previous_); }
-    ErrorLog(const ErrorLog&) = delete;
-    ErrorLog& operator=(const ErrorLog&) = delete;
-
-    const std::vector<RecordedError>& all() const { return entries(); }
-    void clear() { entries().clear(); }
-    bool empty() const { return entries().empty(); }
-    // The single error reported since the last clear, as "code: description".
-    std::string only() const {
-        if (entries().size() != 1) return "(" + std::to_string(entries().size()) + " errors)";
-        return std::to_string(entries()[0].code) + ": " + entries()[0].description;
-    }
-    static std::string expected(int code, const char* description) {
-        return std::to_string(code) + ": " + description;
-    }
-
-private:
-    static std::vector<RecordedError>& entries() {
-        static std::vector<RecordedError> log;
-        return log;
-    }
-    static void record(int code, const char* description) {
-        entries().push_back({code, description ? description : ""});
-    }
-    TovuErrorFun previous_;
-};
 
 // Processes this thread's messages until the condition holds or about two seconds pass.
 template <typename Condition>

@@ -3,7 +3,8 @@
 // exact attribute list and the recreation decision are checked against Wine's real WGL.
 #include "win32/win32_internal.h"
 #include "support/framebuffer.h"
-#include "win32/last_error.h"
+#include "support/pixels.h"
+#include "support/error_log.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ class WglLayer : public ::testing::Test {
 protected:
     void SetUp() override {
         _tovu = TovuLibrary{};
-        errors = LastError{};
+        reportedErrors().clear();
         tovuSetErrorCallback(recordError);
         ASSERT_TRUE(_tovuInitContextAPI());
 
@@ -99,7 +100,7 @@ protected:
         TovuWindow* window = newWindow();
         const TovuCtxConfig ctx = defaultContext();
         const TovuFbConfig fb = defaultFramebuffer();
-        EXPECT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << errors.message;
+        EXPECT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << describeErrors();
         return window;
     }
 
@@ -110,7 +111,7 @@ TEST_F(WglLayer, FirstContextIsLegacyCurrentAndRevealsTheDriversExtensions) {
     TovuWindow* window = newWindow();
     const TovuCtxConfig ctx = defaultContext();
     const TovuFbConfig fb = defaultFramebuffer();
-    ASSERT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << errors.message;
+    ASSERT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << describeErrors();
 
     EXPECT_EQ(wglGetCurrentContext(), window->wgl.context);
     EXPECT_EQ(wglGetCurrentDC(), window->wgl.dc);
@@ -142,20 +143,15 @@ TEST_F(WglLayer, FirstContextIsLegacyCurrentAndRevealsTheDriversExtensions) {
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     EXPECT_EQ(_tovuPlatformExtensionSupported("WGL_ARB_pixel_format"), 0);
     _tovuPlatformSwapInterval(1);  // no current window: nothing to reach, no crash
-    EXPECT_EQ(errors.count, 0);
+    EXPECT_EQ(reportedErrors().size(), 0u);
 }
 
 TEST_F(WglLayer, ClearedFrameReadsBack) {
     TovuWindow* window = probedWindow();
     ASSERT_NE(window->wgl.context, nullptr);
     glViewport(0, 0, 1, 1);
-    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char pixel[4] = {};
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_EQ(pixel[0], 255);
-    EXPECT_EQ(pixel[1], 0);
-    EXPECT_EQ(pixel[2], 255);
+    clearToColor(0xFF00FF);
+    EXPECT_EQ(readFramebufferPixel(0, 0), 0xFF00FFu);
     _tovuPlatformSwapBuffers(window);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -339,7 +335,7 @@ TEST_F(WglLayer, AttributeListHoldsExactlyTheRequestedPairs) {
                           c.profile, c.robustness, c.release, nullptr};
         const TovuFbConfig fb = defaultFramebuffer();
         recordedAttribs.clear();
-        ASSERT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << errors.message;
+        ASSERT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << describeErrors();
         EXPECT_EQ(recordedAttribs, c.expected);
         EXPECT_EQ(wglGetCurrentContext(), window->wgl.context);
         // The extension state was learned again from the new context.
@@ -370,10 +366,10 @@ TEST_F(WglLayer, RecreatedWindowGetsTheRequestedVersionOrTheVersionError) {
         ASSERT_EQ(_tovuNeedsRecreationWGL(window, &ctx, &fb), 1);
 
         recreate(window);
-        errors = LastError{};
+        reportedErrors().clear();
         EXPECT_EQ(_tovuCreateContext(window, &ctx, &fb), c.created);
         if (c.created) {
-            EXPECT_EQ(errors.count, 0) << errors.message;
+            EXPECT_EQ(reportedErrors().size(), 0u) << describeErrors();
             const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
             ASSERT_NE(version, nullptr);
             // A driver may give more than asked (Mesa answers 3.3 core with 4.5 core).
@@ -388,8 +384,8 @@ TEST_F(WglLayer, RecreatedWindowGetsTheRequestedVersionOrTheVersionError) {
             // What the first context taught is still known: the next round takes the same path.
             EXPECT_TRUE(window->wgl.ARB_create_context);
         } else {
-            EXPECT_EQ(errors.code, TOVU_VERSION_UNAVAILABLE);
-            EXPECT_EQ(errors.message, "WGL: Failed to create OpenGL context");
+            EXPECT_EQ(lastError().code, TOVU_VERSION_UNAVAILABLE);
+            EXPECT_EQ(lastError().description, "WGL: Failed to create OpenGL context");
             EXPECT_EQ(window->wgl.context, nullptr);
             // Nothing was released on failure; the device context goes with the destroy.
             EXPECT_NE(window->wgl.dc, nullptr);
@@ -418,7 +414,7 @@ TEST_F(WglLayer, SharedContextsSeeTheSameObjectsOnBothPaths) {
         TovuCtxConfig ctx = defaultContext();
         ctx.share = first;
         const TovuFbConfig fb = defaultFramebuffer();
-        ASSERT_TRUE(_tovuCreateContext(second, &ctx, &fb)) << errors.message;
+        ASSERT_TRUE(_tovuCreateContext(second, &ctx, &fb)) << describeErrors();
         ASSERT_EQ(wglGetCurrentContext(), second->wgl.context);
         EXPECT_TRUE(glIsTexture(texture));
     }
@@ -431,18 +427,18 @@ TEST_F(WglLayer, NativeFailuresAreReportedWithTheirMessages) {
     const TovuCtxConfig ctx = defaultContext();
     const TovuFbConfig fb = defaultFramebuffer();
     EXPECT_FALSE(_tovuCreateContext(window, &ctx, &fb));
-    EXPECT_EQ(errors.code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors.message, "WGL: Failed to retrieve DC for window");
+    EXPECT_EQ(lastError().code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(lastError().description, "WGL: Failed to retrieve DC for window");
     window->win32.handle = nullptr;
 
     // No format offers stereo: a hard constraint no candidate meets.
     TovuWindow* stereo = newWindow();
     TovuFbConfig wantStereo = defaultFramebuffer();
     wantStereo.stereo = 1;
-    errors = LastError{};
+    reportedErrors().clear();
     EXPECT_FALSE(_tovuCreateContext(stereo, &ctx, &wantStereo));
-    EXPECT_EQ(errors.code, TOVU_PLATFORM_ERROR);
-    EXPECT_EQ(errors.message, "WGL: Failed to find a suitable pixel format");
+    EXPECT_EQ(lastError().code, TOVU_PLATFORM_ERROR);
+    EXPECT_EQ(lastError().description, "WGL: Failed to find a suitable pixel format");
 
     // Destroying what was never made is harmless, twice over.
     TovuWindow* empty = _tovuAllocRecord<TovuWindow>();
@@ -488,7 +484,7 @@ TEST_F(WglLayer, ChosenPixelFormatMatchesTheRequest) {
         fb.stencilBits = c.stencil;
         fb.samples = c.samples;
         const TovuCtxConfig ctx = defaultContext();
-        ASSERT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << errors.message;
+        ASSERT_TRUE(_tovuCreateContext(window, &ctx, &fb)) << describeErrors();
 
         const int format = GetPixelFormat(window->wgl.dc);
         ASSERT_GT(format, 0);
@@ -590,14 +586,14 @@ TEST_F(WglLayer, RecreationDecisionFollowsRequestAndExtensions) {
         fb.samples = c.samples;
         fb.sRGB = c.sRGB;
 
-        errors = LastError{};
+        reportedErrors().clear();
         EXPECT_EQ(_tovuNeedsRecreationWGL(&window, &ctx, &fb), c.expected);
         if (c.message) {
-            EXPECT_EQ(errors.count, 1);
-            EXPECT_EQ(errors.code, c.errorCode);
-            EXPECT_EQ(errors.message, c.message);
+            EXPECT_EQ(reportedErrors().size(), 1u);
+            EXPECT_EQ(lastError().code, c.errorCode);
+            EXPECT_EQ(lastError().description, c.message);
         } else {
-            EXPECT_EQ(errors.count, 0) << errors.message;
+            EXPECT_EQ(reportedErrors().size(), 0u) << describeErrors();
         }
     }
 }

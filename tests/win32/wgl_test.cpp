@@ -1,7 +1,8 @@
 // WGL contexts through the public API under Wine: each request is read back by the core, windows
 // that need the extension path are made twice, failures leave the previous context current.
 #include "win32/win32_internal.h"
-#include "win32/last_error.h"
+#include "support/error_log.h"
+#include "support/pixels.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -36,10 +37,10 @@ Proc glProc(const char* name) {
 class WglContexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        errors = LastError{};
+        reportedErrors().clear();
         created.clear();
         tovuSetErrorCallback(recordError);
-        ASSERT_TRUE(tovuInit()) << errors.message;
+        ASSERT_TRUE(tovuInit()) << describeErrors();
         hook = SetWindowsHookExW(WH_CBT, watchCreation, nullptr, GetCurrentThreadId());
         ASSERT_NE(hook, nullptr);
     }
@@ -83,8 +84,8 @@ TEST_F(WglContexts, RequestsAreReadBackAndNeedTheExtensionPathWhenNotDefault) {
                                 {TOVU_OPENGL_PROFILE, c.profile},
                                 {TOVU_OPENGL_FORWARD_COMPAT, c.forward},
                                 {TOVU_OPENGL_DEBUG_CONTEXT, c.debug}});
-        ASSERT_NE(w, nullptr) << errors.message;
-        EXPECT_EQ(errors.count, 0) << errors.message;
+        ASSERT_NE(w, nullptr) << describeErrors();
+        EXPECT_EQ(reportedErrors().size(), 0u) << describeErrors();
 
         EXPECT_EQ(tovuGetWindowAttrib(w, TOVU_CLIENT_API), TOVU_OPENGL_API);
         const int major = tovuGetWindowAttrib(w, TOVU_CONTEXT_VERSION_MAJOR);
@@ -113,7 +114,7 @@ TEST_F(WglContexts, RequestsAreReadBackAndNeedTheExtensionPathWhenNotDefault) {
 
 TEST_F(WglContexts, UnavailableRequestsFailAndLeaveThePreviousContextCurrent) {
     TovuWindow* previous = window({});
-    ASSERT_NE(previous, nullptr) << errors.message;
+    ASSERT_NE(previous, nullptr) << describeErrors();
     tovuMakeContextCurrent(previous);
     const HGLRC previousContext = wglGetCurrentContext();
 
@@ -132,15 +133,15 @@ TEST_F(WglContexts, UnavailableRequestsFailAndLeaveThePreviousContextCurrent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         created.clear();
-        errors = LastError{};
+        reportedErrors().clear();
         TovuWindow* w = window({{TOVU_CLIENT_API, c.api},
                                 {TOVU_CONTEXT_VERSION_MAJOR, c.major},
                                 {TOVU_CONTEXT_VERSION_MINOR, c.minor},
                                 {TOVU_OPENGL_PROFILE, c.profile}});
         EXPECT_EQ(w, nullptr);
-        EXPECT_EQ(errors.count, 1);
-        EXPECT_EQ(errors.code, c.code);
-        EXPECT_EQ(errors.message, c.message);
+        EXPECT_EQ(reportedErrors().size(), 1u);
+        EXPECT_EQ(lastError().code, c.code);
+        EXPECT_EQ(lastError().description, c.message);
         EXPECT_EQ(tovuGetCurrentContext(), previous);
         EXPECT_EQ(wglGetCurrentContext(), previousContext);
         // No native window of the failed attempt is left behind.
@@ -163,7 +164,7 @@ TEST_F(WglContexts, SharedContextSeesTheFirstContextsObjects) {
             {TOVU_CONTEXT_VERSION_MINOR, c.minor},
             {TOVU_OPENGL_PROFILE, c.profile}};
         TovuWindow* first = window(hints);
-        ASSERT_NE(first, nullptr) << errors.message;
+        ASSERT_NE(first, nullptr) << describeErrors();
         tovuMakeContextCurrent(first);
         GLuint texture = 0;
         glGenTextures(1, &texture);
@@ -174,13 +175,13 @@ TEST_F(WglContexts, SharedContextSeesTheFirstContextsObjects) {
         tovuWindowHint(TOVU_VISIBLE, 0);
         for (auto [hint, value] : hints) tovuWindowHint(hint, value);
         TovuWindow* second = tovuCreateWindow(64, 64, "shared", nullptr, first);
-        ASSERT_NE(second, nullptr) << errors.message;
+        ASSERT_NE(second, nullptr) << describeErrors();
         tovuMakeContextCurrent(second);
         EXPECT_TRUE(glIsTexture(texture));
 
         // An unshared context does not see it.
         TovuWindow* alone = window(hints);
-        ASSERT_NE(alone, nullptr) << errors.message;
+        ASSERT_NE(alone, nullptr) << describeErrors();
         tovuMakeContextCurrent(alone);
         EXPECT_FALSE(glIsTexture(texture));
 
@@ -209,7 +210,7 @@ TEST_F(WglContexts, FramebufferHintsReachThePixelFormat) {
                                 {TOVU_DEPTH_BITS, c.depth},
                                 {TOVU_STENCIL_BITS, c.stencil},
                                 {TOVU_SAMPLES, c.samples}});
-        ASSERT_NE(w, nullptr) << errors.message;
+        ASSERT_NE(w, nullptr) << describeErrors();
         // Multisampling is known only through the extensions, so it needs a second window.
         EXPECT_EQ(created.size(), c.samples ? 2u : 1u);
 
@@ -232,26 +233,21 @@ TEST_F(WglContexts, RenderedFrameReadsBackAndSwaps) {
     TovuWindow* w = window({{TOVU_CONTEXT_VERSION_MAJOR, 3},
                             {TOVU_CONTEXT_VERSION_MINOR, 3},
                             {TOVU_OPENGL_PROFILE, TOVU_OPENGL_CORE_PROFILE}});
-    ASSERT_NE(w, nullptr) << errors.message;
+    ASSERT_NE(w, nullptr) << describeErrors();
     tovuMakeContextCurrent(w);
     glViewport(0, 0, 1, 1);
-    glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char pixel[4] = {};
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_EQ(pixel[0], 0);
-    EXPECT_EQ(pixel[1], 255);
-    EXPECT_EQ(pixel[2], 255);
+    clearToColor(0x00FFFF);
+    EXPECT_EQ(readFramebufferPixel(0, 0), 0x00FFFFu);
     tovuSwapBuffers(w);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    EXPECT_EQ(errors.count, 0) << errors.message;
+    EXPECT_EQ(reportedErrors().size(), 0u) << describeErrors();
 }
 
 TEST_F(WglContexts, SwapIntervalExtensionsAndEntryPoints) {
     TovuWindow* w = window({{TOVU_CONTEXT_VERSION_MAJOR, 3},
                             {TOVU_CONTEXT_VERSION_MINOR, 3},
                             {TOVU_OPENGL_PROFILE, TOVU_OPENGL_CORE_PROFILE}});
-    ASSERT_NE(w, nullptr) << errors.message;
+    ASSERT_NE(w, nullptr) << describeErrors();
     tovuMakeContextCurrent(w);
 
     using GetInterval = int(WINAPI*)(void);
@@ -273,14 +269,14 @@ TEST_F(WglContexts, SwapIntervalExtensionsAndEntryPoints) {
               reinterpret_cast<void*>(GetProcAddress(opengl32, "glViewport")));
     EXPECT_NE(tovuGetProcAddress("glGenVertexArrays"), nullptr);
     EXPECT_EQ(tovuGetProcAddress("glTovuDoesNotExist"), nullptr);
-    EXPECT_EQ(errors.count, 0) << errors.message;
+    EXPECT_EQ(reportedErrors().size(), 0u) << describeErrors();
 }
 
 TEST(WglAccessor, NeedsTheLibrary) {
-    errors = LastError{};
+    reportedErrors().clear();
     tovuSetErrorCallback(recordError);
     EXPECT_EQ(tovuGetWGLContext(nullptr), nullptr);
-    EXPECT_EQ(errors.code, TOVU_NOT_INITIALIZED);
+    EXPECT_EQ(lastError().code, TOVU_NOT_INITIALIZED);
     tovuSetErrorCallback(nullptr);
 }
 

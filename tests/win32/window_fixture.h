@@ -8,6 +8,7 @@
 #endif
 
 #include "win32/win32_internal.h"
+#include "support/error_log.h"
 
 #include <gtest/gtest.h>
 #include <tovu/tovu_native.h>
@@ -46,7 +47,6 @@ struct Event {
 };
 
 inline std::vector<Event> gEvents;
-inline std::vector<std::pair<int, std::string>> gErrors;
 
 inline void record(Ev type, TovuWindow* w, int a = 0, int b = 0, int c = 0, int d = 0, double x = 0,
                    double y = 0) {
@@ -122,10 +122,8 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gEvents.clear();
-        gErrors.clear();
-        tovuSetErrorCallback(
-            [](int code, const char* text) { gErrors.emplace_back(code, text ? text : ""); });
-        ASSERT_TRUE(tovuInit()) << (gErrors.empty() ? "" : gErrors.back().second);
+        watchErrors();
+        ASSERT_TRUE(tovuInit()) << describeErrors();
     }
 
     void TearDown() override {
@@ -142,7 +140,7 @@ protected:
         tovuWindowHint(TOVU_FLOATING, hints.floating);
         tovuWindowHint(TOVU_FOCUSED, hints.focused);
         TovuWindow* window = tovuCreateWindow(width, height, title, nullptr, nullptr);
-        EXPECT_NE(window, nullptr) << (gErrors.empty() ? "" : gErrors.back().second);
+        EXPECT_NE(window, nullptr) << describeErrors();
         if (window) installCallbacks(window);
         return window;
     }

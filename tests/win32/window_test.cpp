@@ -59,10 +59,9 @@ HWND handleOf(TovuWindow* window) {
 }  // namespace
 
 TEST(Win32WindowUninitialized, NativeHandleNeedsInit) {
-    static int code = 0;
-    tovuSetErrorCallback([](int c, const char*) { code = c; });
+    watchErrors();
     EXPECT_EQ(tovuGetWin32Window(nullptr), nullptr);
-    EXPECT_EQ(code, TOVU_NOT_INITIALIZED);
+    EXPECT_EQ(lastError().code, TOVU_NOT_INITIALIZED);
     tovuSetErrorCallback(nullptr);
 }
 
@@ -182,7 +181,7 @@ TEST_F(WindowTest, TitleRoundTripsThroughUtf16) {
 
     tovuSetWindowTitle(window, "");
     EXPECT_EQ(GetWindowTextW(handleOf(window), text, 64), 0);
-    EXPECT_TRUE(gErrors.empty());
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 
 // A 16 MiB title (which stalls window creation under Wine for minutes) is cut at a character
@@ -204,7 +203,7 @@ TEST_F(WindowTest, LongTitlesAreCutAtACharacterBoundary) {
         tovuSetWindowTitle(window, "short");
         tovuSetWindowTitle(window, title.c_str());
     }
-    EXPECT_TRUE(gErrors.empty());
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 
 TEST_F(WindowTest, PositionAndSizeChangesReachWindowAndCallbacks) {
@@ -496,7 +495,7 @@ TEST_F(WindowTest, ModernContextRequestStillGivesALibraryWindow) {
     tovuWindowHint(TOVU_CONTEXT_VERSION_MINOR, 3);
     tovuWindowHint(TOVU_OPENGL_PROFILE, TOVU_OPENGL_CORE_PROFILE);
     TovuWindow* window = tovuCreateWindow(320, 240, "core", nullptr, nullptr);
-    ASSERT_NE(window, nullptr) << (gErrors.empty() ? "" : gErrors.back().second);
+    ASSERT_NE(window, nullptr) << describeErrors();
     HWND hwnd = handleOf(window);
     ASSERT_TRUE(IsWindow(hwnd));
     EXPECT_EQ(reinterpret_cast<TovuWindow*>(GetWindowLongPtrW(hwnd, 0)), window);
@@ -517,7 +516,7 @@ TEST_F(WindowTest, FullScreenWindowCoversItsMonitor) {
 
     tovuDefaultWindowHints();
     TovuWindow* window = tovuCreateWindow(mode->width, mode->height, "full", monitor, nullptr);
-    ASSERT_NE(window, nullptr) << (gErrors.empty() ? "" : gErrors.back().second);
+    ASSERT_NE(window, nullptr) << describeErrors();
     HWND hwnd = handleOf(window);
 
     EXPECT_EQ(window->win32.style,

@@ -235,6 +235,14 @@ TEST_F(EventsTest, FocusLossReleasesHeldKeysOnce) {
     focusWindow(first);
     gLog.clear();
 
+    // The focus change may take longer than the repeat delay on a loaded machine (an earlier
+    // test shortens it to 150 ms), and a repeat would send the held key to the other window.
+    run("xset r off");
+    struct RepeatBack {
+        std::string display;
+        ~RepeatBack() { runOn(display, "xset r on"); }
+    } repeatBack{display()};
+
     run("xdotool keydown a");
     ASSERT_TRUE(pumpUntil([&] { return tovuGetKey(first, TOVU_KEY_A) == TOVU_PRESS; }));
     focusWindow(second);

@@ -98,7 +98,9 @@ TEST_F(X11Init, WithoutDisplayInitFailsOnceAndLeavesNothingOpen) {
     int marker = 0;
     const pthread_key_t zero = 0;
     void* const before = pthread_getspecific(zero);
-    ASSERT_EQ(pthread_setspecific(zero, &marker), 0);
+    // A sanitizer's run-time may own key 0 already: then its value is the one that must survive.
+    void* const value = before ? before : &marker;
+    ASSERT_EQ(pthread_setspecific(zero, value), 0);
     const int descriptors = openDescriptors();
 
     EXPECT_FALSE(tovuInit());
@@ -108,14 +110,14 @@ TEST_F(X11Init, WithoutDisplayInitFailsOnceAndLeavesNothingOpen) {
     EXPECT_EQ(reportedErrors()[0].description, "X11: Failed to open X display");
     EXPECT_EQ(_tovu.x11.display, nullptr);
     EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_EQ(pthread_setspecific(zero, &marker), 0) << "a key the library never made was deleted";
-    EXPECT_EQ(pthread_getspecific(zero), &marker);
+    EXPECT_EQ(pthread_setspecific(zero, value), 0) << "a key the library never made was deleted";
+    EXPECT_EQ(pthread_getspecific(zero), value);
     EXPECT_EQ(pthread_setspecific(mine, &marker), 0);
 
     // Termination of a record that never got anywhere is just as harmless.
     std::memset(&_tovu, 0, sizeof(_tovu));
     _tovuPlatformTerminate();
-    EXPECT_EQ(pthread_getspecific(zero), &marker);
+    EXPECT_EQ(pthread_getspecific(zero), value);
 
     pthread_setspecific(zero, before);
     pthread_key_delete(mine);

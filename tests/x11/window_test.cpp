@@ -861,10 +861,10 @@ TEST(WindowState, IconifyRestoreShowAndHideWithOpenbox) {
         {[&] { tovuHideWindow(window); }, {0, 0, 0}},
     };
     int index = 0;
-    for (const auto& [action, expected] : steps) {
+    for (const Step& step : steps) {
         SCOPED_TRACE(index++);
-        action();
-        EXPECT_TRUE(eventually([&] { return state() == expected; }))
+        step.first();
+        EXPECT_TRUE(eventually([&] { return state() == step.second; }))
             << state()[0] << state()[1] << state()[2];
     }
     EXPECT_TRUE(eventually([&] { return readWmState(window) == WithdrawnState; }));
