@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace bench {
 
@@ -131,25 +132,137 @@ constexpr long kXTestBatch = 200;
 // How long a drain may take before it is reported incomplete.
 constexpr double kDrainLimit = 30.0;
 
-struct Arguments {
-    const char* workload;
-    long count;
-};
+// One program's way of doing the workloads' steps; run<Peer>() does the workloads with it.
+//   start(), stop()         the library's start-up and shut-down (stop also closes what is open)
+//   windowCycle()           a visible 640x480 window with a GL 3.3 core context: create, clear,
+//                           swap once, destroy
+//   showFrames(n)           a visible 640x480 GL window drawing n frames, polling after each
+//   openWindow(visible)     a 320x240 GL window whose key, button and motion events are counted
+//   window(), display()     its X window and the connection that receives its events
+//   poll()                  one poll of the event queue
+//   received                events counted since it was last set to 0
+template <typename Peer>
+double drain(long expected, const char* workload) {
+    const auto start = std::chrono::steady_clock::now();
+    while (Peer::received < expected) {
+        Peer::poll();
+        if (secondsSince(start) > kDrainLimit) {
+            incomplete(workload, Peer::received, expected);
+            std::exit(1);
+        }
+    }
+    return secondsSince(start);
+}
 
-inline Arguments parseArguments(int argc, char** argv, const char* program) {
+template <typename Peer>
+int inputWorkload(const char* workload, Input input, long count, long batch) {
+    if (!Peer::start() || !Peer::openWindow(true)) return 1;
+    Injector injector;
+    if (!injector.ok()) return 1;
+    auto inject = [&](long events) {
+        if (input == Input::Motion)
+            injector.motionXTest(events);
+        else
+            injector.send(Peer::window(), input, events);
+    };
+    if (input == Input::Motion) {
+        injector.pointerIntoWindow();
+        XSync(Peer::display(), False);
+        Peer::poll();
+    }
+    // A first batch, not measured: toolkits may drop the first events a new window gets (no
+    // pointer position or focus yet), and the first dispatch pays for lazy set-up. All but one
+    // may be enough; a fixed number of further polls takes a straggler, so the instruction
+    // count stays the same from run to run.
+    Peer::received = 0;
+    inject(kXTestBatch);
+    drain<Peer>(kXTestBatch - 1, workload);
+    for (int i = 0; i < 100; i++) Peer::poll();
+
+    double seconds = 0.0;
+    for (long done = 0; done < count; done += batch) {
+        Peer::received = 0;
+        inject(batch);
+        seconds += drain<Peer>(batch, workload);
+    }
+    result(workload, seconds * 1e9 / static_cast<double>(count), "ns/event");
+    Peer::stop();
+    return 0;
+}
+
+template <typename Peer>
+int run(int argc, char** argv, const char* program) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s WORKLOAD [COUNT]\n"
-                     "workloads: init window first_frame idle_poll motion_xtest keys mixed "
-                     "backlog rss window_rss\n",
+                     "workloads: init window window_rss first_frame idle_poll motion_xtest keys "
+                     "mixed backlog rss\n",
                      program);
-        std::exit(2);
+        return 2;
     }
-    return {argv[1], argc > 2 ? std::atol(argv[2]) : 0};
-}
+    const std::string_view workload = argv[1];
+    const long given = argc > 2 ? std::atol(argv[2]) : 0;
+    auto count = [&](long fallback) { return given > 0 ? given : fallback; };
+    auto perItem = [](double seconds, long items, double scale) {
+        return seconds * scale / static_cast<double>(items);
+    };
 
-inline long countOr(long count, long fallback) {
-    return count > 0 ? count : fallback;
+    if (workload == "init") {
+        const long cycles = count(50);
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < cycles; i++) {
+            if (!Peer::start()) return 1;
+            Peer::stop();
+        }
+        result("init", perItem(secondsSince(start), cycles, 1e3), "ms/cycle");
+        return 0;
+    }
+    if (workload == "window" || workload == "window_rss") {
+        const long cycles = count(workload == "window" ? 50 : 10000);
+        if (!Peer::start()) return 1;
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < cycles; i++)
+            if (!Peer::windowCycle()) return 1;
+        const double seconds = secondsSince(start);
+        Peer::stop();
+        if (workload == "window")
+            result("window", perItem(seconds, cycles, 1e3), "ms/cycle");
+        else
+            result("window_rss", static_cast<double>(statusKiB("VmRSS")), "KiB");
+        return 0;
+    }
+    if (workload == "first_frame" || workload == "rss") {
+        const bool first = workload == "first_frame";
+        if (!Peer::start() || !Peer::showFrames(first ? 1 : 10)) return 1;
+        if (first)
+            result("first_frame", secondsSince(kProgramStart) * 1e3, "ms");
+        else
+            result("rss", static_cast<double>(statusKiB("VmHWM")), "KiB");
+        Peer::stop();
+        return 0;
+    }
+    if (workload == "idle_poll") {
+        const long calls = count(1000000);
+        if (!Peer::start() || !Peer::openWindow(false)) return 1;
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < calls; i++) Peer::poll();
+        result("idle_poll", perItem(secondsSince(start), calls, 1e9), "ns/call");
+        Peer::stop();
+        return 0;
+    }
+    if (workload == "motion_xtest")
+        return inputWorkload<Peer>("motion_xtest", Input::Motion, count(20000), kXTestBatch);
+    if (workload == "keys")
+        return inputWorkload<Peer>("keys", Input::Keys, count(20000), kXTestBatch);
+    if (workload == "mixed")
+        return inputWorkload<Peer>("mixed", Input::Mixed, count(20000), kXTestBatch);
+    if (workload == "backlog") {
+        // Key press and release pairs all queued at once, then drained.
+        const long events = 2 * count(100000);
+        return inputWorkload<Peer>("backlog", Input::Keys, events, events);
+    }
+    std::fprintf(stderr, "%s: unknown workload %s\n", program, argv[1]);
+    return 2;
 }
 
 }  // namespace bench

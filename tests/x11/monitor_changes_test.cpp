@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/error_log.h"
+#include "support/eventually.h"
 #include "support/servers.h"
 #include "support/x11_peer.h"
 
@@ -35,17 +36,6 @@ void recordMonitorEvent(TovuMonitor* monitor, int event) {
     int count = 0;
     tovuGetMonitors(&count);
     monitorEvents().push_back({monitor, tovuGetMonitorName(monitor), event, count});
-}
-
-bool eventually(const std::function<bool()>& condition, double seconds = 5.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        tovuPollEvents();
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    tovuPollEvents();
-    return condition();
 }
 
 // Polls for a while, so that late notifications of a change would have arrived.

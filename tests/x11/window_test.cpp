@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/error_log.h"
+#include "support/eventually.h"
 #include "support/servers.h"
 #include "support/x11_peer.h"
 #include "x11/x11_internal.h"
@@ -42,18 +43,6 @@ extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, u
 }
 
 namespace {
-
-// Polls the library's events until the condition holds or the time is up.
-bool eventually(const std::function<bool()>& condition, double seconds = 3.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        tovuPollEvents();
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    tovuPollEvents();
-    return condition();
-}
 
 // A server, optionally a window manager, a peer connection and the initialised library.
 // `beforeInit` runs on the peer before tovuInit (atoms or root properties the library must
