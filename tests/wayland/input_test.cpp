@@ -86,13 +86,20 @@ protected:
         }
         return true;
     }
-    // Runs xdotool and collects events until `count` have arrived.
+    // Runs xdotool and collects events until `count` have arrived. Pointer crossings are left
+    // out: weston may still be settling where the pointer is while the input goes on.
     std::vector<std::string> drive(const std::string& command, size_t count) {
         events.clear();
         EXPECT_EQ(runOn(xvfb_.display(), "xdotool " + command), 0);
-        EXPECT_TRUE(waitFor([&] { return events.size() >= count; })) << command;
+        auto withoutCrossings = [] {
+            std::vector<std::string> kept;
+            for (const std::string& event : events)
+                if (event != "enter" && event != "leave") kept.push_back(event);
+            return kept;
+        };
+        EXPECT_TRUE(waitFor([&] { return withoutCrossings().size() >= count; })) << command;
         tovuPollEvents();
-        return events;
+        return withoutCrossings();
     }
 
     // Moves the pointer over the window until the compositor reports it there: weston picks the
