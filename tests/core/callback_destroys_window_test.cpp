@@ -1,6 +1,7 @@
 // A callback may destroy its own window: the intake call that ran it stops touching the record,
 // runs no further callback for it and tells the backend the window is gone.
 #include "core_fixture.h"
+#include "support/every_callback.h"
 
 #include <cstdlib>
 #include <functional>
@@ -32,24 +33,6 @@ constexpr auto destroyIt = [](TovuWindow* window, auto...) {
     c.charMods = note, c.drop = note;
     reused = record;
 };
-
-void setEveryCallback(TovuWindow* window) {
-    tovuSetWindowPosCallback(window, note);
-    tovuSetWindowSizeCallback(window, note);
-    tovuSetWindowCloseCallback(window, note);
-    tovuSetWindowRefreshCallback(window, note);
-    tovuSetWindowFocusCallback(window, note);
-    tovuSetWindowIconifyCallback(window, note);
-    tovuSetFramebufferSizeCallback(window, note);
-    tovuSetMouseButtonCallback(window, note);
-    tovuSetCursorPosCallback(window, note);
-    tovuSetCursorEnterCallback(window, note);
-    tovuSetScrollCallback(window, note);
-    tovuSetKeyCallback(window, note);
-    tovuSetCharCallback(window, note);
-    tovuSetCharModsCallback(window, note);
-    tovuSetDropCallback(window, note);
-}
 
 struct Case {
     const char* name;
@@ -124,7 +107,7 @@ protected:
         _tovuInputKey(window, TOVU_KEY_Z, 52, TOVU_PRESS, 0);
         _tovuInputMouseClick(window, TOVU_MOUSE_BUTTON_LEFT, TOVU_PRESS, 0);
         _tovuInputMouseClick(window, TOVU_MOUSE_BUTTON_RIGHT, TOVU_PRESS, 0);
-        setEveryCallback(window);
+        setEveryCallback(window, note);
     }
 };
 

@@ -1,6 +1,7 @@
 // A callback may destroy its own window in the middle of any X event: the rest of the event
 // leaves the freed record alone (run under AddressSanitizer, any later touch is a failure).
 #include "x11/event_log.h"
+#include "support/every_callback.h"
 
 #include <X11/keysym.h>
 
@@ -15,24 +16,6 @@ constexpr auto destroyIt = [](TovuWindow* window, auto...) {
     tovuDestroyWindow(window);
 };
 constexpr auto note = [](TovuWindow*, auto...) { seen.push_back("late callback"); };
-
-void setEveryCallback(TovuWindow* window) {
-    tovuSetWindowPosCallback(window, note);
-    tovuSetWindowSizeCallback(window, note);
-    tovuSetWindowCloseCallback(window, note);
-    tovuSetWindowRefreshCallback(window, note);
-    tovuSetWindowFocusCallback(window, note);
-    tovuSetWindowIconifyCallback(window, note);
-    tovuSetFramebufferSizeCallback(window, note);
-    tovuSetMouseButtonCallback(window, note);
-    tovuSetCursorPosCallback(window, note);
-    tovuSetCursorEnterCallback(window, note);
-    tovuSetScrollCallback(window, note);
-    tovuSetKeyCallback(window, note);
-    tovuSetCharCallback(window, note);
-    tovuSetCharModsCallback(window, note);
-    tovuSetDropCallback(window, note);
-}
 
 class CallbackDestroysWindowTest : public X11EventsTest {
 protected:
@@ -169,7 +152,7 @@ TEST_F(CallbackDestroysWindowTest, EveryCallbackMayDestroyItsWindow) {
         TovuWindow* window = openWindow();
         ASSERT_NE(window, nullptr);
         pumpFor(100);
-        setEveryCallback(window);
+        setEveryCallback(window, note);
         seen.clear();
         destroyed = nullptr;
         c.arm(window);
