@@ -42,21 +42,6 @@ std::string linesOfKind(const std::string& output, const std::vector<std::string
     return result;
 }
 
-// The geometry xrandr reports for an output ("800x600+1024+0"), empty when it is off.
-std::string outputGeometry(const std::string& display, const std::string& output) {
-    std::istringstream lines(outputOn(display, "xrandr"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(output + " ", 0) != 0) continue;
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word)
-            if (word.find('x') != std::string::npos && word.find('+') != std::string::npos)
-                return word;
-    }
-    return {};
-}
-
 }  // namespace
 
 class ExamplesOnXvfb : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "support/servers.h"
 
+#include <sstream>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -291,6 +293,20 @@ std::string outputOn(const std::string& display, const std::string& command) {
         pclose(pipe);
     }
     return result;
+}
+
+std::string outputGeometry(const std::string& display, const std::string& output) {
+    std::istringstream lines(outputOn(display, "xrandr"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(output + " ", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word)
+            if (word.find('x') != std::string::npos && word.find('+') != std::string::npos)
+                return word;
+    }
+    return {};
 }
 
 bool haveProgram(const std::string& name) {

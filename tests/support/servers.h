@@ -110,5 +110,7 @@ ChildProcess startWindowManager(const std::string& display, const std::string& n
 int runOn(const std::string& display, const std::string& command);
 // Runs a shell command with DISPLAY set and returns its standard output.
 std::string outputOn(const std::string& display, const std::string& command);
+// The geometry xrandr reports for an output ("800x600+1024+0"), empty when it is off.
+std::string outputGeometry(const std::string& display, const std::string& output);
 // True when the program is on PATH.
 bool haveProgram(const std::string& name);

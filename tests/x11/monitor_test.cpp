@@ -9,21 +9,6 @@
 
 namespace {
 
-// The geometry xrandr reports for an output ("800x600+1024+0"), empty when it is off.
-std::string outputGeometry(const XServer& server, const std::string& output) {
-    std::istringstream lines(outputOn(server.display(), "xrandr"));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(output + " ", 0) != 0) continue;
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word)
-            if (word.find('x') != std::string::npos && word.find('+') != std::string::npos)
-                return word;
-    }
-    return {};
-}
-
 bool sameMode(const TovuVidMode& mode, int width, int height, int rate) {
     return mode.width == width && mode.height == height && mode.refreshRate == rate;
 }
@@ -173,8 +158,8 @@ TEST(Monitors, TwoOutputsComePrimaryFirstWithTheirSizesPositionsAndModes) {
                     "--output DUMMY1 --set WIDTH_MM 400 --set HEIGHT_MM 300"),
               0);
     // The fixture really has two outputs on two CRTCs.
-    ASSERT_EQ(outputGeometry(server, "DUMMY0"), "1024x768+0+0");
-    ASSERT_EQ(outputGeometry(server, "DUMMY1"), "800x600+1024+0");
+    ASSERT_EQ(outputGeometry(server.display(), "DUMMY0"), "1024x768+0+0");
+    ASSERT_EQ(outputGeometry(server.display(), "DUMMY1"), "800x600+1024+0");
 
     RandRConnection connection(server.display());
     ASSERT_TRUE(connection.ok());
@@ -420,7 +405,7 @@ TEST(VideoModes, SwitchTwiceThenRestoreReturnsTheFirstMode) {
 
     const TovuVidMode smaller = desiredMode(800, 600);
     ASSERT_TRUE(_tovuSetVideoMode(monitor, &smaller));
-    EXPECT_EQ(outputGeometry(server, "DUMMY0"), "800x600+0+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY0"), "800x600+0+0");
     TovuVidMode mode;
     _tovuPlatformGetVideoMode(monitor, &mode);
     EXPECT_TRUE(sameMode(mode, 800, 600, 60));
@@ -429,17 +414,17 @@ TEST(VideoModes, SwitchTwiceThenRestoreReturnsTheFirstMode) {
 
     const TovuVidMode smallest = desiredMode(640, 480);
     ASSERT_TRUE(_tovuSetVideoMode(monitor, &smallest));
-    EXPECT_EQ(outputGeometry(server, "DUMMY0"), "640x480+0+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY0"), "640x480+0+0");
     EXPECT_EQ(monitor->x11.oldMode, first);
     // The other monitor is untouched.
-    EXPECT_EQ(outputGeometry(server, "DUMMY1"), "800x600+1024+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY1"), "800x600+1024+0");
 
     _tovuRestoreVideoMode(monitor);
-    EXPECT_EQ(outputGeometry(server, "DUMMY0"), "1024x768+0+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY0"), "1024x768+0+0");
     EXPECT_EQ(monitor->x11.oldMode, None);
     // A second restore has nothing to do.
     _tovuRestoreVideoMode(monitor);
-    EXPECT_EQ(outputGeometry(server, "DUMMY0"), "1024x768+0+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY0"), "1024x768+0+0");
     EXPECT_TRUE(reportedErrors().empty());
 }
 
@@ -455,7 +440,7 @@ TEST(VideoModes, ModeBeyondTheScreenIsRefused) {
     EXPECT_FALSE(_tovuSetVideoMode(monitor, &larger));
     EXPECT_TRUE(reportedPlatformError("X11: Video mode 1024x768 does not fit the X screen"));
     EXPECT_EQ(monitor->x11.oldMode, None);
-    EXPECT_EQ(outputGeometry(server, "DUMMY1"), "800x600+1024+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY1"), "800x600+1024+0");
 
     // The connection is still alive.
     TovuVidMode mode;
@@ -485,7 +470,7 @@ TEST(VideoModes, ModeRemovedAfterListingIsReported) {
     EXPECT_FALSE(_tovuSetVideoMode(monitor, &wanted));
     EXPECT_TRUE(reportedPlatformError("X11: Monitor mode list changed"));
     EXPECT_EQ(monitor->x11.oldMode, None);
-    EXPECT_EQ(outputGeometry(server, "DUMMY0"), "1024x768+0+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY0"), "1024x768+0+0");
 }
 
 // Another client shrinks the screen while the library's mode is in force: putting the old mode
@@ -504,13 +489,13 @@ TEST(VideoModes, RestoreIntoAShrunkScreenIsReported) {
     _tovuRestoreVideoMode(monitor);
     EXPECT_TRUE(reportedPlatformError("X11: Failed to restore the video mode"));
     EXPECT_EQ(monitor->x11.oldMode, None);
-    EXPECT_EQ(outputGeometry(server, "DUMMY0"), "640x480+0+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY0"), "640x480+0+0");
 
     // Once the screen is large enough again, the mode can be set as usual.
     ASSERT_EQ(runOn(server.display(), "xrandr --fb 1024x768"), 0);
     const TovuVidMode original = desiredMode(1024, 768);
     EXPECT_TRUE(_tovuSetVideoMode(monitor, &original));
-    EXPECT_EQ(outputGeometry(server, "DUMMY0"), "1024x768+0+0");
+    EXPECT_EQ(outputGeometry(server.display(), "DUMMY0"), "1024x768+0+0");
 }
 
 // ---- native accessors ----------------------------------------------------------------------
