@@ -321,8 +321,19 @@ WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int w
     return start("x11-backend.so", display, width, height);
 }
 
+WaylandCompositor WaylandCompositor::westonHeadlessWithInput(int width, int height,
+                                                             const std::string& configuration) {
+#ifdef TOVU_WESTON_INPUT_MODULE
+    return start("headless-backend.so", {}, width, height, TOVU_WESTON_INPUT_MODULE, configuration);
+#else
+    (void)width, (void)height, (void)configuration;
+    return {};  // built without libweston's development files
+#endif
+}
+
 WaylandCompositor WaylandCompositor::start(const std::string& backend, const std::string& display,
-                                           int width, int height) {
+                                           int width, int height, const std::string& module,
+                                           const std::string& configuration) {
     WaylandCompositor compositor;
     if (!haveProgram("weston")) return compositor;
     char templ[] = "/tmp/tovu-wayland-XXXXXX";
@@ -336,12 +347,22 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
     // No panel (its launchers would start terminals, in process groups of their own, where a
     // click misses the test's window) and no on-screen keyboard.
     const std::string config = compositor.dir_ + "/weston.ini";
-    std::ofstream(config) << "[shell]\npanel-position=none\n[input-method]\npath=\n";
-    compositor.process_ = ChildProcess::spawn(
-        {"weston", "--backend=" + backend, "--use-pixman", "--config=" + config,
-         "--socket=" + socket, "--idle-time=0", "--width=" + std::to_string(width),
-         "--height=" + std::to_string(height)},
-        display, {"XDG_RUNTIME_DIR=" + compositor.dir_}, compositor.dir_ + "/weston.log");
+    std::ofstream(config) << "[shell]\npanel-position=none\n[input-method]\npath=\n"
+                          << configuration;
+    std::vector<std::string> argv = {"weston",
+                                     "--backend=" + backend,
+                                     "--use-pixman",
+                                     "--config=" + config,
+                                     "--socket=" + socket,
+                                     "--idle-time=0",
+                                     "--width=" + std::to_string(width),
+                                     "--height=" + std::to_string(height)};
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + compositor.dir_};
+    if (!module.empty()) {
+        argv.push_back("--modules=" + module);
+        env.push_back("TOVU_WESTON_INPUT_SOCKET=" + compositor.dir_ + "/input");
+    }
+    compositor.process_ = ChildProcess::spawn(argv, display, env, compositor.dir_ + "/weston.log");
 
     // Ready once its socket accepts a connection.
     sockaddr_un address{};
@@ -355,6 +376,7 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
         close(fd);
         if (answered) {
             compositor.socket_ = socket;
+            if (!module.empty()) compositor.inputSocket_ = compositor.dir_ + "/input";
             return compositor;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -372,6 +394,7 @@ void WaylandCompositor::stop() {
     // weston's own helper clients (the desktop shell's) are in its process group.
     process_.stopGroup();
     socket_.clear();
+    inputSocket_.clear();
     if (!dir_.empty()) {
         std::system(("rm -rf '" + dir_ + "'").c_str());
         dir_.clear();

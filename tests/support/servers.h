@@ -81,10 +81,19 @@ public:
     // weston as a client of the X server (its X11 backend): one output in an X window at the
     // top left, and a seat whose keyboard and pointer are the X server's (xdotool drives them).
     static WaylandCompositor westonOnX(const std::string& display, int width, int height);
+    // weston headless with the project's input module (tests/wayland/peers/weston_input): a seat
+    // with keyboard and pointer that a WestonInput (support/weston_input.h) drives. The
+    // configuration lines are added to weston.ini (e.g. "[keyboard]\nkeymap_layout=fr\n").
+    static WaylandCompositor westonHeadlessWithInput(int width = 1024, int height = 640,
+                                                     const std::string& configuration = {});
 
     bool ok() const { return !socket_.empty(); }
     const std::string& socket() const { return socket_; }
     const std::string& runtimeDir() const { return dir_; }
+    // The input module's command socket (empty without the module).
+    const std::string& inputSocket() const { return inputSocket_; }
+    // The compositor process, for tests that end it themselves.
+    ChildProcess& process() { return process_; }
     // Makes this compositor the one Wayland clients of this process reach (sets XDG_RUNTIME_DIR
     // and WAYLAND_DISPLAY).
     void makeDefault() const;
@@ -96,10 +105,12 @@ public:
 
 private:
     static WaylandCompositor start(const std::string& backend, const std::string& display,
-                                   int width, int height);
+                                   int width, int height, const std::string& module = {},
+                                   const std::string& configuration = {});
     ChildProcess process_;
     std::string socket_;
     std::string dir_;
+    std::string inputSocket_;
 };
 
 // Starts a window manager ("openbox", "icewm", ...) on the display and waits until it has
