@@ -61,13 +61,26 @@ xkb_keysym_t firstKeysym(xkb_keycode_t keycode, xkb_level_index_t level) {
     return syms[0];
 }
 
-int keyToken(xkb_keycode_t keycode) {
+int tokenFromKeymap(xkb_keycode_t keycode) {
     const char* name = _tovuXKB.keymap_key_get_name(_tovu.wl.keymap, keycode);
     if (name) {
         const int token = _tovuKeyTokenFromXkbName(name);
         if (token != TOVU_KEY_UNKNOWN) return token;
     }
     return _tovuKeyTokenFromKeysyms(firstKeysym(keycode, 0), firstKeysym(keycode, 1));
+}
+
+constexpr xkb_keycode_t kKeyCodes = sizeof(_tovu.wl.keyTable) / sizeof(_tovu.wl.keyTable[0]);
+
+// The tokens of every key code of a new keymap, as the X11 backend builds its table.
+void buildKeyTable(void) {
+    for (xkb_keycode_t keycode = 0; keycode < kKeyCodes; keycode++)
+        _tovu.wl.keyTable[keycode] =
+            static_cast<short>(keycode < 8 ? TOVU_KEY_UNKNOWN : tokenFromKeymap(keycode));
+}
+
+int keyToken(xkb_keycode_t keycode) {
+    return keycode < kKeyCodes ? _tovu.wl.keyTable[keycode] : TOVU_KEY_UNKNOWN;
 }
 
 // The character a press gives, through the compose table: none while a sequence is under way
@@ -89,11 +102,15 @@ long long characterOf(xkb_keycode_t keycode) {
     return _tovuKeySym2Unicode(sym);
 }
 
-// A press (or a repeat) and its character; false when a callback destroyed the window.
-bool emitPress(TovuWindow* window, uint32_t key, int action) {
+// A press (or a repeat: the core tells them apart) and its character; false when a callback
+// destroyed the window.
+bool emitPress(TovuWindow* window, uint32_t key) {
     const xkb_keycode_t keycode = key + 8;
     const int mods = _tovu.wl.modifiers;
-    _tovuInputKey(window, keyToken(keycode), static_cast<int>(keycode), action, mods);
+    const int token = keyToken(keycode);
+    // Its release is reported with this token, whatever keymap comes in between.
+    if (keycode < kKeyCodes) _tovu.wl.heldAs[keycode] = static_cast<short>(token);
+    _tovuInputKey(window, token, static_cast<int>(keycode), TOVU_PRESS, mods);
     if (!_tovuWaylandWindowAlive(window)) return false;
     const long long codepoint = characterOf(keycode);
     if (codepoint >= 0) {
@@ -137,6 +154,7 @@ void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t siz
     wl.controlIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
     wl.altIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_ALT);
     wl.superIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_LOGO);
+    buildKeyTable();
     // Without a compose table for the locale, dead keys give no character.
     wl.composeTable = _tovuXKB.compose_table_new_from_locale(wl.xkbContext, localeName(),
                                                              XKB_COMPOSE_COMPILE_NO_FLAGS);
@@ -144,13 +162,25 @@ void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t siz
         wl.composeState = _tovuXKB.compose_state_new(wl.composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
+void forgetHeldKeys(void) {
+    for (short& token : _tovu.wl.heldAs) token = 0;
+}
+
 void handleEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
-    _tovu.wl.keyboardFocus = windowOfSurface(surface);
+    TovuWindow* window = windowOfSurface(surface);
+    _tovu.wl.keyboardFocus = window;
+    forgetHeldKeys();
+    // Keys already down as the focus comes are not reported: their presses went elsewhere.
+    if (window) _tovuWaylandKeyboardFocus(window, true);
 }
 
 void handleLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
+    TovuWindow* window = _tovu.wl.keyboardFocus;
     stopRepeat();
     _tovu.wl.keyboardFocus = nullptr;
+    forgetHeldKeys();
+    // The releases of what is still held will go elsewhere: losing the focus reports them.
+    if (window) _tovuWaylandKeyboardFocus(window, false);
 }
 
 void handleKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
@@ -158,13 +188,17 @@ void handleKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t s
     TovuWindow* window = wl.keyboardFocus;
     if (!window || !wl.keymap) return;
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
-        if (!emitPress(window, key, TOVU_PRESS)) return;
+        if (!emitPress(window, key)) return;
         startRepeat(key);
     } else {
         if (key == wl.repeatKey) stopRepeat();
         const xkb_keycode_t keycode = key + 8;
-        _tovuInputKey(window, keyToken(keycode), static_cast<int>(keycode), TOVU_RELEASE,
-                      wl.modifiers);
+        int token = keyToken(keycode);
+        if (keycode < kKeyCodes && wl.heldAs[keycode]) {
+            token = wl.heldAs[keycode];
+            wl.heldAs[keycode] = 0;
+        }
+        _tovuInputKey(window, token, static_cast<int>(keycode), TOVU_RELEASE, wl.modifiers);
     }
 }
 
@@ -235,5 +269,5 @@ void _tovuWaylandRepeatKey(void) {
     if (!window || !wl.repeatKey) return;
     const uint32_t key = wl.repeatKey;
     for (uint64_t i = 0; i < due && wl.repeatKey == key; i++)
-        if (!emitPress(window, key, TOVU_REPEAT)) return;
+        if (!emitPress(window, key)) return;
 }

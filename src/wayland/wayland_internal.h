@@ -102,6 +102,9 @@ void _tovuWaylandRepeatKey(void);
 
 // ---- windows (window.cpp) ----
 bool _tovuWaylandWindowAlive(const TovuWindow* window);
+// The keyboard focus came to the window or left it: with a keyboard on the seat, that is the
+// window's input focus (the shell's activation decides only without one).
+void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused);
 
 // ---- EGL (egl_context.cpp) ----
 bool _tovuEGLInit(void);

@@ -86,7 +86,9 @@ struct TovuLibraryWayland {
     int repeatRate, repeatDelay;  // keys a second, milliseconds
     int repeatTimer;              // timerfd, -1 when none
     bool repeatTimerOpen;
-    uint32_t repeatKey;  // evdev code of the held key being repeated
+    uint32_t repeatKey;   // evdev code of the held key being repeated
+    short keyTable[256];  // key token by key code, built from each keymap
+    short heldAs[256];    // by key code: the token its press was reported with, 0 when up
 
     bool connectionLost;  // reported once
     char* clipboardString;
@@ -114,8 +116,8 @@ struct TovuWindowWayland {
     int pendingWidth, pendingHeight;
     bool pendingActivated;
     bool visible;
-    bool configured;  // the first configure of the current toplevel arrived and was acked
-    bool activated;
+    bool configured;          // the first configure of the current toplevel arrived and was acked
+    bool activated;           // focused: the keyboard is here (the shell activated it, without one)
     double cursorX, cursorY;  // the pointer's last position over the window
 };
 

@@ -76,7 +76,7 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (window->wl.pendingHeight > 0) height = window->wl.pendingHeight;
     }
     if (!resize(window, width, height)) return;
-    if (window->wl.pendingActivated != window->wl.activated) {
+    if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
         if (!_tovuWaylandWindowAlive(window)) return;
@@ -226,6 +226,12 @@ void _tovuWaylandHideWindow(TovuWindow* window) {
         window->wl.activated = false;
         _tovuInputWindowFocus(window, false);
     }
+}
+
+void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused) {
+    if (window->wl.activated == focused) return;
+    window->wl.activated = focused;
+    _tovuInputWindowFocus(window, focused);
 }
 
 int _tovuWaylandWindowFocused(TovuWindow* window) {

@@ -1,8 +1,8 @@
 // Drives the seat of the project's weston input module (tests/wayland/peers/weston_input) from a
 // test: keys by evdev code, keymaps by layout and variant, repeat information, absolute and
 // relative pointer motion, buttons, scroll, keyboard focus and outputs. Each call returns once
-// weston has taken the event in (the module answers every command), so what a client sees next
-// is ordered after it.
+// weston has handled the event and the events it sent at once are in the clients' sockets, so
+// the next read of a client sees them.
 #pragma once
 
 #include <string>

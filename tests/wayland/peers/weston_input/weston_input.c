@@ -1,6 +1,7 @@
 /* A weston module that gives the headless backend a seat with a keyboard and a pointer, driven by
  * the tests through a Unix socket (its path in TOVU_WESTON_INPUT_SOCKET). One command per line,
- * each answered "ok" or "error <why>" once it has been handed to weston:
+ * each answered "ok" or "error <why>" once weston has handled it and sent clients what it sent at
+ * once (what weston does later, on idle, such as configure events, comes later):
  *
  *   key CODE 1|0                 an evdev key pressed or released
  *   keymap LAYOUT [VARIANT]      a new keymap (evdev rules, pc105), sent at once
@@ -279,6 +280,8 @@ static const char* run(struct input* in, char* line) {
 }
 
 static void reply(struct input* in, const char* error) {
+    /* What the command made weston send is in the clients' sockets before the answer goes. */
+    wl_display_flush_clients(in->compositor->wl_display);
     char text[256];
     const int length = error ? snprintf(text, sizeof text, "error %s\n", error)
                              : snprintf(text, sizeof text, "ok\n");
