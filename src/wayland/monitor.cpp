@@ -60,14 +60,20 @@ void handleMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t h
     output->refreshRate = refresh / 1000;  // mHz, truncated as the video mode's rate is
 }
 
+// An output is a monitor once both its descriptions are complete: xdg-output's name and
+// logical position come after wl_output's first done. An output announced after start-up is
+// then a monitor connected; later descriptions of a known one change nothing in the list.
+void listIfComplete(TovuOutputWayland* output) {
+    if (output->listed || !output->done || (output->xdgOutput && !output->xdgDone)) return;
+    output->listed = true;
+    if (_tovu.wl.ready) _tovuInputMonitorChange();
+}
+
 void handleDone(void* data, wl_output*) {
     TovuOutputWayland* output = findOutput(data);
     if (!output) return;
-    const bool announced = output->done;
     output->done = true;
-    // An output announced after start-up is a monitor connected; later descriptions of a known
-    // one change nothing in the list.
-    if (!announced && _tovu.wl.ready) _tovuInputMonitorChange();
+    listIfComplete(output);
 }
 
 void handleScale(void* data, wl_output*, int32_t factor) {
@@ -93,7 +99,12 @@ void handleLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
 }
 
 void handleLogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
-void handleXdgDone(void*, zxdg_output_v1*) {}
+void handleXdgDone(void* data, zxdg_output_v1*) {
+    TovuOutputWayland* output = findOutput(data);
+    if (!output) return;
+    output->xdgDone = true;
+    listIfComplete(output);
+}
 
 void handleXdgName(void* data, zxdg_output_v1*, const char* name) {
     TovuOutputWayland* output = findOutput(data);
@@ -160,14 +171,14 @@ TovuMonitor** _tovuWaylandGetMonitors(int* count) {
     TovuLibraryWayland& wl = _tovu.wl;
     int described = 0;
     for (int i = 0; i < wl.outputCount; i++)
-        if (wl.outputs[i].done) described++;
+        if (wl.outputs[i].listed) described++;
     if (described == 0) return nullptr;
     auto** monitors =
         static_cast<TovuMonitor**>(_tovuCalloc(static_cast<size_t>(described), sizeof(void*)));
     // In announcement order: the first output is the primary monitor.
     for (int i = 0; i < wl.outputCount; i++) {
         const TovuOutputWayland& output = wl.outputs[i];
-        if (!output.done) continue;
+        if (!output.listed) continue;
         TovuMonitor* monitor = _tovuAllocMonitor(output.label, output.widthMM, output.heightMM);
         monitor->wl.output = output.output;
         monitors[(*count)++] = monitor;

@@ -47,7 +47,9 @@ struct TovuOutputWayland {
     int widthMM, heightMM;
     int modeWidth, modeHeight, refreshRate;
     int scale;
-    bool done;
+    bool done;     // wl_output's description is complete
+    bool xdgDone;  // and xdg-output's, where it was asked for
+    bool listed;   // complete once: a monitor of the list
 };
 
 struct TovuLibraryWayland {
