@@ -1,8 +1,10 @@
 // The keyboard on Wayland, driven through the project's weston input module: key tokens and
 // characters by keymap, dead keys, key repeat at the compositor's rate and delay, the held keys
 // released when the focus goes, and keymap changes while the library runs.
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "wayland/seat_fixture.h"
@@ -190,6 +192,49 @@ TEST_F(WaylandKeyboard, HeldKeyRepeatsAtTheCompositorsRateAndDelay) {
             eventually([] { return !events.empty() && events.back() == key(TOVU_KEY_B, 0); }, 20));
         EXPECT_EQ(quietFor(0.3 + c.delay / 1000.0), std::vector<std::string>{}) << c.rate;
     }
+}
+
+TEST_F(WaylandKeyboard, NoRepeatWhenTheCompositorTurnsItOff) {
+    ASSERT_TRUE(input().repeat(0, 100));
+    EXPECT_EQ(type({KEY_B}, 2), (std::vector<std::string>{key(TOVU_KEY_B, 1), character('b')}));
+    EXPECT_EQ(quietFor(0.5), std::vector<std::string>{});
+    ASSERT_TRUE(input().key(KEY_B, false));
+}
+
+// Runs tovuWaitEvents with a watchdog that wakes it after the seconds; true when it returned
+// before, by itself.
+bool waitEventsReturnsWithin(double seconds) {
+    std::atomic<bool> returned{false}, woken{false};
+    std::thread watchdog([&] {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!returned && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!returned) {
+            woken = true;
+            tovuPostEmptyEvent();
+        }
+    });
+    tovuWaitEvents();
+    returned = true;
+    watchdog.join();
+    return !woken;
+}
+
+TEST_F(WaylandKeyboard, RepeatEndsWithItsWindow) {
+    // A hidden window stays, so that waiting for events still waits.
+    tovuWindowHint(TOVU_VISIBLE, TOVU_FALSE);
+    ASSERT_NE(tovuCreateWindow(64, 64, "stays", nullptr, nullptr), nullptr);
+    ASSERT_TRUE(input().repeat(50, 100));
+    forget();
+    ASSERT_TRUE(input().key(KEY_B, true));
+    ASSERT_TRUE(eventually([] { return repeats.size() >= 2; }, 20));
+    tovuDestroyWindow(window_);
+    window_ = nullptr;
+    // What the compositor sends about the window's end is taken in; after that nothing wakes
+    // the application while the key stays down.
+    eventually([] { return false; }, 0.3);
+    EXPECT_FALSE(waitEventsReturnsWithin(0.5));
+    ASSERT_TRUE(input().key(KEY_B, false));
 }
 
 TEST_F(WaylandKeyboard, FocusLossReleasesHeldKeysAndStopsTheRepeat) {
