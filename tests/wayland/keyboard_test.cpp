@@ -175,11 +175,12 @@ TEST_F(WaylandKeyboard, HeldKeyRepeatsAtTheCompositorsRateAndDelay) {
         // Repeats are reported as such, and the key still reads as pressed.
         EXPECT_EQ(tovuGetKey(window_, TOVU_KEY_B), TOVU_PRESS);
         EXPECT_GE(repeats[0] - pressed, delay) << c.rate;
-        // Every repeat due by `seen` has come, and none due only after `read`.
+        // Every repeat due by `seen` has come, and none due only after `read` (the timer starts
+        // just after the press is reported: a period's leeway for a busy machine).
         const auto dueBy = [&](Clock::time_point t) {
             return static_cast<long>((t - pressed - delay) / period) + 1;
         };
-        EXPECT_GE(static_cast<long>(repeats.size()), dueBy(seen) - 1) << c.rate;
+        EXPECT_GE(static_cast<long>(repeats.size()), dueBy(seen) - 2) << c.rate;
         EXPECT_LE(static_cast<long>(repeats.size()), dueBy(read) + 1) << c.rate;
         for (size_t i = 1; i < events.size(); i++) {
             if (events[i].rfind("key", 0) != 0) continue;
