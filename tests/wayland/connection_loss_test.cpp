@@ -55,7 +55,7 @@ TEST_F(WaylandConnectionLoss, IsReportedOnceAndLeavesEveryCallSafe) {
     // Killed while the library waits for events: the loss alone ends the wait.
     EXPECT_TRUE(waitEventsReturnsByItself([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        kill(weston, SIGKILL);
+        kill(-weston, SIGKILL);  // weston and its shell, in the group it leads
     }));
     EXPECT_EQ(lossReports(), 1) << describeErrors();
     ASSERT_TRUE(eventually([&] { return !weston_.process().running(); }, 20));
