@@ -179,6 +179,8 @@ void handleLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
     stopRepeat();
     _tovu.wl.keyboardFocus = nullptr;
     forgetHeldKeys();
+    // A dead key typed here must not change the text of the window that comes next.
+    if (_tovu.wl.composeState) _tovuXKB.compose_state_reset(_tovu.wl.composeState);
     // The releases of what is still held will go elsewhere: losing the focus reports them.
     if (window) _tovuWaylandKeyboardFocus(window, false);
 }

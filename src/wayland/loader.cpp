@@ -198,6 +198,7 @@ bool _tovuLoadWaylandLibraries(void) {
         bind(k, "xkb_compose_state_new", &xkb.compose_state_new) &&
         bind(k, "xkb_compose_state_unref", &xkb.compose_state_unref) &&
         bind(k, "xkb_compose_state_feed", &xkb.compose_state_feed) &&
+        bind(k, "xkb_compose_state_reset", &xkb.compose_state_reset) &&
         bind(k, "xkb_compose_state_get_status", &xkb.compose_state_get_status) &&
         bind(k, "xkb_compose_state_get_one_sym", &xkb.compose_state_get_one_sym);
     if (!keyboard) {

@@ -65,6 +65,7 @@ struct TovuXKBFunctions {
     decltype(&xkb_compose_state_new) compose_state_new;
     decltype(&xkb_compose_state_unref) compose_state_unref;
     decltype(&xkb_compose_state_feed) compose_state_feed;
+    decltype(&xkb_compose_state_reset) compose_state_reset;
     decltype(&xkb_compose_state_get_status) compose_state_get_status;
     decltype(&xkb_compose_state_get_one_sym) compose_state_get_one_sym;
 };

@@ -151,6 +151,23 @@ TEST_F(WaylandKeyboard, DeadKeysComposeCharacters) {
                                   key(TOVU_KEY_A, 1), character('a'), key(TOVU_KEY_A, 0)}));
 }
 
+// A dead key belongs to the window it was typed in, as each X11 window has its own input
+// context: the focus moving on leaves the next window's text untouched.
+TEST_F(WaylandKeyboard, DeadKeyDoesNotFollowTheFocusToAnotherWindow) {
+    ASSERT_TRUE(input().keymap("fr"));
+    EXPECT_EQ(
+        type({KEY_LEFTBRACE, -KEY_LEFTBRACE}, 2),
+        (std::vector<std::string>{key(TOVU_KEY_LEFT_BRACKET, 1), key(TOVU_KEY_LEFT_BRACKET, 0)}));
+    // The shell gives a window it maps the keyboard.
+    TovuWindow* second = showWindow("second");
+    ASSERT_NE(second, nullptr);
+    tovuSetKeyCallback(second, onKey);
+    tovuSetCharCallback(second, onChar);
+    ASSERT_TRUE(eventually([&] { return tovuGetWindowAttrib(second, TOVU_FOCUSED) != 0; }, 20));
+    EXPECT_EQ(type({KEY_E, -KEY_E}, 3),
+              (std::vector<std::string>{key(TOVU_KEY_E, 1), character('e'), key(TOVU_KEY_E, 0)}));
+}
+
 // Holds a key for a while and checks the repeats against the compositor's rate and delay. The
 // library's repeat timer counts every period that passed, so the number of repeats seen by a
 // given time follows from the press time alone, however late the test reads them.
