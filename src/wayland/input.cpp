@@ -85,8 +85,9 @@ void flushScroll(void) {
     for (int axis = 0; axis < 2; axis++)
         offsets[axis] = frame.discrete[axis] ? frame.steps[axis] : frame.distance[axis] / 10.0;
     // Positive is down and right on Wayland, up and left in tovu (as X11's buttons 4 and 6).
-    _tovuInputScroll(window, -offsets[WL_POINTER_AXIS_HORIZONTAL_SCROLL],
-                     -offsets[WL_POINTER_AXIS_VERTICAL_SCROLL]);
+    // Subtracted from zero: a still axis stays +0, not -0.
+    _tovuInputScroll(window, 0.0 - offsets[WL_POINTER_AXIS_HORIZONTAL_SCROLL],
+                     0.0 - offsets[WL_POINTER_AXIS_VERTICAL_SCROLL]);
 }
 
 void handleAxis(void*, wl_pointer* pointer, uint32_t, uint32_t axis, wl_fixed_t value) {

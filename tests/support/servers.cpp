@@ -317,14 +317,16 @@ WaylandCompositor WaylandCompositor::westonHeadless(int width, int height) {
     return start("headless-backend.so", {}, width, height);
 }
 
-WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int width, int height) {
-    return start("x11-backend.so", display, width, height);
+WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int width, int height,
+                                               const std::vector<std::string>& modules) {
+    return start("x11-backend.so", display, width, height, modules);
 }
 
 WaylandCompositor WaylandCompositor::westonHeadlessWithInput(int width, int height,
                                                              const std::string& configuration) {
 #ifdef TOVU_WESTON_INPUT_MODULE
-    return start("headless-backend.so", {}, width, height, TOVU_WESTON_INPUT_MODULE, configuration);
+    return start("headless-backend.so", {}, width, height, {TOVU_WESTON_INPUT_MODULE},
+                 configuration);
 #else
     (void)width, (void)height, (void)configuration;
     return {};  // built without libweston's development files
@@ -332,7 +334,8 @@ WaylandCompositor WaylandCompositor::westonHeadlessWithInput(int width, int heig
 }
 
 WaylandCompositor WaylandCompositor::start(const std::string& backend, const std::string& display,
-                                           int width, int height, const std::string& module,
+                                           int width, int height,
+                                           const std::vector<std::string>& modules,
                                            const std::string& configuration) {
     WaylandCompositor compositor;
     if (!haveProgram("weston")) return compositor;
@@ -358,8 +361,10 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
                                      "--width=" + std::to_string(width),
                                      "--height=" + std::to_string(height)};
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + compositor.dir_};
-    if (!module.empty()) {
-        argv.push_back("--modules=" + module);
+    if (!modules.empty()) {
+        std::string list;
+        for (const std::string& module : modules) list += (list.empty() ? "" : ",") + module;
+        argv.push_back("--modules=" + list);
         env.push_back("TOVU_WESTON_INPUT_SOCKET=" + compositor.dir_ + "/input");
     }
     compositor.process_ = ChildProcess::spawn(argv, display, env, compositor.dir_ + "/weston.log");

@@ -80,7 +80,9 @@ public:
     static WaylandCompositor westonHeadless(int width = 1024, int height = 640);
     // weston as a client of the X server (its X11 backend): one output in an X window at the
     // top left, and a seat whose keyboard and pointer are the X server's (xdotool drives them).
-    static WaylandCompositor westonOnX(const std::string& display, int width, int height);
+    // `modules` are weston modules (absolute paths) loaded at its start.
+    static WaylandCompositor westonOnX(const std::string& display, int width, int height,
+                                       const std::vector<std::string>& modules = {});
     // weston headless with the project's input module (tests/wayland/peers/weston_input): a seat
     // with keyboard and pointer that a WestonInput (support/weston_input.h) drives. The
     // configuration lines are added to weston.ini (e.g. "[keyboard]\nkeymap_layout=fr\n").
@@ -105,7 +107,8 @@ public:
 
 private:
     static WaylandCompositor start(const std::string& backend, const std::string& display,
-                                   int width, int height, const std::string& module = {},
+                                   int width, int height,
+                                   const std::vector<std::string>& modules = {},
                                    const std::string& configuration = {});
     ChildProcess process_;
     std::string socket_;
