@@ -1,7 +1,9 @@
-// EGL contexts for Wayland windows: the display, the configuration closest to the hints,
-// creation with EGL_KHR_create_context, window surfaces on the wl_egl_window, making current,
-// buffer swaps and the swap interval.
+// EGL contexts for Wayland windows: the display, the configuration closest to the hints (from
+// the configurations translated once per connection), creation with EGL_KHR_create_context, window
+// surfaces on the wl_egl_window, making current, buffer swaps and the swap interval.
 #include "wayland/wayland_internal.h"
+
+#include <tovu/tovu_native.h>
 
 namespace {
 
@@ -41,37 +43,54 @@ int configAttrib(EGLConfig config, EGLint attrib) {
     return value;
 }
 
-EGLint renderableBit(const TovuCtxConfig* ctxconfig) {
-    if (ctxconfig->api == TOVU_OPENGL_API) return EGL_OPENGL_BIT;
-    if (ctxconfig->major >= 3) return EGL_OPENGL_ES3_BIT_KHR;
-    if (ctxconfig->major == 2) return EGL_OPENGL_ES2_BIT;
-    return EGL_OPENGL_ES_BIT;
+// The renderable bit of each API class, in the order of the kept lists.
+constexpr EGLint kRenderableBits[TOVU_EGL_API_CLASSES] = {
+    EGL_OPENGL_BIT, EGL_OPENGL_ES_BIT, EGL_OPENGL_ES2_BIT, EGL_OPENGL_ES3_BIT_KHR};
+
+int apiClass(const TovuCtxConfig* ctxconfig) {
+    if (ctxconfig->api == TOVU_OPENGL_API) return 0;
+    if (ctxconfig->major >= 3) return 3;
+    if (ctxconfig->major == 2) return 2;
+    return 1;
 }
 
-// The configuration closest to the hints among those that render the requested API into
-// windows; false after reporting.
-bool chooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired, EGLConfig* result) {
-    EGLDisplay display = _tovu.egl.display;
-    EGLint count = 0;
-    if (!_tovuEGL.GetConfigs(display, nullptr, 0, &count) || count <= 0) {
-        _tovuInputError(TOVU_API_UNAVAILABLE, "EGL: No EGLConfigs returned");
-        return false;
+void freeConfigs(TovuLibraryEGL& egl) {
+    for (int i = 0; i < TOVU_EGL_API_CLASSES; i++) {
+        _tovuFree(egl.configs[i]);
+        egl.configs[i] = nullptr;
+        egl.configCounts[i] = 0;
     }
+    egl.configsRead = false;
+}
+
+// Translates every configuration that renders into windows once, into one list per API class
+// it renders; false when the display offers none or memory runs out. The EGLConfig handles
+// stay valid until the display is terminated.
+bool readConfigs(TovuLibraryEGL& egl) {
+    EGLint count = 0;
+    if (!_tovuEGL.GetConfigs(egl.display, nullptr, 0, &count) || count <= 0) return false;
     auto* natives =
         static_cast<EGLConfig*>(_tovuCalloc(static_cast<size_t>(count), sizeof(EGLConfig)));
-    auto* candidates =
-        static_cast<TovuFbConfig*>(_tovuCalloc(static_cast<size_t>(count), sizeof(TovuFbConfig)));
-    _tovuEGL.GetConfigs(display, natives, count, &count);
+    if (!natives) return false;
+    _tovuEGL.GetConfigs(egl.display, natives, count, &count);
+    bool allocated = true;
+    for (int i = 0; i < TOVU_EGL_API_CLASSES; i++) {
+        egl.configs[i] = static_cast<TovuFbConfig*>(
+            _tovuCalloc(static_cast<size_t>(count), sizeof(TovuFbConfig)));
+        allocated = allocated && egl.configs[i];
+    }
+    if (!allocated) {
+        _tovuFree(natives);
+        return false;
+    }
 
-    const EGLint renderable = renderableBit(ctxconfig);
-    unsigned int usable = 0;
     for (EGLint i = 0; i < count; i++) {
         const EGLConfig native = natives[i];
         if (configAttrib(native, EGL_COLOR_BUFFER_TYPE) != EGL_RGB_BUFFER) continue;
         if (!(configAttrib(native, EGL_SURFACE_TYPE) & EGL_WINDOW_BIT)) continue;
-        if (!(configAttrib(native, EGL_RENDERABLE_TYPE) & renderable)) continue;
+        const EGLint renderable = configAttrib(native, EGL_RENDERABLE_TYPE);
 
-        TovuFbConfig& c = candidates[usable++];
+        TovuFbConfig c{};
         c.redBits = configAttrib(native, EGL_RED_SIZE);
         c.greenBits = configAttrib(native, EGL_GREEN_SIZE);
         c.blueBits = configAttrib(native, EGL_BLUE_SIZE);
@@ -83,15 +102,12 @@ bool chooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired, E
         // auxiliary buffers or stereo, and sRGB is a property of the surface, not the config.
         c.doublebuffer = 1;
         c.handle = reinterpret_cast<uintptr_t>(native);
+        for (int api = 0; api < TOVU_EGL_API_CLASSES; api++)
+            if (renderable & kRenderableBits[api]) egl.configs[api][egl.configCounts[api]++] = c;
     }
-
-    const TovuFbConfig* chosen = _tovuChooseFBConfig(desired, candidates, usable);
-    if (chosen) *result = reinterpret_cast<EGLConfig>(chosen->handle);
-    _tovuFree(candidates);
     _tovuFree(natives);
-    if (!chosen)
-        _tovuInputError(TOVU_FORMAT_UNAVAILABLE, "EGL: Failed to find a suitable EGLConfig");
-    return chosen != nullptr;
+    egl.configsRead = true;
+    return true;
 }
 
 // A zero-terminated EGL attribute list of (name, value) pairs.
@@ -177,6 +193,25 @@ EGLAttribList buildContextAttribs(const TovuCtxConfig* ctxconfig) {
 
 }  // namespace
 
+bool _tovuEGLChooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired,
+                          EGLConfig* result) {
+    TovuLibraryEGL& egl = _tovu.egl;
+    if (!egl.configsRead && !readConfigs(egl)) {
+        freeConfigs(egl);
+        _tovuInputError(TOVU_API_UNAVAILABLE, "EGL: No EGLConfigs returned");
+        return false;
+    }
+    const int api = apiClass(ctxconfig);
+    const TovuFbConfig* chosen =
+        _tovuChooseFBConfig(desired, egl.configs[api], egl.configCounts[api]);
+    if (!chosen) {
+        _tovuInputError(TOVU_FORMAT_UNAVAILABLE, "EGL: Failed to find a suitable EGLConfig");
+        return false;
+    }
+    *result = reinterpret_cast<EGLConfig>(chosen->handle);
+    return true;
+}
+
 bool _tovuEGLInit(void) {
     TovuLibraryEGL& egl = _tovu.egl;
     const char* client = _tovuEGL.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -209,6 +244,7 @@ bool _tovuEGLInit(void) {
 
 void _tovuEGLTerminate(void) {
     TovuLibraryEGL& egl = _tovu.egl;
+    freeConfigs(egl);
     if (egl.display != EGL_NO_DISPLAY) {
         _tovuEGL.MakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         _tovuEGL.Terminate(egl.display);
@@ -225,7 +261,7 @@ bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
         reportEGLError(TOVU_API_UNAVAILABLE, "EGL: Failed to bind the client API");
         return false;
     }
-    if (!chooseConfig(ctxconfig, fbconfig, &window->egl.config)) return false;
+    if (!_tovuEGLChooseConfig(ctxconfig, fbconfig, &window->egl.config)) return false;
 
     const EGLAttribList attribs = buildContextAttribs(ctxconfig);
     EGLContext share = ctxconfig->share ? ctxconfig->share->egl.context : EGL_NO_CONTEXT;

@@ -113,6 +113,10 @@ void _tovuEGLTerminate(void);
 bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
                            const TovuFbConfig* fbconfig);
 void _tovuEGLDestroyContext(TovuWindow* window);
+// The configuration closest to the hints among the kept ones that render the context's API
+// into windows (read at the first call); false after reporting.
+bool _tovuEGLChooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired,
+                          EGLConfig* result);
 
 // The check every Wayland and EGL native accessor makes after the core's.
 #define _TOVU_REQUIRE_WAYLAND_OR_RETURN(x) \

@@ -99,8 +99,17 @@ struct TovuLibraryWayland {
     int wakePipe[2];  // read end, write end; both non-blocking
 };
 
+struct TovuFbConfig;
+
+// The configurations that render each client API into windows, translated once per connection
+// at the first context: OpenGL, OpenGL ES 1, 2 and 3.
+enum { TOVU_EGL_API_CLASSES = 4 };
+
 struct TovuLibraryEGL {
     EGLDisplay display;
+    TovuFbConfig* configs[TOVU_EGL_API_CLASSES];
+    unsigned int configCounts[TOVU_EGL_API_CLASSES];
+    bool configsRead;
     int versionMajor, versionMinor;
     bool KHR_create_context;
     bool EXT_create_context_robustness;
