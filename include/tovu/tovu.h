@@ -319,7 +319,9 @@ extern "C" {
  * without being raised or activated). Attribute: the window has the input focus (on X11 asked of
  * the server). */
 #define TOVU_FOCUSED      0x00020001
-/** Attribute only: the window is iconified (minimised). Not a hint. */
+/** Attribute only: the window is iconified (minimised). Not a hint. On Wayland, which never tells
+ * a client, it is what the library saw: true from when the compositor has handled
+ * tovuIconifyWindow() until it draws the window again or the window is hidden. */
 #define TOVU_ICONIFIED    0x00020002
 /** Hint and attribute: the user can resize the window (default true). On X11 a non-resizable window
  * gets equal minimum and maximum size hints. */
@@ -551,7 +553,8 @@ typedef void (*TovuWindowRefreshFun)(TovuWindow* window);
 typedef void (*TovuWindowFocusFun)(TovuWindow* window, int focused);
 /** Window-iconify callback: `iconified` is @ref TOVU_TRUE when the window was iconified,
  * @ref TOVU_FALSE when it was restored (on X11: from the ICCCM WM_STATE the window manager
- * sets). */
+ * sets; on Wayland: when the compositor has handled tovuIconifyWindow(), and when it draws the
+ * window again or the window is shown after being hidden while iconified). */
 typedef void (*TovuWindowIconifyFun)(TovuWindow* window, int iconified);
 /** Framebuffer-size callback: the framebuffer's new size in pixels, for `glViewport`. */
 typedef void (*TovuFramebufferSizeFun)(TovuWindow* window, int width, int height);
@@ -1020,6 +1023,10 @@ TOVUAPI void tovuGetFramebufferSize(TovuWindow* window, int* width, int* height)
 TOVUAPI void tovuGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
                                     int* bottom);
 /** Iconifies (minimises) the window. The iconify callback reports when it happened.
+ *
+ * On Wayland the window is iconified only by this call (the compositor never says that the
+ * user minimised it), and tovuSwapBuffers() presents nothing while it is iconified: the
+ * compositor asks for no frames then, and a swap that waited for one would never return.
  * @param window The window.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; X11: @ref TOVU_PLATFORM_ERROR for a full-screen window when no
@@ -1030,7 +1037,8 @@ TOVUAPI void tovuGetWindowFrameSize(TovuWindow* window, int* left, int* top, int
  */
 TOVUAPI void tovuIconifyWindow(TovuWindow* window);
 /** Restores an iconified window (on X11 by mapping it again). The iconify callback reports when
- * it happened.
+ * it happened. On Wayland it does nothing: only the compositor brings a minimised window back
+ * (the iconify callback then reports it), or hiding and showing the window does.
  * @param window The window.
  * @par Errors
  * As tovuIconifyWindow().

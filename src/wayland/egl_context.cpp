@@ -305,9 +305,14 @@ void _tovuWaylandMakeContextCurrent(TovuWindow* window) {
 
 void _tovuWaylandSwapBuffers(TovuWindow* window) {
     // A hidden window has no buffer attached, and a shown one none before its first configure:
-    // the frame stays in the back buffer.
-    if (!window->wl.visible || !window->wl.configured) return;
-    if (!_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface))
+    // the frame stays in the back buffer. So it does while the window may be minimised: the
+    // compositor sends no frame events then, and EGL's wait for the one the last frame asked
+    // for would never end. That frame event comes when the window is drawn again, which ends
+    // the minimised state (window.cpp).
+    if (!window->wl.visible || !window->wl.configured || window->wl.minimizeRequested) return;
+    if (_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface))
+        window->wl.bufferAttached = true;
+    else
         reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to swap buffers");
 }
 

@@ -22,6 +22,7 @@ struct xkb_compose_state;
 struct wl_output;
 struct wl_surface;
 struct wl_egl_window;
+struct wl_callback;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -130,6 +131,16 @@ struct TovuWindowWayland {
     bool configured;          // the first configure of the current toplevel arrived and was acked
     bool activated;           // focused: the keyboard is here (the shell activated it, without one)
     double cursorX, cursorY;  // the pointer's last position over the window
+    // Iconifying: xdg-shell never says whether a toplevel is minimised. The window counts as
+    // iconified once the compositor has handled the request (`iconifySync` answered) and until
+    // the compositor draws it again (`restoreFrame` done) or it is hidden. From the request on
+    // no buffer is swapped: no frame event comes while it is minimised.
+    wl_callback* iconifySync;
+    wl_callback* restoreFrame;
+    bool minimizeRequested;
+    bool iconified;
+    bool restoreWhenShown;  // hidden while iconified
+    bool bufferAttached;    // a swap attached a buffer to the current toplevel
 };
 
 struct TovuContextEGL {

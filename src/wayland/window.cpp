@@ -9,6 +9,8 @@ namespace {
 
 // A compositor that has not sent the first configure within this is not going to.
 constexpr double kConfigureSeconds = 10.0;
+// A shown window's last frame is drawn within a few refresh periods.
+constexpr double kFrameSeconds = 0.25;
 
 char* copyString(const char* text) {
     const size_t length = strlen(text);
@@ -86,7 +88,65 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
 
 const xdg_surface_listener kSurfaceListener = {handleSurfaceConfigure};
 
+void forgetIconified(TovuWindow* window) {
+    TovuWindowWayland& wl = window->wl;
+    if (wl.iconifySync) wl_callback_destroy(wl.iconifySync);
+    if (wl.restoreFrame) wl_callback_destroy(wl.restoreFrame);
+    wl.iconifySync = nullptr;
+    wl.restoreFrame = nullptr;
+    wl.minimizeRequested = false;
+    wl.iconified = false;
+}
+
+// The compositor has handled the minimise request.
+void handleIconifySync(void* data, wl_callback* callback, uint32_t) {
+    auto* window = static_cast<TovuWindow*>(data);
+    wl_callback_destroy(callback);
+    window->wl.iconifySync = nullptr;
+    if (!window->wl.minimizeRequested || window->wl.iconified) return;
+    window->wl.iconified = true;
+    _tovuInputWindowIconify(window, 1);
+}
+
+const wl_callback_listener kIconifySyncListener = {handleIconifySync};
+
+// The compositor drew the window again: it was restored.
+void handleRestoreFrame(void* data, wl_callback* callback, uint32_t) {
+    auto* window = static_cast<TovuWindow*>(data);
+    wl_callback_destroy(callback);
+    window->wl.restoreFrame = nullptr;
+    const bool wasIconified = window->wl.iconified;
+    forgetIconified(window);
+    if (wasIconified) _tovuInputWindowIconify(window, 0);
+}
+
+const wl_callback_listener kRestoreFrameListener = {handleRestoreFrame};
+
+void handleFrameDrawn(void* data, wl_callback* callback, uint32_t) {
+    *static_cast<bool*>(data) = true;
+    wl_callback_destroy(callback);
+}
+
+const wl_callback_listener kFrameDrawnListener = {handleFrameDrawn};
+
+// Waits, bounded, until the compositor has drawn the window's last frame. EGL waits at each
+// swap for the frame event the previous swap asked for; a window minimised or unmapped before
+// that event is sent never gets it, and its next swap would wait forever. False when a
+// callback run meanwhile destroyed the window.
+bool waitForLastFrame(TovuWindow* window) {
+    if (!window->wl.bufferAttached || window->wl.minimizeRequested) return true;
+    bool drawn = false;
+    wl_callback* frame = wl_surface_frame(window->wl.surface);
+    wl_callback_add_listener(frame, &kFrameDrawnListener, &drawn);
+    wl_surface_commit(window->wl.surface);
+    _tovuWaylandWaitFor(&drawn, kFrameSeconds);
+    if (!drawn) wl_callback_destroy(frame);
+    return _tovuWaylandWindowAlive(window);
+}
+
 void destroyShellObjects(TovuWindow* window) {
+    forgetIconified(window);
+    window->wl.bufferAttached = false;
     if (window->wl.toplevel) xdg_toplevel_destroy(window->wl.toplevel);
     if (window->wl.xdgSurface) xdg_surface_destroy(window->wl.xdgSurface);
     window->wl.toplevel = nullptr;
@@ -175,7 +235,23 @@ void _tovuWaylandGetWindowFrameSize(TovuWindow*, int* left, int* top, int* right
 }
 
 void _tovuWaylandIconifyWindow(TovuWindow* window) {
-    if (window->wl.toplevel) xdg_toplevel_set_minimized(window->wl.toplevel);
+    TovuWindowWayland& wl = window->wl;
+    if (!wl.toplevel) return;
+    if (!waitForLastFrame(window)) return;
+    xdg_toplevel_set_minimized(wl.toplevel);
+    wl.minimizeRequested = true;
+    // The answer to a sync after the request says the compositor has handled it; a frame
+    // asked for after it comes once the compositor draws the window again.
+    if (!wl.iconifySync) {
+        wl.iconifySync = wl_display_sync(_tovu.wl.display);
+        wl_callback_add_listener(wl.iconifySync, &kIconifySyncListener, window);
+    }
+    if (!wl.restoreFrame) {
+        wl.restoreFrame = wl_surface_frame(wl.surface);
+        wl_callback_add_listener(wl.restoreFrame, &kRestoreFrameListener, window);
+        wl_surface_commit(wl.surface);
+    }
+    wl_display_flush(_tovu.wl.display);
 }
 
 void _tovuWaylandRestoreWindow(TovuWindow*) {
@@ -208,6 +284,10 @@ void _tovuWaylandUnhideWindow(TovuWindow* window) {
     if (!window->wl.configured)
         _tovuInputError(TOVU_PLATFORM_ERROR,
                         "Wayland: The compositor did not configure the window");
+    if (window->wl.restoreWhenShown) {
+        window->wl.restoreWhenShown = false;
+        _tovuInputWindowIconify(window, 0);
+    }
 }
 
 void _tovuWaylandShowWindow(TovuWindow* window) {
@@ -217,6 +297,10 @@ void _tovuWaylandShowWindow(TovuWindow* window) {
 
 void _tovuWaylandHideWindow(TovuWindow* window) {
     if (!window->wl.toplevel) return;
+    if (!waitForLastFrame(window)) return;
+    // A new toplevel is never minimised: showing the window again restores it, as mapping a
+    // withdrawn window does on X11.
+    window->wl.restoreWhenShown = window->wl.iconified;
     destroyShellObjects(window);
     wl_surface_attach(window->wl.surface, nullptr, 0, 0);
     wl_surface_commit(window->wl.surface);
@@ -238,9 +322,9 @@ int _tovuWaylandWindowFocused(TovuWindow* window) {
     return window->wl.activated;
 }
 
-int _tovuWaylandWindowIconified(TovuWindow*) {
-    // xdg-shell never tells a client that it was minimised.
-    return false;
+int _tovuWaylandWindowIconified(TovuWindow* window) {
+    // xdg-shell never tells a client that it was minimised: this is what the library saw.
+    return window->wl.iconified;
 }
 
 int _tovuWaylandWindowVisible(TovuWindow* window) {

@@ -54,11 +54,14 @@ void handlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {
     if (event->atom != _tovu.x11.WM_STATE || event->state != PropertyNewValue) return;
 
     // ICCCM 4.1.3.1: the window manager keeps the window's state in WM_STATE.
+    // Only changes are reported: a window that was never iconified is not restored by being
+    // mapped, and a window manager may write the same state again.
     const int state = readWmState(window);
-    if (state == IconicState)
-        _tovuInputWindowIconify(window, 1);
-    else if (state == NormalState)
-        _tovuInputWindowIconify(window, 0);
+    if (state != IconicState && state != NormalState) return;
+    const bool iconified = state == IconicState;
+    if (iconified == window->x11.iconified) return;
+    window->x11.iconified = iconified;
+    _tovuInputWindowIconify(window, iconified);
 }
 
 void handleClientMessage(TovuWindow* window, XClientMessageEvent* event) {

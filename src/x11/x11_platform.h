@@ -170,6 +170,7 @@ struct TovuWindowX11 {
     bool overrideRedirect;
     int width, height;
     int xpos, ypos;  // the client area in root coordinates, as last reported
+    bool iconified;  // as last reported: window managers rewrite WM_STATE without a change
     Window parent;   // the root, or a window manager's frame after ReparentNotify
     double lastCursorX, lastCursorY;
     // The library's warps whose motion events have not come yet: those are not reported.

@@ -3,8 +3,8 @@
 // seat). xdotool drives the X server's keyboard and pointer in both, so the same physical input
 // reaches the application through either backend and must come out as the same callbacks.
 // What differs by design is left out: Wayland never tells a window's position and no client can
-// read another's title. Where only the way to cause an event differs (the close request), the
-// backend's row of `kDesks` says how.
+// read another's title. Where only the way to cause an event differs (the close request, the
+// restore of an iconified window), the fixture's helper says how on each backend.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -117,6 +117,9 @@ void attachLog(TovuWindow* window, const char* name) {
     });
     tovuSetScrollCallback(window, [](TovuWindow* w, double x, double y) {
         gLog.push_back(line(w, "scroll %g %g", x, y));
+    });
+    tovuSetWindowIconifyCallback(window, [](TovuWindow* w, int iconified) {
+        gLog.push_back(line(w, "iconify %d", iconified));
     });
     tovuSetCursorEnterCallback(window, [](TovuWindow* w, int entered) {
         if (entered)
@@ -234,6 +237,15 @@ protected:
             EXPECT_EQ(run("wmctrl -i -c " + std::to_string(tovuGetX11Window(window))), 0);
     }
 
+    // What brings an iconified window back: tovuRestoreWindow on X11; on Wayland, where
+    // xdg-shell has no such request, the compositor's window switcher (Super+Tab in weston).
+    void restore(TovuWindow* window) {
+        if (wayland())
+            EXPECT_EQ(run("xdotool keydown super key Tab sleep 0.2 keyup super"), 0);
+        else
+            tovuRestoreWindow(window);
+    }
+
     BackendEnvironment environment_;
     Desk* desk_ = nullptr;
 };
@@ -306,6 +318,29 @@ TEST_P(SharedApi, CloseRequestSetsTheFlagThenCallsBack) {
     EXPECT_FALSE(tovuWindowShouldClose(window));
     eventually([] { return false; }, 0.15);
     EXPECT_EQ(logOf({"close"}), std::vector<std::string>{"close w"});
+    EXPECT_EQ(describeErrors(), "");
+}
+
+// Iconified from the window manager's or compositor's handling of the request until the window
+// is restored, with one callback each way; swaps go on meanwhile and do not wait for frames.
+TEST_P(SharedApi, IconifiedUntilRestored) {
+    TovuWindow* window = openWindow("w");
+    ASSERT_NE(window, nullptr);
+    tovuSwapInterval(1);
+    tovuIconifyWindow(window);
+    ASSERT_TRUE(eventually([&] { return tovuGetWindowAttrib(window, TOVU_ICONIFIED) != 0; }, 10));
+    for (int frame = 0; frame < 3; frame++) tovuSwapBuffers(window);
+    eventually([] { return false; }, 0.15);
+    EXPECT_EQ(logOf({"iconify"}), std::vector<std::string>{"iconify 1 w"});
+
+    restore(window);
+    EXPECT_TRUE(eventually([&] { return tovuGetWindowAttrib(window, TOVU_ICONIFIED) == 0; }, 10));
+    for (int frame = 0; frame < 3; frame++) {
+        tovuSwapBuffers(window);
+        tovuPollEvents();
+    }
+    EXPECT_EQ(logOf({"iconify"}), (std::vector<std::string>{"iconify 1 w", "iconify 0 w"}));
+    EXPECT_TRUE(tovuGetWindowAttrib(window, TOVU_VISIBLE));
     EXPECT_EQ(describeErrors(), "");
 }
 
