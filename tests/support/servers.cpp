@@ -361,12 +361,18 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
                                      "--width=" + std::to_string(width),
                                      "--height=" + std::to_string(height)};
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + compositor.dir_};
+    bool withInput = false;
     if (!modules.empty()) {
         std::string list;
-        for (const std::string& module : modules) list += (list.empty() ? "" : ",") + module;
+        for (const std::string& module : modules) {
+            list += (list.empty() ? "" : ",") + module;
+#ifdef TOVU_WESTON_INPUT_MODULE
+            withInput = withInput || module == TOVU_WESTON_INPUT_MODULE;
+#endif
+        }
         argv.push_back("--modules=" + list);
-        env.push_back("TOVU_WESTON_INPUT_SOCKET=" + compositor.dir_ + "/input");
     }
+    if (withInput) env.push_back("TOVU_WESTON_INPUT_SOCKET=" + compositor.dir_ + "/input");
     compositor.process_ = ChildProcess::spawn(argv, display, env, compositor.dir_ + "/weston.log");
 
     // Ready once its socket accepts a connection.
@@ -381,7 +387,7 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
         close(fd);
         if (answered) {
             compositor.socket_ = socket;
-            if (!module.empty()) compositor.inputSocket_ = compositor.dir_ + "/input";
+            if (withInput) compositor.inputSocket_ = compositor.dir_ + "/input";
             return compositor;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
