@@ -237,7 +237,8 @@ void _tovuWaylandGetWindowFrameSize(TovuWindow*, int* left, int* top, int* right
 void _tovuWaylandIconifyWindow(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
     if (!wl.toplevel) return;
-    if (!waitForLastFrame(window)) return;
+    // A callback run during the wait may have hidden the window.
+    if (!waitForLastFrame(window) || !wl.toplevel) return;
     xdg_toplevel_set_minimized(wl.toplevel);
     wl.minimizeRequested = true;
     // The answer to a sync after the request says the compositor has handled it; a frame
@@ -297,7 +298,7 @@ void _tovuWaylandShowWindow(TovuWindow* window) {
 
 void _tovuWaylandHideWindow(TovuWindow* window) {
     if (!window->wl.toplevel) return;
-    if (!waitForLastFrame(window)) return;
+    if (!waitForLastFrame(window) || !window->wl.toplevel) return;
     // A new toplevel is never minimised: showing the window again restores it, as mapping a
     // withdrawn window does on X11.
     window->wl.restoreWhenShown = window->wl.iconified;
