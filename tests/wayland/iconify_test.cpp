@@ -108,6 +108,24 @@ TEST_F(WaylandIconify, WindowDestroyedBeforeTheAnswersArrive) {
     EXPECT_EQ(describeErrors(), "");
 }
 
+// A window hidden right after a paced swap, before the compositor drew that frame: the frame
+// event EGL waits for at the next swap must not be lost with the unmapped surface.
+TEST_F(WaylandIconify, HiddenRightAfterAPacedSwapSwapsAgainWhenShown) {
+    TovuWindow* window = openWindow();
+    ASSERT_NE(window, nullptr) << describeErrors();
+    for (int round = 0; round < 3; round++) {
+        tovuSwapBuffers(window);
+        tovuHideWindow(window);
+        tovuShowWindow(window);
+        for (int frame = 0; frame < 2; frame++) {
+            tovuSwapBuffers(window);
+            tovuPollEvents();
+        }
+    }
+    EXPECT_TRUE(tovuGetWindowAttrib(window, TOVU_VISIBLE));
+    EXPECT_EQ(describeErrors(), "");
+}
+
 // Iconifying a hidden window does nothing: it has no toplevel to minimise.
 TEST_F(WaylandIconify, HiddenWindowIsNotIconified) {
     tovuWindowHint(TOVU_VISIBLE, TOVU_FALSE);
