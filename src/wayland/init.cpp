@@ -189,6 +189,7 @@ bool _tovuWaylandRoundtrip(void) {
 
 void _tovuWaylandHandleEvents(double timeout) {
     if (_tovu.wl.connectionLost) return;
+    _tovuWaylandUpdateLockHint();
     if (!readAndDispatch(timeout, true)) _tovuWaylandConnectionLost();
 }
 
@@ -242,6 +243,7 @@ void _tovuWaylandTerminate(void) {
     _tovuEGLTerminate();
 
     _tovuWaylandDestroyInput();
+    _tovuWaylandTerminateCursors();
     if (wl.display) {
         _tovuWaylandDestroyOutputs();
         if (wl.pointerConstraints) zwp_pointer_constraints_v1_destroy(wl.pointerConstraints);

@@ -1,6 +1,6 @@
-// The seat's pointer on Wayland (enter, leave, motion, buttons, scroll), the hidden cursor, and
-// the clipboard as far as it goes without data-device support: it holds only what this library
-// set. Image and standard cursors are kept as records but not shown yet.
+// The seat's pointer on Wayland (enter, leave, motion, buttons, scroll), and the clipboard as
+// far as it goes without data-device support: it holds only what this library set. Cursor
+// images are cursor.cpp's, the cursor modes pointer_lock.cpp's.
 #include <linux/input-event-codes.h>
 #include <string.h>
 
@@ -16,26 +16,20 @@ TovuWindow* windowOfSurface(wl_surface* surface) {
     return nullptr;
 }
 
-void applyCursor(TovuWindow* window) {
-    wl_pointer* pointer = _tovu.wl.pointer;
-    if (!pointer || _tovu.wl.pointerFocus != window) return;
-    // Hidden and disabled show no image; the others keep the compositor's until cursor images
-    // are drawn by the library.
-    if (window->cursorMode != TOVU_CURSOR_NORMAL)
-        wl_pointer_set_cursor(pointer, _tovu.wl.pointerSerial, nullptr, 0, 0);
-}
-
 void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                  wl_fixed_t y) {
     TovuWindow* window = windowOfSurface(surface);
     _tovu.wl.pointerSerial = serial;
+    _tovu.wl.pointerEnterSerial = serial;
     _tovu.wl.pointerFocus = window;
     if (!window) return;
-    applyCursor(window);
+    _tovuWaylandShowCursor(window, window->cursor);
     window->wl.cursorX = wl_fixed_to_double(x);
     window->wl.cursorY = wl_fixed_to_double(y);
     _tovuInputCursorEnter(window, true);
     if (!_tovuWaylandWindowAlive(window)) return;
+    // A disabled cursor takes motion, not positions: where the pointer came in moves nothing.
+    if (window->cursorMode == TOVU_CURSOR_DISABLED) return;
     _tovuInputCursorMotion(window, window->wl.cursorX, window->wl.cursorY);
 }
 
@@ -49,9 +43,17 @@ void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
 void handleMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     TovuWindow* window = _tovu.wl.pointerFocus;
     if (!window) return;
+    const double lastX = window->wl.cursorX, lastY = window->wl.cursorY;
     window->wl.cursorX = wl_fixed_to_double(x);
     window->wl.cursorY = wl_fixed_to_double(y);
-    _tovuInputCursorMotion(window, window->wl.cursorX, window->wl.cursorY);
+    if (window->cursorMode != TOVU_CURSOR_DISABLED) {
+        _tovuInputCursorMotion(window, window->wl.cursorX, window->wl.cursorY);
+        return;
+    }
+    // A disabled cursor moves only in the focused window, by relative motion where the
+    // compositor offers it, else by the pointer's own steps.
+    if (_tovu.focusedWindow != window || _tovuWaylandRelativeMotion(window)) return;
+    _tovuInputCursorMotion(window, window->wl.cursorX - lastX, window->wl.cursorY - lastY);
 }
 
 void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
@@ -122,7 +124,12 @@ void handleCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
     if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !wl.pointer) {
         wl.pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(wl.pointer, &kPointerListener, nullptr);
+        // A disabled cursor that waited for a pointer takes it now.
+        TovuWindow* focused = _tovu.focusedWindow;
+        if (focused && focused->cursorMode == TOVU_CURSOR_DISABLED)
+            _tovuWaylandHoldPointer(focused);
     } else if (!(capabilities & WL_SEAT_CAPABILITY_POINTER) && wl.pointer) {
+        _tovuWaylandReleasePointer();
         wl_pointer_destroy(wl.pointer);
         wl.pointer = nullptr;
         wl.pointerFocus = nullptr;
@@ -149,6 +156,7 @@ void _tovuWaylandSeatChanged(void) {
 
 void _tovuWaylandDestroyInput(void) {
     TovuLibraryWayland& wl = _tovu.wl;
+    _tovuWaylandReleasePointer();
     if (wl.keyboard) wl_keyboard_destroy(wl.keyboard);
     if (wl.pointer) wl_pointer_destroy(wl.pointer);
     wl.keyboard = nullptr;
@@ -160,36 +168,10 @@ void _tovuWaylandDestroyInput(void) {
 }
 
 void _tovuWaylandForgetWindow(const TovuWindow* window) {
+    if (_tovu.wl.pointerHolder == window) _tovuWaylandReleasePointer();
     if (_tovu.wl.pointerFocus == window) _tovu.wl.pointerFocus = nullptr;
     if (_tovu.wl.keyboardFocus == window) _tovu.wl.keyboardFocus = nullptr;
 }
-
-void _tovuWaylandGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
-    // The last position the compositor reported over the window.
-    if (xpos) *xpos = window->wl.cursorX;
-    if (ypos) *ypos = window->wl.cursorY;
-}
-
-void _tovuWaylandSetCursorPos(TovuWindow*, double, double) {
-    // Wayland lets no client move the pointer.
-}
-
-void _tovuWaylandApplyCursorMode(TovuWindow* window) {
-    applyCursor(window);
-}
-
-int _tovuWaylandCreateCursor(TovuCursor*, const TovuImage*, int, int) {
-    return true;
-}
-
-int _tovuWaylandCreateStandardCursor(TovuCursor* cursor, int shape) {
-    cursor->wl.shape = shape;
-    return true;
-}
-
-void _tovuWaylandDestroyCursor(TovuCursor*) {}
-
-void _tovuWaylandSetCursor(TovuWindow*, TovuCursor*) {}
 
 void _tovuWaylandSetClipboardString(TovuWindow*, const char* string) {
     const size_t length = strlen(string);

@@ -10,6 +10,7 @@
 
 TovuEGLFunctions _tovuEGL;
 TovuXKBFunctions _tovuXKB;
+TovuCursorThemeFunctions _tovuWlCursor;
 
 namespace {
 
@@ -206,6 +207,16 @@ bool _tovuLoadWaylandLibraries(void) {
                         "Wayland: libxkbcommon.so.0 lacks a function the library needs");
         return false;
     }
+    void* u = loaded.cursor;
+    TovuCursorThemeFunctions& cursor = _tovuWlCursor;
+    if (!(bind(u, "wl_cursor_theme_load", &cursor.theme_load) &&
+          bind(u, "wl_cursor_theme_destroy", &cursor.theme_destroy) &&
+          bind(u, "wl_cursor_theme_get_cursor", &cursor.theme_get_cursor) &&
+          bind(u, "wl_cursor_image_get_buffer", &cursor.image_get_buffer))) {
+        _tovuInputError(TOVU_PLATFORM_ERROR,
+                        "Wayland: libwayland-cursor.so.0 lacks a function the library needs");
+        return false;
+    }
     // Optional: without it eglGetDisplay is given the wl_display.
     egl.GetPlatformDisplayEXT = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         egl.GetProcAddress("eglGetPlatformDisplayEXT"));
@@ -221,6 +232,7 @@ void _tovuUnloadWaylandLibraries(void) {
     loaded = Loaded{};
     _tovuEGL = TovuEGLFunctions{};
     _tovuXKB = TovuXKBFunctions{};
+    _tovuWlCursor = TovuCursorThemeFunctions{};
 }
 
 // ---- the forwarders the generated code and the backend call ----

@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <wayland-egl.h>
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
@@ -71,6 +72,15 @@ struct TovuXKBFunctions {
 };
 extern TovuXKBFunctions _tovuXKB;
 
+// The libwayland-cursor functions the cursors use, from the loaded library.
+struct TovuCursorThemeFunctions {
+    decltype(&wl_cursor_theme_load) theme_load;
+    decltype(&wl_cursor_theme_destroy) theme_destroy;
+    decltype(&wl_cursor_theme_get_cursor) theme_get_cursor;
+    decltype(&wl_cursor_image_get_buffer) image_get_buffer;
+};
+extern TovuCursorThemeFunctions _tovuWlCursor;
+
 // ---- connection (init.cpp) ----
 // Reads and dispatches events until `done` is true or the seconds have passed; false when the
 // time ran out or the connection failed.
@@ -100,6 +110,23 @@ extern const wl_keyboard_listener _tovuWaylandKeyboardListener;
 void _tovuWaylandTerminateKeyboard(void);
 // Emits the repeats of the held key that are due (the repeat timer fired).
 void _tovuWaylandRepeatKey(void);
+
+// ---- cursors (cursor.cpp, pointer_lock.cpp) ----
+// Shows on the pointer what the window asks for (its cursor, the theme's arrow, or nothing when
+// hidden or held), when the pointer is over it. `cursor` stands for the window's cursor, which
+// the core records only after the backend has set it.
+void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor);
+void _tovuWaylandTerminateCursors(void);
+// The window's focus changed: a disabled cursor holds the pointer only while it has the focus.
+void _tovuWaylandCursorFocusChanged(TovuWindow* window);
+// Takes the lock and relative motion for the focused window with a disabled cursor.
+void _tovuWaylandHoldPointer(TovuWindow* window);
+// Gives the pointer back (lock and relative motion end); nothing when no window holds it.
+void _tovuWaylandReleasePointer(void);
+// True when the window's disabled cursor is fed by relative motion, not by the pointer's.
+bool _tovuWaylandRelativeMotion(const TovuWindow* window);
+// A position the application gave a disabled cursor becomes the lock's hint.
+void _tovuWaylandUpdateLockHint(void);
 
 // ---- windows (window.cpp) ----
 bool _tovuWaylandWindowAlive(const TovuWindow* window);

@@ -31,6 +31,11 @@ struct zxdg_output_v1;
 struct wp_viewporter;
 struct zwp_relative_pointer_manager_v1;
 struct zwp_pointer_constraints_v1;
+struct zwp_relative_pointer_v1;
+struct zwp_locked_pointer_v1;
+struct wl_buffer;
+struct wl_cursor;
+struct wl_cursor_theme;
 
 typedef void* EGLDisplay;
 typedef void* EGLConfig;
@@ -78,6 +83,21 @@ struct TovuLibraryWayland {
     wl_keyboard* keyboard;
     uint32_t pointerSerial;
     TovuWindow* pointerFocus;
+    uint32_t pointerEnterSerial;  // wl_pointer.set_cursor names the enter it answers
+
+    // Cursor images (cursor.cpp): the theme, loaded at the first need and kept, its arrow for
+    // windows without a cursor of their own, and the one surface every image is shown on.
+    wl_cursor_theme* cursorTheme;
+    wl_cursor* arrowCursor;
+    bool cursorThemeLoaded;  // tried, whether or not it worked
+    wl_surface* cursorSurface;
+    wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
+
+    // The disabled cursor (pointer_lock.cpp): the window holding the pointer, its lock, and the
+    // relative motion that moves its virtual position.
+    TovuWindow* pointerHolder;
+    zwp_locked_pointer_v1* lockedPointer;
+    zwp_relative_pointer_v1* relativePointer;
     TovuWindow* keyboardFocus;
     xkb_context* xkbContext;
     xkb_keymap* keymap;
@@ -141,6 +161,9 @@ struct TovuWindowWayland {
     bool iconified;
     bool restoreWhenShown;  // hidden while iconified
     bool bufferAttached;    // a swap attached a buffer to the current toplevel
+    // While the window holds the pointer: the virtual position as the relative motion left it,
+    // so that a position the application set in between is seen and becomes the lock's hint.
+    double virtualX, virtualY;
 };
 
 struct TovuContextEGL {
@@ -154,8 +177,13 @@ struct TovuMonitorWayland {
     wl_output* output;
 };
 
+// A standard cursor is a cursor of the theme (which owns its images); an image cursor has its
+// own buffer.
 struct TovuCursorWayland {
-    int shape;
+    wl_cursor* themed;
+    wl_buffer* buffer;
+    int width, height;
+    int xhot, yhot;
 };
 
 #define TOVU_WAYLAND_LIBRARY_STATE \

@@ -82,6 +82,7 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
         if (!_tovuWaylandWindowAlive(window)) return;
+        _tovuWaylandCursorFocusChanged(window);
     }
     if (first) _tovuInputWindowDamage(window);
 }
@@ -309,7 +310,8 @@ void _tovuWaylandHideWindow(TovuWindow* window) {
     window->wl.visible = false;
     if (window->wl.activated) {
         window->wl.activated = false;
-        _tovuInputWindowFocus(window, false);
+        if (!_tovuInputWindowFocus(window, false)) return;
+        _tovuWaylandCursorFocusChanged(window);
     }
 }
 

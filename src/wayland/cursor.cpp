@@ -1,0 +1,235 @@
+// Cursor images on Wayland: standard shapes from the user's cursor theme (libwayland-cursor),
+// image cursors from the application's pixels in shm buffers, and the one surface the pointer
+// shows them on. A client sets the pointer's image itself whenever the pointer enters one of
+// its surfaces; until then the compositor shows nothing of its own there.
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "wayland/wayland_internal.h"
+
+namespace {
+
+// Names of each shape in the freedesktop cursor naming, then the X cursor font's and other
+// themes' older names, best first.
+struct ShapeNames {
+    int shape;
+    const char* names[5];
+};
+
+constexpr ShapeNames kShapeNames[] = {
+    {TOVU_ARROW_CURSOR, {"default", "left_ptr", "arrow"}},
+    {TOVU_IBEAM_CURSOR, {"text", "xterm", "ibeam"}},
+    {TOVU_CROSSHAIR_CURSOR, {"crosshair", "cross", "tcross"}},
+    {TOVU_HAND_CURSOR, {"pointer", "hand2", "hand1", "hand", "pointing_hand"}},
+    {TOVU_HRESIZE_CURSOR,
+     {"ew-resize", "sb_h_double_arrow", "h_double_arrow", "col-resize", "size_hor"}},
+    {TOVU_VRESIZE_CURSOR,
+     {"ns-resize", "sb_v_double_arrow", "v_double_arrow", "row-resize", "size_ver"}},
+};
+
+// The size a user without XCURSOR_SIZE gets from every toolkit.
+constexpr int kDefaultCursorSize = 24;
+
+int themeSize(void) {
+    const char* text = getenv("XCURSOR_SIZE");
+    if (!text || !*text) return kDefaultCursorSize;
+    char* end = nullptr;
+    const long size = strtol(text, &end, 10);
+    // Nonsense (and sizes no theme has, which would only fill memory) is ignored.
+    if (*end != '\0' || size <= 0 || size > 1024) return kDefaultCursorSize;
+    return static_cast<int>(size);
+}
+
+// Loads the theme once; a failure is not retried.
+wl_cursor_theme* theme(void) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (wl.cursorThemeLoaded) return wl.cursorTheme;
+    wl.cursorThemeLoaded = true;
+    if (!wl.shm) return nullptr;
+    const char* name = getenv("XCURSOR_THEME");
+    // A theme that is not installed still loads, with libwayland-cursor's own few cursors.
+    wl.cursorTheme = _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
+    return wl.cursorTheme;
+}
+
+wl_cursor* themedCursor(int shape) {
+    wl_cursor_theme* loaded = theme();
+    if (!loaded) return nullptr;
+    for (const ShapeNames& entry : kShapeNames) {
+        if (entry.shape != shape) continue;
+        for (const char* name : entry.names) {
+            if (!name) break;
+            // Cursors without images are no use; a theme may have empty entries.
+            wl_cursor* cursor = _tovuWlCursor.theme_get_cursor(loaded, name);
+            if (cursor && cursor->image_count > 0) return cursor;
+        }
+    }
+    return nullptr;
+}
+
+// What a theme cursor shows: its first image (an animated one stays on its first frame).
+bool describeThemed(wl_cursor* themed, TovuCursorWayland* out) {
+    wl_cursor_image* image = themed->images[0];
+    out->buffer = _tovuWlCursor.image_get_buffer(image);
+    out->width = static_cast<int>(image->width);
+    out->height = static_cast<int>(image->height);
+    out->xhot = static_cast<int>(image->hotspot_x);
+    out->yhot = static_cast<int>(image->hotspot_y);
+    return out->buffer != nullptr;
+}
+
+// The shm file of an image cursor, closed on every path out.
+struct FileOwner {
+    int fd = -1;
+    ~FileOwner() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The application's straight RGBA pixels as the premultiplied ARGB8888 wl_shm takes.
+void convertPixels(const TovuImage* image, uint32_t* target) {
+    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    const unsigned char* source = image->pixels;
+    for (size_t i = 0; i < count; i++, source += 4) {
+        const uint32_t alpha = source[3];
+        auto premultiply = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+        target[i] = alpha << 24 | premultiply(source[0]) << 16 | premultiply(source[1]) << 8 |
+                    premultiply(source[2]);
+    }
+}
+
+wl_buffer* createImageBuffer(const TovuImage* image) {
+    if (!_tovu.wl.shm) {
+        _tovuInputError(TOVU_PLATFORM_ERROR,
+                        "Wayland: The compositor offers no wl_shm for cursor images");
+        return nullptr;
+    }
+    const size_t stride = static_cast<size_t>(image->width) * 4;
+    const size_t size = stride * static_cast<size_t>(image->height);
+    // A pool's size and a buffer's stride are 32-bit signed on the wire.
+    if (static_cast<size_t>(image->width) > INT32_MAX / 4 ||
+        size / stride != static_cast<size_t>(image->height) || size > INT32_MAX) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: The cursor image is too large");
+        return nullptr;
+    }
+
+    FileOwner file;
+    file.fd = memfd_create("tovu-cursor", MFD_CLOEXEC);
+    if (file.fd < 0 || ftruncate(file.fd, static_cast<off_t>(size)) != 0) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the cursor image: %s",
+                        strerror(errno));
+        return nullptr;
+    }
+    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.fd, 0);
+    if (pixels == MAP_FAILED) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to map the cursor image: %s",
+                        strerror(errno));
+        return nullptr;
+    }
+    convertPixels(image, static_cast<uint32_t*>(pixels));
+    munmap(pixels, size);
+
+    // The pool hands the file to the compositor (libwayland sends a duplicate of it); the
+    // buffer keeps the memory alive there after the pool is gone.
+    wl_shm_pool* pool = wl_shm_create_pool(_tovu.wl.shm, file.fd, static_cast<int32_t>(size));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(
+        pool, 0, image->width, image->height, static_cast<int32_t>(stride), WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    return buffer;
+}
+
+// Points the pointer at the cursor surface showing `image`, committing the image only when it
+// changed. The serial is the pointer's last enter, as set_cursor requires.
+void showImage(const TovuCursorWayland& image) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (!wl.cursorSurface) {
+        wl.cursorSurface = wl_compositor_create_surface(wl.compositor);
+        if (!wl.cursorSurface) return;
+    }
+    if (wl.cursorSurfaceBuffer != image.buffer) {
+        wl_surface_attach(wl.cursorSurface, image.buffer, 0, 0);
+        wl_surface_damage(wl.cursorSurface, 0, 0, image.width, image.height);
+        wl_surface_commit(wl.cursorSurface);
+        wl.cursorSurfaceBuffer = image.buffer;
+    }
+    wl_pointer_set_cursor(wl.pointer, wl.pointerEnterSerial, wl.cursorSurface, image.xhot,
+                          image.yhot);
+}
+
+}  // namespace
+
+void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (!wl.pointer || wl.pointerFocus != window) return;
+
+    // A hidden cursor, and a disabled one while its window has the focus, show nothing.
+    const bool held = window->cursorMode == TOVU_CURSOR_DISABLED && _tovu.focusedWindow == window;
+    if (window->cursorMode == TOVU_CURSOR_HIDDEN || held) {
+        wl_pointer_set_cursor(wl.pointer, wl.pointerEnterSerial, nullptr, 0, 0);
+        return;
+    }
+    if (cursor) {
+        showImage(cursor->wl);
+        return;
+    }
+    // Without a cursor of its own a window shows the theme's arrow, as an X window shows its
+    // parent's cursor.
+    if (!wl.arrowCursor) wl.arrowCursor = themedCursor(TOVU_ARROW_CURSOR);
+    TovuCursorWayland arrow{};
+    if (wl.arrowCursor && describeThemed(wl.arrowCursor, &arrow)) showImage(arrow);
+}
+
+void _tovuWaylandTerminateCursors(void) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (wl.cursorSurface) wl_surface_destroy(wl.cursorSurface);
+    // The theme's buffers go with it.
+    if (wl.cursorTheme) _tovuWlCursor.theme_destroy(wl.cursorTheme);
+    wl.cursorSurface = nullptr;
+    wl.cursorSurfaceBuffer = nullptr;
+    wl.cursorTheme = nullptr;
+    wl.arrowCursor = nullptr;
+    wl.cursorThemeLoaded = false;
+}
+
+int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {
+    cursor->wl.buffer = createImageBuffer(image);
+    if (!cursor->wl.buffer) return false;
+    cursor->wl.width = image->width;
+    cursor->wl.height = image->height;
+    cursor->wl.xhot = xhot;
+    cursor->wl.yhot = yhot;
+    return true;
+}
+
+int _tovuWaylandCreateStandardCursor(TovuCursor* cursor, int shape) {
+    // A shape the theme lacks fails as a standard cursor the X server cannot make does.
+    wl_cursor* themed = themedCursor(shape);
+    if (!themed || !describeThemed(themed, &cursor->wl)) {
+        cursor->wl = TovuCursorWayland{};
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create standard cursor");
+        return false;
+    }
+    cursor->wl.themed = themed;
+    return true;
+}
+
+void _tovuWaylandDestroyCursor(TovuCursor* cursor) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    // Only image cursors own their buffer; the cursor surface lets go of it first.
+    if (!cursor->wl.buffer || cursor->wl.themed) return;
+    if (wl.cursorSurface && wl.cursorSurfaceBuffer == cursor->wl.buffer) {
+        wl_surface_attach(wl.cursorSurface, nullptr, 0, 0);
+        wl_surface_commit(wl.cursorSurface);
+        wl.cursorSurfaceBuffer = nullptr;
+    }
+    wl_buffer_destroy(cursor->wl.buffer);
+    cursor->wl.buffer = nullptr;
+}
+
+void _tovuWaylandSetCursor(TovuWindow* window, TovuCursor* cursor) {
+    _tovuWaylandShowCursor(window, cursor);
+}
