@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tovu/tovu.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -140,23 +141,50 @@ protected:
         ASSERT_EQ(runOn(xvfb_.display(), "xdotool " + command), 0) << command;
     }
 
-    // Puts the pointer at (kPointerX, kPointerY) over the window once weston reports it there,
-    // and learns where the window sits in the output from the position reported.
+    // Where the window's blue sits in weston's output (the shell places it), once it is there.
+    bool findWindow() {
+        return waitFor(
+            [&] {
+                XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, 640, 480,
+                                          AllPlanes, ZPixmap);
+                if (!image) return false;
+                int left = 640, top = 480, right = -1, bottom = -1;
+                for (int y = 0; y < 480; y++) {
+                    for (int x = 0; x < 640; x++) {
+                        if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBlue) continue;
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+                XDestroyImage(image);
+                originX_ = left;
+                originY_ = top;
+                return right - left + 1 == kWindowWidth && bottom - top + 1 == kWindowHeight;
+            },
+            10);
+    }
+
+    // Puts the pointer at (kPointerX, kPointerY) over the window, once weston reports it there.
     bool pointAtWindow() {
-        for (int attempt = 0; attempt < 40 && !pointerInside; attempt++) {
+        if (!findWindow()) return false;
+        const Position expected{static_cast<double>(kPointerX - originX_),
+                                static_cast<double>(kPointerY - originY_)};
+        auto there = [&] {
+            Position p{};
+            tovuGetCursorPos(window_, &p.x, &p.y);
+            return pointerInside && p == expected;
+        };
+        const std::string target = std::to_string(kPointerX) + " " + std::to_string(kPointerY);
+        for (int attempt = 0; attempt < 20 && !there(); attempt++) {
             // Out of weston's X window and back: weston follows the X server's crossings.
-            if (runOn(xvfb_.display(), "xdotool mousemove 900 700 sleep 0.05 mousemove " +
-                                           std::to_string(kPointerX) + " " +
-                                           std::to_string(kPointerY)) != 0)
+            if (runOn(xvfb_.display(),
+                      "xdotool mousemove 900 700 sleep 0.05 mousemove " + target) != 0)
                 return false;
-            waitFor([&] { return pointerInside; }, 1);
+            waitFor(there, 2);
         }
-        if (!pointerInside) return false;
-        double x = -1, y = -1;
-        tovuGetCursorPos(window_, &x, &y);
-        originX_ = kPointerX - static_cast<int>(x);
-        originY_ = kPointerY - static_cast<int>(y);
-        return x > 0 && y > 0 && x < kWindowWidth && y < kWindowHeight;
+        return there();
     }
 
     // The colours of the square around the pointer, row by row.
@@ -501,5 +529,24 @@ INSTANTIATE_TEST_SUITE_P(Protocols, WaylandDisabledCursor,
                          ::testing::Values(ProtocolCase{true, true, true},
                                            ProtocolCase{false, true, false},
                                            ProtocolCase{false, false, false}));
+
+TEST_F(WaylandCursor, PointerEnteringADisabledWindowLeavesTheVirtualPosition) {
+    xdotool("click 1");
+    // Off the window but on weston's output, above or below the window.
+    const int outsideY = originY_ >= 3 ? originY_ - 2 : originY_ + kWindowHeight + 2;
+    xdotool("mousemove " + std::to_string(kPointerX) + " " + std::to_string(outsideY));
+    ASSERT_TRUE(waitFor([&] { return !pointerInside; }, 10));
+
+    tovuSetInputMode(window_, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    Position start{};
+    tovuGetCursorPos(window_, &start.x, &start.y);
+    positions.clear();
+    xdotool("mousemove " + std::to_string(kPointerX) + " " + std::to_string(kPointerY));
+    ASSERT_TRUE(waitFor([&] { return pointerInside; }, 10));
+    // Where the pointer came in is no motion of the virtual cursor; the motion that follows is.
+    EXPECT_EQ(positions, std::vector<Position>{});
+    EXPECT_EQ(moveBy(5, 5), (Position{start.x + 5, start.y + 5}));
+    EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
+}
 
 }  // namespace
