@@ -131,4 +131,7 @@ void _tovuWaylandSetCursorPos(TovuWindow* window, double xpos, double ypos) {
     if (wl.pointerHolder != window || !wl.lockedPointer) return;
     hint(window, xpos, ypos);
     wl_surface_commit(window->wl.surface);
+    // Where the pointer will be, until the compositor reports it moving.
+    window->wl.cursorX = clampTo(xpos, window->wl.width);
+    window->wl.cursorY = clampTo(ypos, window->wl.height);
 }

@@ -549,4 +549,28 @@ TEST_F(WaylandCursor, PointerEnteringADisabledWindowLeavesTheVirtualPosition) {
     EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
 }
 
+TEST_F(WaylandCursor, NormalModePutsThePointerBackWhereItWasDisabled) {
+    xdotool("click 1");
+    const int outsideY = originY_ >= 3 ? originY_ - 2 : originY_ + kWindowHeight + 2;
+    xdotool("mousemove " + std::to_string(kPointerX) + " " + std::to_string(outsideY));
+    ASSERT_TRUE(waitFor([&] { return !pointerInside; }, 10));
+    // Disabled with the pointer last seen at (kPointerX, kPointerY); it comes back elsewhere
+    // and is locked there.
+    tovuSetInputMode(window_, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    Position saved{};
+    tovuGetCursorPos(window_, &saved.x, &saved.y);
+    xdotool("mousemove " + std::to_string(originX_ + 180) + " " + std::to_string(originY_ + 140));
+    ASSERT_TRUE(waitFor([&] { return pointerInside; }, 10));
+    moveBy(4, 4);
+
+    // The lock's hint tells the compositor where the pointer goes when the lock ends, as a warp
+    // does on X11.
+    tovuSetInputMode(window_, TOVU_CURSOR, TOVU_CURSOR_NORMAL);
+    EXPECT_TRUE(shows(defaultArrow())) << picture();
+    Position p{};
+    tovuGetCursorPos(window_, &p.x, &p.y);
+    EXPECT_EQ(p, saved);
+    EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
+}
+
 }  // namespace
