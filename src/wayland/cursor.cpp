@@ -231,5 +231,8 @@ void _tovuWaylandDestroyCursor(TovuCursor* cursor) {
 }
 
 void _tovuWaylandSetCursor(TovuWindow* window, TovuCursor* cursor) {
+    // In the hidden and disabled modes nothing changes on screen: the mode shows the cursor
+    // once it is normal again.
     _tovuWaylandShowCursor(window, cursor);
+    wl_display_flush(_tovu.wl.display);
 }

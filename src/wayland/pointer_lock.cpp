@@ -70,6 +70,8 @@ void _tovuWaylandHoldPointer(TovuWindow* window) {
             ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
         zwp_locked_pointer_v1_add_listener(wl.lockedPointer, &kLockListener, nullptr);
     }
+    // Motion that comes before the compositor knows of the relative pointer is lost to it.
+    wl_display_flush(wl.display);
 }
 
 void _tovuWaylandReleasePointer(void) {
@@ -115,6 +117,7 @@ void _tovuWaylandApplyCursorMode(TovuWindow* window) {
     }
     if (_tovu.wl.pointerHolder == window) _tovuWaylandReleasePointer();
     _tovuWaylandShowCursor(window, window->cursor);
+    wl_display_flush(_tovu.wl.display);
 }
 
 void _tovuWaylandGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
