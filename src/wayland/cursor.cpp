@@ -44,20 +44,8 @@ int themeSize(void) {
     return static_cast<int>(size);
 }
 
-// Loads the theme once; a failure is not retried.
-wl_cursor_theme* theme(void) {
-    TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.cursorThemeLoaded) return wl.cursorTheme;
-    wl.cursorThemeLoaded = true;
-    if (!wl.shm) return nullptr;
-    const char* name = getenv("XCURSOR_THEME");
-    // A theme that is not installed still loads, with libwayland-cursor's own few cursors.
-    wl.cursorTheme = _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
-    return wl.cursorTheme;
-}
-
 wl_cursor* themedCursor(int shape) {
-    wl_cursor_theme* loaded = theme();
+    wl_cursor_theme* loaded = _tovu.wl.cursorTheme;
     if (!loaded) return nullptr;
     for (const ShapeNames& entry : kShapeNames) {
         if (entry.shape != shape) continue;
@@ -146,10 +134,7 @@ wl_buffer* createImageBuffer(const TovuImage* image) {
 // changed. The serial is the pointer's last enter, as set_cursor requires.
 void showImage(const TovuCursorWayland& image) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (!wl.cursorSurface) {
-        wl.cursorSurface = wl_compositor_create_surface(wl.compositor);
-        if (!wl.cursorSurface) return;
-    }
+    if (!wl.cursorSurface) return;
     if (wl.cursorSurfaceBuffer != image.buffer) {
         wl_surface_attach(wl.cursorSurface, image.buffer, 0, 0);
         wl_surface_damage(wl.cursorSurface, 0, 0, image.width, image.height);
@@ -178,9 +163,19 @@ void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor) {
     }
     // Without a cursor of its own a window shows the theme's arrow, as an X window shows its
     // parent's cursor.
-    if (!wl.arrowCursor) wl.arrowCursor = themedCursor(TOVU_ARROW_CURSOR);
     TovuCursorWayland arrow{};
     if (wl.arrowCursor && describeThemed(wl.arrowCursor, &arrow)) showImage(arrow);
+}
+
+void _tovuWaylandInitCursors(void) {
+    // Once for the library's life, and not while events are dispatched, which allocate nothing.
+    TovuLibraryWayland& wl = _tovu.wl;
+    wl.cursorSurface = wl_compositor_create_surface(wl.compositor);
+    if (!wl.shm) return;
+    const char* name = getenv("XCURSOR_THEME");
+    // A theme that is not installed still loads, with libwayland-cursor's own few cursors.
+    wl.cursorTheme = _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
+    wl.arrowCursor = themedCursor(TOVU_ARROW_CURSOR);
 }
 
 void _tovuWaylandTerminateCursors(void) {
@@ -192,7 +187,6 @@ void _tovuWaylandTerminateCursors(void) {
     wl.cursorSurfaceBuffer = nullptr;
     wl.cursorTheme = nullptr;
     wl.arrowCursor = nullptr;
-    wl.cursorThemeLoaded = false;
 }
 
 int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {

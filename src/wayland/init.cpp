@@ -232,6 +232,7 @@ int _tovuWaylandInit(void) {
     if (!_tovuEGLInit()) return false;
     if (!_tovuInitJoysticks()) return false;
     _tovuInitTimer();
+    _tovuWaylandInitCursors();
     wl.ready = true;
     return true;
 }

@@ -116,6 +116,8 @@ void _tovuWaylandRepeatKey(void);
 // hidden or held), when the pointer is over it. `cursor` stands for the window's cursor, which
 // the core records only after the backend has set it.
 void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor);
+// The cursor theme (XCURSOR_THEME, XCURSOR_SIZE) and the cursor surface; no failure is fatal.
+void _tovuWaylandInitCursors(void);
 void _tovuWaylandTerminateCursors(void);
 // The window's focus changed: a disabled cursor holds the pointer only while it has the focus.
 void _tovuWaylandCursorFocusChanged(TovuWindow* window);

@@ -85,11 +85,10 @@ struct TovuLibraryWayland {
     TovuWindow* pointerFocus;
     uint32_t pointerEnterSerial;  // wl_pointer.set_cursor names the enter it answers
 
-    // Cursor images (cursor.cpp): the theme, loaded at the first need and kept, its arrow for
-    // windows without a cursor of their own, and the one surface every image is shown on.
+    // Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows
+    // without a cursor of their own, and the one surface every image is shown on.
     wl_cursor_theme* cursorTheme;
     wl_cursor* arrowCursor;
-    bool cursorThemeLoaded;  // tried, whether or not it worked
     wl_surface* cursorSurface;
     wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
 

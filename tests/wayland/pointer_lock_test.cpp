@@ -5,6 +5,9 @@
 
 #include "wayland/seat_fixture.h"
 
+// The backend's round trip: every request sent so far has been handled by the compositor.
+bool _tovuWaylandRoundtrip(void);
+
 namespace {
 
 struct Position {
@@ -53,6 +56,9 @@ protected:
 
 TEST_F(WaylandPointerLock, RelativeMotionAddsUpToTheVirtualPosition) {
     tovuSetInputMode(window_, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    // weston reads the module's commands and the library's requests in no fixed order: the
+    // relative pointer is known to it before the first motion.
+    ASSERT_TRUE(_tovuWaylandRoundtrip());
     EXPECT_EQ(cursor(), (Position{100, 80}));
 
     struct Step {
