@@ -173,9 +173,13 @@ void _tovuWaylandInitCursors(void) {
     wl.cursorSurface = wl_compositor_create_surface(wl.compositor);
     if (!wl.shm) return;
     const char* name = getenv("XCURSOR_THEME");
-    // A theme that is not installed still loads, with libwayland-cursor's own few cursors.
+    // An unknown theme leaves the default one (or libwayland-cursor's own few cursors).
     wl.cursorTheme = _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
     wl.arrowCursor = themedCursor(TOVU_ARROW_CURSOR);
+    // libwayland-cursor makes a cursor's buffer when it is first asked for: the arrow's now,
+    // so that showing it at a pointer's entry makes nothing.
+    TovuCursorWayland arrow{};
+    if (wl.arrowCursor && !describeThemed(wl.arrowCursor, &arrow)) wl.arrowCursor = nullptr;
 }
 
 void _tovuWaylandTerminateCursors(void) {
