@@ -37,3 +37,4 @@ tovu_wayland_protocol(relative-pointer
                       ${dir}/unstable/relative-pointer/relative-pointer-unstable-v1.xml)
 tovu_wayland_protocol(pointer-constraints
                       ${dir}/unstable/pointer-constraints/pointer-constraints-unstable-v1.xml)
+tovu_wayland_protocol(fractional-scale ${dir}/staging/fractional-scale/fractional-scale-v1.xml)

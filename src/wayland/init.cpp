@@ -70,6 +70,10 @@ void handleGlobal(void*, wl_registry* registry, uint32_t name, const char* inter
     } else if (strcmp(interface, "zwp_pointer_constraints_v1") == 0 && !wl.pointerConstraints) {
         wl.pointerConstraints = bindGlobal<zwp_pointer_constraints_v1>(
             registry, name, &zwp_pointer_constraints_v1_interface, 1);
+    } else if (strcmp(interface, "wp_fractional_scale_manager_v1") == 0 &&
+               !wl.fractionalScaleManager) {
+        wl.fractionalScaleManager = bindGlobal<wp_fractional_scale_manager_v1>(
+            registry, name, &wp_fractional_scale_manager_v1_interface, 1);
     }
 }
 
@@ -77,6 +81,7 @@ void handleGlobalRemove(void*, wl_registry*, uint32_t name) {
     TovuLibraryWayland& wl = _tovu.wl;
     if (_tovuWaylandRemoveOutput(name)) {
         if (wl.ready) _tovuInputMonitorChange();
+        if (wl.ready) _tovuWaylandOutputsChanged();
     } else if (wl.seat && name == wl.seatName) {
         _tovuWaylandDestroyInput();
         wl_seat_destroy(wl.seat);
@@ -247,6 +252,8 @@ void _tovuWaylandTerminate(void) {
     _tovuWaylandTerminateCursors();
     if (wl.display) {
         _tovuWaylandDestroyOutputs();
+        if (wl.fractionalScaleManager)
+            wp_fractional_scale_manager_v1_destroy(wl.fractionalScaleManager);
         if (wl.pointerConstraints) zwp_pointer_constraints_v1_destroy(wl.pointerConstraints);
         if (wl.relativePointerManager)
             zwp_relative_pointer_manager_v1_destroy(wl.relativePointerManager);

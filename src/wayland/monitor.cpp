@@ -74,6 +74,8 @@ void handleDone(void* data, wl_output*) {
     if (!output) return;
     output->done = true;
     listIfComplete(output);
+    // A new scale reaches the windows on the output once its description is complete.
+    _tovuWaylandRefreshScales();
 }
 
 void handleScale(void* data, wl_output*, int32_t factor) {
@@ -152,6 +154,7 @@ bool _tovuWaylandRemoveOutput(uint32_t name) {
     TovuLibraryWayland& wl = _tovu.wl;
     for (int i = 0; i < wl.outputCount; i++) {
         if (wl.outputs[i].name != name) continue;
+        _tovuWaylandForgetOutput(wl.outputs[i].output);
         destroyOutput(&wl.outputs[i]);
         for (int j = i + 1; j < wl.outputCount; j++) wl.outputs[j - 1] = wl.outputs[j];
         wl.outputs[--wl.outputCount] = TovuOutputWayland{};

@@ -11,6 +11,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "core/internal.h"
+#include "fractional-scale-client-protocol.h"
 #include "linux/linux_services.h"
 #include "pointer-constraints-client-protocol.h"
 #include "relative-pointer-client-protocol.h"
@@ -135,6 +136,27 @@ bool _tovuWaylandWindowAlive(const TovuWindow* window);
 // The keyboard focus came to the window or left it: with a keyboard on the seat, that is the
 // window's input focus (the shell's activation decides only without one).
 void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused);
+// Gives the window a new logical size: the framebuffer follows at the window's scale, and the
+// framebuffer-size and window-size callbacks hear of what changed (in that order, as on X11).
+// False when a callback destroyed the window.
+bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height);
+// After outputs went away: full-screen windows whose monitor went with them go back to their
+// windowed size, and every window takes the scale of the outputs it is still on.
+void _tovuWaylandOutputsChanged(void);
+
+// ---- scale (scale.cpp) ----
+// Watches which outputs the surface is on and, where offered, the compositor's fractional scale.
+void _tovuWaylandInitScale(TovuWindow* window);
+void _tovuWaylandDestroyScale(TovuWindow* window);
+// The framebuffer's size in pixels for a logical size at the window's current scale.
+void _tovuWaylandFramebufferSize(const TovuWindow* window, int width, int height, int* fbWidth,
+                                 int* fbHeight);
+// Takes the scale the window should have now; false when a callback destroyed the window.
+bool _tovuWaylandRefreshScale(TovuWindow* window);
+// Every window takes its scale anew (an output's scale changed).
+void _tovuWaylandRefreshScales(void);
+// The output is going: no surface is on it any more.
+void _tovuWaylandForgetOutput(const wl_output* output);
 
 // ---- EGL (egl_context.cpp) ----
 bool _tovuEGLInit(void);

@@ -36,6 +36,9 @@ struct zwp_locked_pointer_v1;
 struct wl_buffer;
 struct wl_cursor;
 struct wl_cursor_theme;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 
 typedef void* EGLDisplay;
 typedef void* EGLConfig;
@@ -70,6 +73,7 @@ struct TovuLibraryWayland {
     wp_viewporter* viewporter;
     zwp_relative_pointer_manager_v1* relativePointerManager;
     zwp_pointer_constraints_v1* pointerConstraints;
+    wp_fractional_scale_manager_v1* fractionalScaleManager;
     uint32_t compositorVersion;
     uint32_t seatName;
 
@@ -163,6 +167,16 @@ struct TovuWindowWayland {
     // While the window holds the pointer: the virtual position as the relative motion left it,
     // so that a position the application set in between is seen and becomes the lock's hint.
     double virtualX, virtualY;
+
+    // Sizes are in the compositor's logical units; the framebuffer is in pixels.
+    int fbWidth, fbHeight;
+    int bufferScale;        // integer scale set on the surface (the largest of its outputs')
+    uint32_t scale120;      // the compositor's preferred fractional scale in 120ths, 0 before any
+    wp_viewport* viewport;  // with a fractional scale: buffer pixels onto the logical size
+    wp_fractional_scale_v1* fractionalScale;
+    wl_output* enteredOutputs[16];  // the outputs the surface is shown on
+    int enteredCount;
+    bool fullScreen;  // set_fullscreen is in force for the current toplevel
 };
 
 struct TovuContextEGL {

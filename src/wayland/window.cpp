@@ -31,17 +31,12 @@ void applySizeLimits(TovuWindow* window) {
     }
 }
 
-// The new size reaches the EGL surface at once and the application afterwards, framebuffer
-// first as on X11; false when a callback destroyed the window.
-bool resize(TovuWindow* window, int width, int height) {
-    if (width == window->wl.width && height == window->wl.height) return true;
-    window->wl.width = width;
-    window->wl.height = height;
-    if (window->wl.eglWindow) wl_egl_window_resize(window->wl.eglWindow, width, height, 0, 0);
-    _tovuInputFramebufferSize(window, width, height);
-    if (!_tovuWaylandWindowAlive(window)) return false;
-    _tovuInputWindowSize(window, width, height);
-    return _tovuWaylandWindowAlive(window);
+// Full screen ends without a mode to restore (Wayland switches none): the window asks for the
+// size it had before, which the compositor's next configure may still override.
+bool leaveFullScreen(TovuWindow* window) {
+    window->wl.fullScreen = false;
+    if (window->wl.toplevel) xdg_toplevel_unset_fullscreen(window->wl.toplevel);
+    return _tovuWaylandUpdateSize(window, window->videoMode.width, window->videoMode.height);
 }
 
 void handleToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
@@ -77,7 +72,7 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (window->wl.pendingWidth > 0) width = window->wl.pendingWidth;
         if (window->wl.pendingHeight > 0) height = window->wl.pendingHeight;
     }
-    if (!resize(window, width, height)) return;
+    if (!_tovuWaylandUpdateSize(window, width, height)) return;
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
@@ -153,14 +148,48 @@ void destroyShellObjects(TovuWindow* window) {
     window->wl.toplevel = nullptr;
     window->wl.xdgSurface = nullptr;
     window->wl.configured = false;
+    window->wl.fullScreen = false;
 }
 
 }  // namespace
+
+void _tovuWaylandUnhideWindow(TovuWindow* window);
 
 bool _tovuWaylandWindowAlive(const TovuWindow* window) {
     for (const TovuWindow* w = _tovu.windowListHead; w; w = w->next)
         if (w == window) return true;
     return false;
+}
+
+bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height) {
+    TovuWindowWayland& wl = window->wl;
+    int fbWidth = 0, fbHeight = 0;
+    _tovuWaylandFramebufferSize(window, width, height, &fbWidth, &fbHeight);
+    const bool sized = width != wl.width || height != wl.height;
+    const bool fbSized = fbWidth != wl.fbWidth || fbHeight != wl.fbHeight;
+    wl.width = width;
+    wl.height = height;
+    wl.fbWidth = fbWidth;
+    wl.fbHeight = fbHeight;
+    // The new size reaches the EGL window at once and takes effect with the next frame.
+    if (wl.viewport && wl.scale120 && (sized || fbSized))
+        wp_viewport_set_destination(wl.viewport, width, height);
+    if (fbSized && wl.eglWindow) wl_egl_window_resize(wl.eglWindow, fbWidth, fbHeight, 0, 0);
+    if (fbSized && !_tovuInputFramebufferSize(window, fbWidth, fbHeight)) return false;
+    if (sized) return _tovuInputWindowSize(window, width, height);
+    return true;
+}
+
+void _tovuWaylandOutputsChanged(void) {
+    // Leaving full screen runs callbacks, which may destroy any window: each step starts from
+    // the list's head and finds the next window to mend.
+    for (;;) {
+        TovuWindow* window = _tovu.windowListHead;
+        while (window && !(window->wl.fullScreen && !window->monitor)) window = window->next;
+        if (!window) break;
+        leaveFullScreen(window);
+    }
+    _tovuWaylandRefreshScales();
 }
 
 int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
@@ -181,14 +210,20 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the EGL window");
         return false;
     }
-    return _tovuEGLCreateContext(window, ctxconfig, fbconfig);
+    _tovuWaylandInitScale(window);
+    if (!_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
+    // A full-screen window is shown here, on its monitor's output, at the output's size.
+    if (wndconfig->monitor) _tovuWaylandUnhideWindow(window);
+    return true;
 }
 
 void _tovuWaylandDestroyWindow(TovuWindow* window) {
     if (_tovu.focusedWindow == window) _tovu.focusedWindow = nullptr;
     _tovuWaylandForgetWindow(window);
     _tovuEGLDestroyContext(window);
+    // Destroying the toplevel ends full screen as well: the compositor has no state to undo.
     destroyShellObjects(window);
+    _tovuWaylandDestroyScale(window);
     if (window->wl.eglWindow) wl_egl_window_destroy(window->wl.eglWindow);
     if (window->wl.surface) wl_surface_destroy(window->wl.surface);
     _tovuFree(window->wl.title);
@@ -217,14 +252,18 @@ void _tovuWaylandGetWindowSize(TovuWindow* window, int* width, int* height) {
 }
 
 void _tovuWaylandSetWindowSize(TovuWindow* window, int width, int height) {
+    // A full-screen window keeps its output's size (no mode to switch to); the core kept the
+    // new size as the one it returns to when full screen ends.
+    if (window->wl.fullScreen) return;
     // The client chooses its size on Wayland: the new one holds from the next frame on.
-    if (!resize(window, width, height)) return;
+    if (!_tovuWaylandUpdateSize(window, width, height)) return;
     applySizeLimits(window);
     if (window->wl.toplevel) wl_surface_commit(window->wl.surface);
 }
 
 void _tovuWaylandGetFramebufferSize(TovuWindow* window, int* width, int* height) {
-    _tovuWaylandGetWindowSize(window, width, height);
+    if (width) *width = window->wl.fbWidth;
+    if (height) *height = window->wl.fbHeight;
 }
 
 void _tovuWaylandGetWindowFrameSize(TovuWindow*, int* left, int* top, int* right, int* bottom) {
@@ -269,7 +308,10 @@ void _tovuWaylandUnhideWindow(TovuWindow* window) {
     xdg_toplevel_add_listener(wl.toplevel, &kToplevelListener, window);
     xdg_toplevel_set_title(wl.toplevel, wl.title);
     applySizeLimits(window);
-    if (window->monitor) xdg_toplevel_set_fullscreen(wl.toplevel, window->monitor->wl.output);
+    if (window->monitor) {
+        xdg_toplevel_set_fullscreen(wl.toplevel, window->monitor->wl.output);
+        wl.fullScreen = true;
+    }
     // The first commit carries no buffer: the compositor answers it with the first configure,
     // which must be acknowledged before anything is drawn.
     wl_surface_commit(wl.surface);
