@@ -80,9 +80,14 @@ public:
     static WaylandCompositor westonHeadless(int width = 1024, int height = 640);
     // weston as a client of the X server (its X11 backend): one output in an X window at the
     // top left, and a seat whose keyboard and pointer are the X server's (xdotool drives them).
-    // `modules` are weston modules (absolute paths) loaded at its start.
+    // `modules` are weston modules (absolute paths) loaded at its start. Further arguments go to
+    // weston ("--output-count=2": more outputs, one X window each, side by side in the
+    // compositor's space; "--scale=2": outputs of that scale, the X windows scaled up by it),
+    // and the configuration lines to weston.ini.
     static WaylandCompositor westonOnX(const std::string& display, int width, int height,
-                                       const std::vector<std::string>& modules = {});
+                                       const std::vector<std::string>& modules = {},
+                                       const std::vector<std::string>& extraArguments = {},
+                                       const std::string& configuration = {});
     // weston headless with the project's input module (tests/wayland/peers/weston_input): a seat
     // with keyboard and pointer that a WestonInput (support/weston_input.h) drives. The
     // configuration lines are added to weston.ini (e.g. "[keyboard]\nkeymap_layout=fr\n").
@@ -109,7 +114,8 @@ private:
     static WaylandCompositor start(const std::string& backend, const std::string& display,
                                    int width, int height,
                                    const std::vector<std::string>& modules = {},
-                                   const std::string& configuration = {});
+                                   const std::string& configuration = {},
+                                   const std::vector<std::string>& extraArguments = {});
     ChildProcess process_;
     std::string socket_;
     std::string dir_;

@@ -1,0 +1,287 @@
+// Full screen and scaling on Wayland, against weston's X11 backend on Xvfb: each of weston's
+// outputs is an X window, so what the compositor shows is read back from the X server, and
+// the window manager's close request on one of them unplugs that output.
+#include <gtest/gtest.h>
+#include <tovu/tovu.h>
+
+#include <string>
+#include <vector>
+
+#include "support/error_log.h"
+#include "support/eventually.h"
+#include "support/pixels.h"
+#include "support/servers.h"
+#include "wayland/wayland_env.h"
+
+namespace {
+
+constexpr unsigned long kRed = 0xFF0000, kGreen = 0x00FF00;
+
+// The GL calls the tests draw with, through tovuGetProcAddress (the context is EGL's).
+constexpr unsigned int kColorBufferBit = 0x4000, kScissorTest = 0x0C11;
+struct GL {
+    void (*ClearColor)(float, float, float, float);
+    void (*Clear)(unsigned int);
+    void (*Enable)(unsigned int);
+    void (*Disable)(unsigned int);
+    void (*Scissor)(int, int, int, int);
+
+    bool load() {
+        ClearColor = reinterpret_cast<decltype(ClearColor)>(tovuGetProcAddress("glClearColor"));
+        Clear = reinterpret_cast<decltype(Clear)>(tovuGetProcAddress("glClear"));
+        Enable = reinterpret_cast<decltype(Enable)>(tovuGetProcAddress("glEnable"));
+        Disable = reinterpret_cast<decltype(Disable)>(tovuGetProcAddress("glDisable"));
+        Scissor = reinterpret_cast<decltype(Scissor)>(tovuGetProcAddress("glScissor"));
+        return ClearColor && Clear && Enable && Disable && Scissor;
+    }
+    void fill(unsigned long rgb) {
+        ClearColor(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
+                   (rgb & 0xFF) / 255.0f, 1.0f);
+        Clear(kColorBufferBit);
+    }
+};
+
+// What the backends reported; joystick errors of a machine without /dev/input are left out.
+std::vector<ReportedError> backendErrors() {
+    return reportedErrorsStartingWith("Linux: Failed to", false);
+}
+
+std::vector<std::string> sizeEvents;
+
+void watchSizes(TovuWindow* window) {
+    sizeEvents.clear();
+    tovuSetFramebufferSizeCallback(window, [](TovuWindow*, int w, int h) {
+        sizeEvents.push_back("fb " + std::to_string(w) + "x" + std::to_string(h));
+    });
+    tovuSetWindowSizeCallback(window, [](TovuWindow*, int w, int h) {
+        sizeEvents.push_back("size " + std::to_string(w) + "x" + std::to_string(h));
+    });
+}
+
+std::string windowSize(TovuWindow* window) {
+    int w = 0, h = 0;
+    tovuGetWindowSize(window, &w, &h);
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+std::string framebufferSize(TovuWindow* window) {
+    int w = 0, h = 0;
+    tovuGetFramebufferSize(window, &w, &h);
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+TovuMonitor* monitorNamed(const char* name) {
+    int count = 0;
+    TovuMonitor** monitors = tovuGetMonitors(&count);
+    for (int i = 0; i < count; i++)
+        if (std::string(tovuGetMonitorName(monitors[i])) == name) return monitors[i];
+    return nullptr;
+}
+
+class WaylandScreen : public ::testing::Test {
+protected:
+    // Xvfb, weston on it with the given arguments (outputs of 640x400 units), the library on
+    // weston, and a connection of the test's own to the X server.
+    void start(const std::vector<std::string>& westonArguments) {
+        xvfb_ = XServer::xvfb(1400, 900);
+        ASSERT_TRUE(xvfb_.ok());
+        weston_ = WaylandCompositor::westonOnX(xvfb_.display(), 640, 400, {}, westonArguments);
+        ASSERT_TRUE(weston_.ok());
+        weston_.makeDefault();
+        setenv("TOVU_PLATFORM", "wayland", 1);
+        x_ = XOpenDisplay(xvfb_.display().c_str());
+        ASSERT_NE(x_, nullptr);
+        watchErrors();
+        ASSERT_TRUE(tovuInit()) << describeErrors(backendErrors());
+    }
+    void TearDown() override {
+        tovuTerminate();
+        tovuSetErrorCallback(nullptr);
+        if (x_) XCloseDisplay(x_);
+    }
+
+    // weston's X window that shows the named output.
+    Window outputWindow(const std::string& output) {
+        const std::string title = "Weston Compositor - " + output;
+        Window root = 0, parent = 0, *children = nullptr, found = 0;
+        unsigned int count = 0;
+        if (!XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count)) return 0;
+        // weston names them in UTF-8 only.
+        const Atom netWmName = XInternAtom(x_, "_NET_WM_NAME", False);
+        for (unsigned int i = 0; i < count && !found; i++) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long length = 0, after = 0;
+            unsigned char* name = nullptr;
+            if (XGetWindowProperty(x_, children[i], netWmName, 0, 64, False, AnyPropertyType, &type,
+                                   &format, &length, &after, &name) == Success &&
+                name && format == 8 && title == std::string(reinterpret_cast<char*>(name), length))
+                found = children[i];
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    // What the user's window manager would send when the output's window is closed: weston
+    // then removes that output.
+    void closeOutputWindow(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+        XSendEvent(x_, window, False, NoEventMask, &event);
+        XSync(x_, False);
+    }
+
+    // Draws one frame with `draw` and answers whether weston's X window shows `expected` at
+    // every point; repeated until it does, as weston paints in its own time.
+    bool shows(
+        TovuWindow* window, GL& gl, Window output, const std::vector<std::pair<int, int>>& points,
+        unsigned long expected, void (*draw)(GL&) = [](GL& gl) { gl.fill(kRed); }) {
+        return eventually(
+            [&] {
+                tovuMakeContextCurrent(window);
+                draw(gl);
+                tovuSwapBuffers(window);
+                XSync(x_, False);
+                for (const auto& [x, y] : points)
+                    if (readWindowPixel(x_, output, x, y) != expected) return false;
+                return true;
+            },
+            10.0);
+    }
+
+    BackendEnvironment environment_;
+    XServer xvfb_;
+    WaylandCompositor weston_;
+    Display* x_ = nullptr;
+};
+
+TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
+    start({"--output-count=2"});
+    TovuMonitor* second = monitorNamed("screen1");
+    ASSERT_NE(second, nullptr);
+    int x = 0, y = 0;
+    tovuGetMonitorPos(second, &x, &y);
+    EXPECT_EQ(x, 640);
+    EXPECT_EQ(y, 0);
+
+    // No mode switch: the window asked for 300x200 and is drawn at its output's size.
+    TovuWindow* window = tovuCreateWindow(300, 200, "full screen", second, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    EXPECT_EQ(tovuGetWindowMonitor(window), second);
+    EXPECT_EQ(windowSize(window), "640x400");
+    EXPECT_EQ(framebufferSize(window), "640x400");
+    tovuMakeContextCurrent(window);
+    GL gl{};
+    ASSERT_TRUE(gl.load());
+    tovuSwapInterval(0);
+
+    // The outputs' X windows both start at the top left: the second moves aside to be read.
+    const Window secondOutput = outputWindow("screen1"), firstOutput = outputWindow("screen0");
+    ASSERT_NE(secondOutput, 0u);
+    ASSERT_NE(firstOutput, 0u);
+    XMoveWindow(x_, secondOutput, 700, 0);
+    EXPECT_TRUE(shows(window, gl, secondOutput, {{0, 0}, {639, 0}, {0, 399}, {639, 399}}, kRed));
+    EXPECT_NE(readWindowPixel(x_, firstOutput, 320, 200), kRed);
+
+    // The output goes: the window leaves full screen for the size it asked for.
+    watchSizes(window);
+    closeOutputWindow(secondOutput);
+    EXPECT_TRUE(eventually([&] { return tovuGetWindowMonitor(window) == nullptr; }, 10.0));
+    int count = 0;
+    tovuGetMonitors(&count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(windowSize(window), "300x200");
+    EXPECT_EQ(framebufferSize(window), "300x200");
+    ASSERT_GE(sizeEvents.size(), 2u);
+    EXPECT_EQ(sizeEvents[0], "fb 300x200");
+    EXPECT_EQ(sizeEvents[1], "size 300x200");
+    // The compositor keeps it at that size, shown on the output that is left.
+    tovuMakeContextCurrent(window);
+    gl.fill(kGreen);
+    tovuSwapBuffers(window);
+    EXPECT_TRUE(eventually(
+        [&] {
+            XSync(x_, False);
+            XImage* image = XGetImage(x_, firstOutput, 0, 0, 640, 400, AllPlanes, ZPixmap);
+            if (!image) return false;
+            int green = 0;
+            for (int py = 0; py < 400; py++)
+                for (int px = 0; px < 640; px++)
+                    if ((XGetPixel(image, px, py) & 0xFFFFFF) == kGreen) green++;
+            XDestroyImage(image);
+            return green == 300 * 200;
+        },
+        10.0));
+    EXPECT_EQ(windowSize(window), "300x200");
+    tovuDestroyWindow(window);
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+}
+
+TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
+    start({"--scale=2"});
+    TovuMonitor* monitor = tovuGetPrimaryMonitor();
+    ASSERT_NE(monitor, nullptr);
+    // Modes are the output's pixels.
+    const TovuVidMode* mode = tovuGetVideoMode(monitor);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->width, 1280);
+    EXPECT_EQ(mode->height, 800);
+
+    // A window learns its scale once it is shown on the output.
+    TovuWindow* window = tovuCreateWindow(320, 200, "scaled", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    watchSizes(window);
+    tovuMakeContextCurrent(window);
+    GL gl{};
+    ASSERT_TRUE(gl.load());
+    tovuSwapInterval(0);
+    EXPECT_TRUE(eventually([&] {
+        gl.fill(kRed);
+        tovuSwapBuffers(window);
+        return framebufferSize(window) == "640x400";
+    }));
+    EXPECT_EQ(windowSize(window), "320x200");
+    EXPECT_EQ(sizeEvents, std::vector<std::string>{"fb 640x400"});
+    sizeEvents.clear();
+    tovuSetWindowSize(window, 300, 150);
+    EXPECT_EQ(sizeEvents, (std::vector<std::string>{"fb 600x300", "size 300x150"}));
+    tovuDestroyWindow(window);
+
+    // Full screen: the output's 640x400 units, in 1280x800 pixels. Every pixel of the buffer
+    // reaches the output as one pixel: a one-pixel column stays one pixel wide.
+    window = tovuCreateWindow(100, 100, "full screen", monitor, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    EXPECT_EQ(windowSize(window), "640x400");
+    const Window output = outputWindow("screen0");
+    ASSERT_NE(output, 0u);
+    auto column = [](GL& gl) {
+        gl.fill(kRed);
+        gl.Enable(kScissorTest);
+        gl.Scissor(1, 0, 1, 800);
+        gl.fill(kGreen);
+        gl.Disable(kScissorTest);
+    };
+    EXPECT_TRUE(shows(window, gl, output, {{0, 0}, {2, 0}, {1279, 0}, {0, 799}, {1279, 799}}, kRed,
+                      column));
+    EXPECT_EQ(framebufferSize(window), "1280x800");
+    EXPECT_EQ(readWindowPixel(x_, output, 1, 0), kGreen);
+    EXPECT_EQ(readWindowPixel(x_, output, 1, 799), kGreen);
+
+    // Destroyed, it leaves the output to the desktop.
+    tovuDestroyWindow(window);
+    EXPECT_TRUE(eventually(
+        [&] {
+            XSync(x_, False);
+            return readWindowPixel(x_, output, 640, 400) != kRed &&
+                   readWindowPixel(x_, output, 1, 400) != kGreen;
+        },
+        10.0));
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+}
+
+}  // namespace
