@@ -87,6 +87,8 @@ const wl_interface* const kInterfaces[] = {
     &zwp_pointer_constraints_v1_interface,
     &zwp_locked_pointer_v1_interface,
     &zwp_confined_pointer_v1_interface,
+    &wp_fractional_scale_manager_v1_interface,
+    &wp_fractional_scale_v1_interface,
 };
 
 const wl_interface* findInterface(const char* name) {

@@ -284,4 +284,48 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
     EXPECT_EQ(describeErrors(backendErrors()), "");
 }
 
+// weston 10 offers no fractional scale: the project's module adds one that asks every surface
+// for 1.5.
+TEST_F(WaylandScreen, FractionalScaleMapsTheLargerBufferOntoTheWindow) {
+#ifndef TOVU_FRACTIONAL_SCALE_MODULE
+    GTEST_SKIP() << "the weston module is built in 64-bit builds only";
+#else
+    start({std::string("--modules=") + TOVU_FRACTIONAL_SCALE_MODULE});
+    TovuWindow* window = tovuCreateWindow(320, 200, "fractional", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    EXPECT_EQ(windowSize(window), "320x200");
+    EXPECT_EQ(framebufferSize(window), "480x300");
+    watchSizes(window);
+    tovuSetWindowSize(window, 200, 100);
+    EXPECT_EQ(sizeEvents, (std::vector<std::string>{"fb 300x150", "size 200x100"}));
+    tovuDestroyWindow(window);
+
+    // Full screen: 960x600 pixels shown on the 640x400 output. The buffer's left half ends at
+    // the output's middle.
+    window = tovuCreateWindow(100, 100, "full screen", tovuGetPrimaryMonitor(), nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    EXPECT_EQ(windowSize(window), "640x400");
+    EXPECT_EQ(framebufferSize(window), "960x600");
+    tovuMakeContextCurrent(window);
+    GL gl{};
+    ASSERT_TRUE(gl.load());
+    tovuSwapInterval(0);
+    const Window output = outputWindow("screen0");
+    ASSERT_NE(output, 0u);
+    auto halves = [](GL& gl) {
+        gl.fill(kRed);
+        gl.Enable(kScissorTest);
+        gl.Scissor(0, 0, 480, 600);
+        gl.fill(kGreen);
+        gl.Disable(kScissorTest);
+    };
+    EXPECT_TRUE(
+        shows(window, gl, output, {{322, 0}, {639, 0}, {322, 399}, {639, 399}}, kRed, halves));
+    for (const auto& [x, y] : {std::pair{0, 0}, {317, 0}, {0, 399}, {317, 399}})
+        EXPECT_EQ(readWindowPixel(x_, output, x, y), kGreen) << x << "," << y;
+    tovuDestroyWindow(window);
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+#endif
+}
+
 }  // namespace
