@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tovu/tovu.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,12 @@ class WaylandScreen : public ::testing::Test {
 protected:
     // Xvfb, weston on it with the given arguments (outputs of 640x400 units), the library on
     // weston, and a connection of the test's own to the X server.
-    void start(const std::vector<std::string>& westonArguments) {
-        xvfb_ = XServer::xvfb(1400, 900);
+    void start(const std::vector<std::string>& westonArguments,
+               const std::string& configuration = {}) {
+        xvfb_ = XServer::xvfb(2000, 900);
         ASSERT_TRUE(xvfb_.ok());
-        weston_ = WaylandCompositor::westonOnX(xvfb_.display(), 640, 400, {}, westonArguments);
+        weston_ = WaylandCompositor::westonOnX(xvfb_.display(), 640, 400, {}, westonArguments,
+                                               configuration);
         ASSERT_TRUE(weston_.ok());
         weston_.makeDefault();
         setenv("TOVU_PLATFORM", "wayland", 1);
@@ -160,8 +163,9 @@ protected:
     Display* x_ = nullptr;
 };
 
+// The second output has scale 2, the first scale 1.
 TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
-    start({"--output-count=2"});
+    start({"--output-count=2"}, "[output]\nname=screen1\nscale=2\n");
     TovuMonitor* second = monitorNamed("screen1");
     ASSERT_NE(second, nullptr);
     int x = 0, y = 0;
@@ -174,7 +178,6 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
     ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
     EXPECT_EQ(tovuGetWindowMonitor(window), second);
     EXPECT_EQ(windowSize(window), "640x400");
-    EXPECT_EQ(framebufferSize(window), "640x400");
     tovuMakeContextCurrent(window);
     GL gl{};
     ASSERT_TRUE(gl.load());
@@ -185,25 +188,30 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
     ASSERT_NE(secondOutput, 0u);
     ASSERT_NE(firstOutput, 0u);
     XMoveWindow(x_, secondOutput, 700, 0);
-    EXPECT_TRUE(shows(window, gl, secondOutput, {{0, 0}, {639, 0}, {0, 399}, {639, 399}}, kRed));
+    EXPECT_TRUE(shows(window, gl, secondOutput, {{0, 0}, {1279, 0}, {0, 799}, {1279, 799}}, kRed));
+    EXPECT_EQ(framebufferSize(window), "1280x800");
     EXPECT_NE(readWindowPixel(x_, firstOutput, 320, 200), kRed);
 
-    // The output goes: the window leaves full screen for the size it asked for.
+    // The output goes: the window leaves full screen for the size it asked for, and takes the
+    // scale of the output it is shown on then.
     watchSizes(window);
     closeOutputWindow(secondOutput);
-    EXPECT_TRUE(eventually([&] { return tovuGetWindowMonitor(window) == nullptr; }, 10.0));
+    EXPECT_TRUE(eventually(
+        [&] {
+            tovuMakeContextCurrent(window);
+            gl.fill(kGreen);
+            tovuSwapBuffers(window);
+            return !tovuGetWindowMonitor(window) && framebufferSize(window) == "300x200";
+        },
+        10.0));
     int count = 0;
     tovuGetMonitors(&count);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(windowSize(window), "300x200");
-    EXPECT_EQ(framebufferSize(window), "300x200");
-    ASSERT_GE(sizeEvents.size(), 2u);
-    EXPECT_EQ(sizeEvents[0], "fb 300x200");
-    EXPECT_EQ(sizeEvents[1], "size 300x200");
+    ASSERT_FALSE(sizeEvents.empty());
+    EXPECT_EQ(sizeEvents.back(), "fb 300x200");
+    EXPECT_NE(std::find(sizeEvents.begin(), sizeEvents.end(), "size 300x200"), sizeEvents.end());
     // The compositor keeps it at that size, shown on the output that is left.
-    tovuMakeContextCurrent(window);
-    gl.fill(kGreen);
-    tovuSwapBuffers(window);
     EXPECT_TRUE(eventually(
         [&] {
             XSync(x_, False);
@@ -288,7 +296,7 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
 // for 1.5.
 TEST_F(WaylandScreen, FractionalScaleMapsTheLargerBufferOntoTheWindow) {
 #ifndef TOVU_FRACTIONAL_SCALE_MODULE
-    GTEST_SKIP() << "the weston module is built in 64-bit builds only";
+    GTEST_SKIP() << "built without libweston's development files";
 #else
     start({std::string("--modules=") + TOVU_FRACTIONAL_SCALE_MODULE});
     TovuWindow* window = tovuCreateWindow(320, 200, "fractional", nullptr, nullptr);
