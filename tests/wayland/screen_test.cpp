@@ -157,6 +157,24 @@ protected:
             10.0);
     }
 
+    // A window wider than an output of 640 units is placed across both: its framebuffer has the
+    // larger scale of the two, whichever the surface entered first.
+    void expectLargerScaleAcrossOutputs() {
+        TovuWindow* window = tovuCreateWindow(900, 300, "across", nullptr, nullptr);
+        ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+        tovuMakeContextCurrent(window);
+        GL gl{};
+        ASSERT_TRUE(gl.load());
+        tovuSwapInterval(0);
+        EXPECT_TRUE(eventually([&] {
+            gl.fill(kRed);
+            tovuSwapBuffers(window);
+            return framebufferSize(window) == "1800x600";
+        })) << framebufferSize(window);
+        EXPECT_EQ(windowSize(window), "900x300");
+        tovuDestroyWindow(window);
+    }
+
     BackendEnvironment environment_;
     XServer xvfb_;
     WaylandCompositor weston_;
@@ -166,6 +184,7 @@ protected:
 // The second output has scale 2, the first scale 1.
 TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
     start({"--output-count=2"}, "[output]\nname=screen1\nscale=2\n");
+    expectLargerScaleAcrossOutputs();
     TovuMonitor* second = monitorNamed("screen1");
     ASSERT_NE(second, nullptr);
     int x = 0, y = 0;
@@ -191,6 +210,10 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
     EXPECT_TRUE(shows(window, gl, secondOutput, {{0, 0}, {1279, 0}, {0, 799}, {1279, 799}}, kRed));
     EXPECT_EQ(framebufferSize(window), "1280x800");
     EXPECT_NE(readWindowPixel(x_, firstOutput, 320, 200), kRed);
+    // A new size changes nothing while full screen; it is the one the window returns to.
+    tovuSetWindowSize(window, 320, 240);
+    EXPECT_EQ(windowSize(window), "640x400");
+    EXPECT_EQ(framebufferSize(window), "1280x800");
 
     // The output goes: the window leaves full screen for the size it asked for, and takes the
     // scale of the output it is shown on then.
@@ -201,16 +224,16 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
             tovuMakeContextCurrent(window);
             gl.fill(kGreen);
             tovuSwapBuffers(window);
-            return !tovuGetWindowMonitor(window) && framebufferSize(window) == "300x200";
+            return !tovuGetWindowMonitor(window) && framebufferSize(window) == "320x240";
         },
         10.0));
     int count = 0;
     tovuGetMonitors(&count);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(windowSize(window), "300x200");
+    EXPECT_EQ(windowSize(window), "320x240");
     ASSERT_FALSE(sizeEvents.empty());
-    EXPECT_EQ(sizeEvents.back(), "fb 300x200");
-    EXPECT_NE(std::find(sizeEvents.begin(), sizeEvents.end(), "size 300x200"), sizeEvents.end());
+    EXPECT_EQ(sizeEvents.back(), "fb 320x240");
+    EXPECT_NE(std::find(sizeEvents.begin(), sizeEvents.end(), "size 320x240"), sizeEvents.end());
     // The compositor keeps it at that size, shown on the output that is left.
     EXPECT_TRUE(eventually(
         [&] {
@@ -222,11 +245,18 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
                 for (int px = 0; px < 640; px++)
                     if ((XGetPixel(image, px, py) & 0xFFFFFF) == kGreen) green++;
             XDestroyImage(image);
-            return green == 300 * 200;
+            return green == 320 * 240;
         },
         10.0));
-    EXPECT_EQ(windowSize(window), "300x200");
+    EXPECT_EQ(windowSize(window), "320x240");
     tovuDestroyWindow(window);
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+}
+
+// The other way round from the test above: the first output has scale 2.
+TEST_F(WaylandScreen, WindowAcrossOutputsOfScaleTwoAndOneHasScaleTwo) {
+    start({"--output-count=2"}, "[output]\nname=screen0\nscale=2\n");
+    expectLargerScaleAcrossOutputs();
     EXPECT_EQ(describeErrors(backendErrors()), "");
 }
 
