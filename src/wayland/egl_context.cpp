@@ -310,6 +310,7 @@ void _tovuWaylandSwapBuffers(TovuWindow* window) {
     // for would never end. That frame event comes when the window is drawn again, which ends
     // the minimised state (window.cpp).
     if (!window->wl.visible || !window->wl.configured || window->wl.minimizeRequested) return;
+    _tovuWaylandPrepareFrame(window);
     if (_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface))
         window->wl.bufferAttached = true;
     else

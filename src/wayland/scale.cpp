@@ -75,6 +75,7 @@ const wp_fractional_scale_v1_listener kFractionalScaleListener = {handlePreferre
 void _tovuWaylandInitScale(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
     wl.bufferScale = 1;
+    wl.sentScale = 1;  // a surface's buffer scale until it is set
     wl.fbWidth = wl.width;
     wl.fbHeight = wl.height;
     wl_surface_add_listener(wl.surface, &kSurfaceListener, window);
@@ -114,12 +115,15 @@ bool _tovuWaylandRefreshScale(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
     // Buffer scales came with wl_surface version 3; older compositors see every buffer at 1.
     const bool scalable = _tovu.wl.compositorVersion >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
-    const int scale = fractional(window) || !scalable ? 1 : integerScale(window);
-    if (scale != wl.bufferScale) {
-        wl.bufferScale = scale;
-        wl_surface_set_buffer_scale(wl.surface, scale);
-    }
+    wl.bufferScale = fractional(window) || !scalable ? 1 : integerScale(window);
     return _tovuWaylandUpdateSize(window, wl.width, wl.height);
+}
+
+void _tovuWaylandPrepareFrame(TovuWindow* window) {
+    TovuWindowWayland& wl = window->wl;
+    if (wl.sentScale == wl.bufferScale) return;
+    wl.sentScale = wl.bufferScale;
+    wl_surface_set_buffer_scale(wl.surface, wl.bufferScale);
 }
 
 void _tovuWaylandRefreshScales(void) {

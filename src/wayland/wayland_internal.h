@@ -153,6 +153,9 @@ void _tovuWaylandFramebufferSize(const TovuWindow* window, int width, int height
                                  int* fbHeight);
 // Takes the scale the window should have now; false when a callback destroyed the window.
 bool _tovuWaylandRefreshScale(TovuWindow* window);
+// Right before a frame is swapped: the surface learns the scale of the buffer that frame brings,
+// never earlier, so no commit pairs a new scale with a buffer of the old size.
+void _tovuWaylandPrepareFrame(TovuWindow* window);
 // Every window takes its scale anew (an output's scale changed).
 void _tovuWaylandRefreshScales(void);
 // The output is going: no surface is on it any more.

@@ -170,7 +170,8 @@ struct TovuWindowWayland {
 
     // Sizes are in the compositor's logical units; the framebuffer is in pixels.
     int fbWidth, fbHeight;
-    int bufferScale;        // integer scale set on the surface (the largest of its outputs')
+    int bufferScale;        // integer scale of the buffers (the largest of its outputs')
+    int sentScale;          // the scale last given to the surface, with a buffer of that scale
     uint32_t scale120;      // the compositor's preferred fractional scale in 120ths, 0 before any
     wp_viewport* viewport;  // with a fractional scale: buffer pixels onto the logical size
     wp_fractional_scale_v1* fractionalScale;
