@@ -48,6 +48,12 @@ std::vector<ReportedError> backendErrors() {
 }
 
 std::vector<std::string> sizeEvents;
+int destroyedInCallback = 0;
+
+void destroyWindow(TovuWindow* window, int, int) {
+    destroyedInCallback++;
+    tovuDestroyWindow(window);
+}
 
 void watchSizes(TovuWindow* window) {
     sizeEvents.clear();
@@ -215,8 +221,14 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
     EXPECT_EQ(windowSize(window), "640x400");
     EXPECT_EQ(framebufferSize(window), "1280x800");
 
-    // The output goes: the window leaves full screen for the size it asked for, and takes the
-    // scale of the output it is shown on then.
+    // Another window full screen there destroys itself when it learns of its new size.
+    TovuWindow* doomed = tovuCreateWindow(150, 100, "doomed", second, nullptr);
+    ASSERT_NE(doomed, nullptr) << describeErrors(backendErrors());
+    destroyedInCallback = 0;
+    tovuSetWindowSizeCallback(doomed, destroyWindow);
+
+    // The output goes: the windows leave full screen for the size asked for, and take the
+    // scale of the output they are shown on then.
     watchSizes(window);
     closeOutputWindow(secondOutput);
     EXPECT_TRUE(eventually(
@@ -230,6 +242,7 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
     int count = 0;
     tovuGetMonitors(&count);
     EXPECT_EQ(count, 1);
+    EXPECT_EQ(destroyedInCallback, 1);
     EXPECT_EQ(windowSize(window), "320x240");
     ASSERT_FALSE(sizeEvents.empty());
     EXPECT_EQ(sizeEvents.back(), "fb 320x240");
@@ -289,6 +302,16 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
     tovuSetWindowSize(window, 300, 150);
     EXPECT_EQ(sizeEvents, (std::vector<std::string>{"fb 600x300", "size 300x150"}));
     tovuDestroyWindow(window);
+
+    // A window may go in the callback that tells it of its new scale.
+    window = tovuCreateWindow(320, 200, "doomed", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    destroyedInCallback = 0;
+    tovuSetFramebufferSizeCallback(window, destroyWindow);
+    tovuMakeContextCurrent(window);
+    gl.fill(kRed);
+    tovuSwapBuffers(window);
+    EXPECT_TRUE(eventually([] { return destroyedInCallback == 1; }));
 
     // Full screen: the output's 640x400 units, in 1280x800 pixels. Every pixel of the buffer
     // reaches the output as one pixel: a one-pixel column stays one pixel wide.
