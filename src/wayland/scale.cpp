@@ -17,6 +17,11 @@ int scaleOfOutput(const wl_output* output) {
     return 0;
 }
 
+// Buffer scales came with wl_surface version 3; older compositors see every buffer at 1.
+bool scalable() {
+    return _tovu.wl.compositorVersion >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
+}
+
 bool fractional(const TovuWindow* window) {
     return window->wl.scale120 != 0 && window->wl.viewport;
 }
@@ -113,10 +118,16 @@ void _tovuWaylandFramebufferSize(const TovuWindow* window, int width, int height
 
 bool _tovuWaylandRefreshScale(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
-    // Buffer scales came with wl_surface version 3; older compositors see every buffer at 1.
-    const bool scalable = _tovu.wl.compositorVersion >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
-    wl.bufferScale = fractional(window) || !scalable ? 1 : integerScale(window);
+    wl.bufferScale = fractional(window) || !scalable() ? 1 : integerScale(window);
     return _tovuWaylandUpdateSize(window, wl.width, wl.height);
+}
+
+void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output) {
+    TovuWindowWayland& wl = window->wl;
+    const int scale = scaleOfOutput(output);
+    if (fractional(window) || !scalable() || scale == 0) return;
+    wl.bufferScale = scale;
+    _tovuWaylandUpdateSize(window, wl.width, wl.height);
 }
 
 void _tovuWaylandPrepareFrame(TovuWindow* window) {

@@ -151,6 +151,9 @@ void _tovuWaylandDestroyScale(TovuWindow* window);
 // The framebuffer's size in pixels for a logical size at the window's current scale.
 void _tovuWaylandFramebufferSize(const TovuWindow* window, int width, int height, int* fbWidth,
                                  int* fbHeight);
+// A window about to be shown on a known output starts at that output's scale, rather than at 1
+// until the compositor says where it is.
+void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output);
 // Takes the scale the window should have now; false when a callback destroyed the window.
 bool _tovuWaylandRefreshScale(TovuWindow* window);
 // Right before a frame is swapped: the surface learns the scale of the buffer that frame brings,

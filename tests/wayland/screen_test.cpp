@@ -203,6 +203,8 @@ TEST_F(WaylandScreen, FullScreenOnTheSecondOutputUntilThatOutputGoes) {
     ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
     EXPECT_EQ(tovuGetWindowMonitor(window), second);
     EXPECT_EQ(windowSize(window), "640x400");
+    // At its output's scale from the start.
+    EXPECT_EQ(framebufferSize(window), "1280x800");
     tovuMakeContextCurrent(window);
     GL gl{};
     ASSERT_TRUE(gl.load());
@@ -318,6 +320,7 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
     window = tovuCreateWindow(100, 100, "full screen", monitor, nullptr);
     ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
     EXPECT_EQ(windowSize(window), "640x400");
+    EXPECT_EQ(framebufferSize(window), "1280x800");
     const Window output = outputWindow("screen0");
     ASSERT_NE(output, 0u);
     auto column = [](GL& gl) {
