@@ -313,8 +313,9 @@ bool haveProgram(const std::string& name) {
     return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
-WaylandCompositor WaylandCompositor::westonHeadless(int width, int height) {
-    return start("headless-backend.so", {}, width, height);
+WaylandCompositor WaylandCompositor::westonHeadless(
+    int width, int height, const std::vector<std::string>& extraArguments) {
+    return start("headless-backend.so", {}, width, height, {}, {}, extraArguments);
 }
 
 WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int width, int height,

@@ -305,16 +305,6 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
     EXPECT_EQ(sizeEvents, (std::vector<std::string>{"fb 600x300", "size 300x150"}));
     tovuDestroyWindow(window);
 
-    // A window may go in the callback that tells it of its new scale.
-    window = tovuCreateWindow(320, 200, "doomed", nullptr, nullptr);
-    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
-    destroyedInCallback = 0;
-    tovuSetFramebufferSizeCallback(window, destroyWindow);
-    tovuMakeContextCurrent(window);
-    gl.fill(kRed);
-    tovuSwapBuffers(window);
-    EXPECT_TRUE(eventually([] { return destroyedInCallback == 1; }));
-
     // Full screen: the output's 640x400 units, in 1280x800 pixels. Every pixel of the buffer
     // reaches the output as one pixel: a one-pixel column stays one pixel wide.
     window = tovuCreateWindow(100, 100, "full screen", monitor, nullptr);
@@ -346,6 +336,33 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
         },
         10.0));
     EXPECT_EQ(describeErrors(backendErrors()), "");
+}
+
+// A window may go in the callback that tells it of its new scale. Headless weston has no seat:
+// libwayland-client 1.21 never frees a surface destroyed while an event naming it (a seat's
+// keyboard enter, which comes with the surface's first enter) waits in the queue, which
+// LeakSanitizer reports.
+TEST(WaylandScale, WindowMayGoInTheCallbackOfItsNewScale) {
+    BackendEnvironment environment;
+    WaylandCompositor weston = WaylandCompositor::westonHeadless(640, 400, {"--scale=2"});
+    ASSERT_TRUE(weston.ok());
+    weston.makeDefault();
+    setenv("TOVU_PLATFORM", "wayland", 1);
+    watchErrors();
+    ASSERT_TRUE(tovuInit()) << describeErrors(backendErrors());
+    TovuWindow* window = tovuCreateWindow(320, 200, "doomed", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    destroyedInCallback = 0;
+    tovuSetFramebufferSizeCallback(window, destroyWindow);
+    tovuMakeContextCurrent(window);
+    GL gl{};
+    ASSERT_TRUE(gl.load());
+    gl.fill(kRed);
+    tovuSwapBuffers(window);
+    EXPECT_TRUE(eventually([] { return destroyedInCallback == 1; }));
+    tovuTerminate();
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+    tovuSetErrorCallback(nullptr);
 }
 
 // weston 10 offers no fractional scale: the project's module adds one that asks every surface
