@@ -90,10 +90,11 @@ protected:
     // Xvfb, weston on it with the given arguments (outputs of 640x400 units), the library on
     // weston, and a connection of the test's own to the X server.
     void start(const std::vector<std::string>& westonArguments,
-               const std::string& configuration = {}) {
+               const std::string& configuration = {},
+               const std::vector<std::string>& modules = {}) {
         xvfb_ = XServer::xvfb(2000, 900);
         ASSERT_TRUE(xvfb_.ok());
-        weston_ = WaylandCompositor::westonOnX(xvfb_.display(), 640, 400, {}, westonArguments,
+        weston_ = WaylandCompositor::westonOnX(xvfb_.display(), 640, 400, modules, westonArguments,
                                                configuration);
         ASSERT_TRUE(weston_.ok());
         weston_.makeDefault();
@@ -371,7 +372,7 @@ TEST_F(WaylandScreen, FractionalScaleMapsTheLargerBufferOntoTheWindow) {
 #ifndef TOVU_FRACTIONAL_SCALE_MODULE
     GTEST_SKIP() << "built without libweston's development files";
 #else
-    start({std::string("--modules=") + TOVU_FRACTIONAL_SCALE_MODULE});
+    start({}, {}, {TOVU_FRACTIONAL_SCALE_MODULE});
     TovuWindow* window = tovuCreateWindow(320, 200, "fractional", nullptr, nullptr);
     ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
     EXPECT_EQ(windowSize(window), "320x200");
