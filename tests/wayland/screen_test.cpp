@@ -151,6 +151,8 @@ protected:
     bool shows(
         TovuWindow* window, GL& gl, Window output, const std::vector<std::pair<int, int>>& points,
         unsigned long expected, void (*draw)(GL&) = [](GL& gl) { gl.fill(kRed); }) {
+        // The seat's pointer may be over the window: no cursor image in the way.
+        tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_HIDDEN);
         return eventually(
             [&] {
                 tovuMakeContextCurrent(window);
