@@ -36,6 +36,7 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
 void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
     TovuWindow* window = _tovu.wl.pointerFocus;
     _tovu.wl.pointerSerial = serial;
+    _tovuWaylandNoteInputSerial(serial);
     _tovu.wl.pointerFocus = nullptr;
     if (window) _tovuInputCursorEnter(window, false);
 }

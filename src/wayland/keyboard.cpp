@@ -175,7 +175,8 @@ void handleEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_a
     if (window) _tovuWaylandKeyboardFocus(window, true);
 }
 
-void handleLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
+void handleLeave(void*, wl_keyboard*, uint32_t serial, wl_surface*) {
+    _tovuWaylandNoteInputSerial(serial);
     TovuWindow* window = _tovu.wl.keyboardFocus;
     stopRepeat();
     _tovu.wl.keyboardFocus = nullptr;

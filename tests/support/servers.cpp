@@ -318,8 +318,20 @@ WaylandCompositor WaylandCompositor::westonHeadless(int width, int height) {
 }
 
 WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int width, int height,
-                                               const std::vector<std::string>& modules) {
-    return start("x11-backend.so", display, width, height, modules);
+                                               const std::vector<std::string>& modules,
+                                               const std::vector<std::string>& extraArguments) {
+    return start("x11-backend.so", display, width, height, modules, {}, extraArguments);
+}
+
+std::string WaylandCompositor::xwaylandDisplay() const {
+    std::ifstream log(dir_ + "/weston.log");
+    const std::string marker = "xserver listening on display ";
+    std::string line;
+    while (std::getline(log, line)) {
+        const size_t at = line.find(marker);
+        if (at != std::string::npos) return line.substr(at + marker.size());
+    }
+    return {};
 }
 
 WaylandCompositor WaylandCompositor::westonHeadlessWithInput(int width, int height,
@@ -336,7 +348,8 @@ WaylandCompositor WaylandCompositor::westonHeadlessWithInput(int width, int heig
 WaylandCompositor WaylandCompositor::start(const std::string& backend, const std::string& display,
                                            int width, int height,
                                            const std::vector<std::string>& modules,
-                                           const std::string& configuration) {
+                                           const std::string& configuration,
+                                           const std::vector<std::string>& extraArguments) {
     WaylandCompositor compositor;
     if (!haveProgram("weston")) return compositor;
     char templ[] = "/tmp/tovu-wayland-XXXXXX";
@@ -360,6 +373,7 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
                                      "--idle-time=0",
                                      "--width=" + std::to_string(width),
                                      "--height=" + std::to_string(height)};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + compositor.dir_};
     bool withInput = false;
     if (!modules.empty()) {

@@ -80,9 +80,12 @@ public:
     static WaylandCompositor westonHeadless(int width = 1024, int height = 640);
     // weston as a client of the X server (its X11 backend): one output in an X window at the
     // top left, and a seat whose keyboard and pointer are the X server's (xdotool drives them).
-    // `modules` are weston modules (absolute paths) loaded at its start.
+    // `modules` are weston modules (absolute paths) loaded at its start; extra arguments go to
+    // weston as they are ("--xwayland": an X server for X clients, whose display
+    // xwaylandDisplay() names).
     static WaylandCompositor westonOnX(const std::string& display, int width, int height,
-                                       const std::vector<std::string>& modules = {});
+                                       const std::vector<std::string>& modules = {},
+                                       const std::vector<std::string>& extraArguments = {});
     // weston headless with the project's input module (tests/wayland/peers/weston_input): a seat
     // with keyboard and pointer that a WestonInput (support/weston_input.h) drives. The
     // configuration lines are added to weston.ini (e.g. "[keyboard]\nkeymap_layout=fr\n").
@@ -96,6 +99,8 @@ public:
     const std::string& inputSocket() const { return inputSocket_; }
     // The compositor process, for tests that end it themselves.
     ChildProcess& process() { return process_; }
+    // The display weston's Xwayland listens on (":N"), once weston has logged it; empty before.
+    std::string xwaylandDisplay() const;
     // Makes this compositor the one Wayland clients of this process reach (sets XDG_RUNTIME_DIR
     // and WAYLAND_DISPLAY).
     void makeDefault() const;
@@ -109,7 +114,8 @@ private:
     static WaylandCompositor start(const std::string& backend, const std::string& display,
                                    int width, int height,
                                    const std::vector<std::string>& modules = {},
-                                   const std::string& configuration = {});
+                                   const std::string& configuration = {},
+                                   const std::vector<std::string>& extraArguments = {});
     ChildProcess process_;
     std::string socket_;
     std::string dir_;
