@@ -80,6 +80,9 @@ void _tovuWaylandDragEnter(uint32_t serial, wl_surface* surface, wl_fixed_t x, w
         wl_data_offer_set_actions(offer, copy, copy);
     }
     d.dragAccepted = uris;
+    // Sent now, not with the next request: a button let go before the compositor has the
+    // answer drops nothing.
+    wl_display_flush(_tovu.wl.display);
     reportPosition(x, y);
 }
 
