@@ -132,6 +132,28 @@ TEST_F(WaylandClipboard, ExchangesTextWithAnXClientThroughXwayland) {
     EXPECT_TRUE(clipboardBecomes(fromX, 30));
 }
 
+TEST_F(WaylandClipboard, WithoutADataDeviceTheClipboardIsTheLibrarysOwn) {
+    // weston's headless backend has no seat, so no data device.
+    weston_ = WaylandCompositor::westonHeadless();
+    ASSERT_TRUE(weston_.ok());
+    weston_.makeDefault();
+    setenv("TOVU_PLATFORM", "wayland", 1);
+    watchErrors();
+    ASSERT_TRUE(tovuInit());
+    initialized_ = true;
+    reportedErrors().clear();
+    window_ = tovuCreateWindow(200, 100, "no seat", nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(tovuGetClipboardString(window_), nullptr);
+    EXPECT_TRUE(
+        reportedOnly(TOVU_FORMAT_UNAVAILABLE, "Wayland: Failed to convert clipboard to string"));
+    tovuSetClipboardString(window_, kText.c_str());
+    const char* text = tovuGetClipboardString(window_);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), kText);
+    EXPECT_TRUE(reportedNothing());
+}
+
 TEST_F(WaylandClipboard, SettingBeforeAnyInputEventIsReported) {
     startCompositor();
     // A hidden window: no surface has been shown, so no input event has come.
