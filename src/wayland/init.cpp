@@ -130,10 +130,12 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
     if (onlyTransfers) *onlyTransfers = false;
     // Events already queued (read by an earlier step or by EGL's driver) come first; once some
     // were dispatched, the wait below only collects what has arrived meanwhile.
+    bool dispatchedAny = false;
     while (wl_display_prepare_read(display) != 0) {
         const int dispatched = wl_display_dispatch_pending(display);
         if (dispatched < 0) return false;
         if (dispatched > 0) seconds = 0.0;
+        dispatchedAny = dispatchedAny || dispatched > 0;
     }
     // The application's event loop also carries the clipboard's and the drop's pipes: it wakes
     // for them and when the first of them runs out of time.
@@ -156,16 +158,19 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
     do {
         ready = poll(fds, count, pollTimeout(seconds));
     } while (ready < 0 && errno == EINTR);
-    if (onlyTransfers)
-        *onlyTransfers = (ready == 0 && transferBound) ||
-                         (ready > 0 && !fds[0].revents && !fds[1].revents && !fds[2].revents);
+    // Nothing but a transfer's pipe or bound ended the wait, and no event was dispatched.
+    const bool transfersAlone =
+        !dispatchedAny && ((ready == 0 && transferBound) ||
+                           (ready > 0 && !fds[0].revents && !fds[1].revents && !fds[2].revents));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0) return false;
     } else {
         wl_display_cancel_read(display);
     }
     if (watchWakePipe && ready > 0 && (fds[1].revents & POLLIN)) drainWakePipe();
-    if (wl_display_dispatch_pending(display) < 0) return false;
+    const int dispatched = wl_display_dispatch_pending(display);
+    if (dispatched < 0) return false;
+    if (onlyTransfers) *onlyTransfers = transfersAlone && dispatched == 0;
     if (watchWakePipe && ready > 0 && (fds[2].revents & POLLIN)) _tovuWaylandRepeatKey();
     if (watchWakePipe) _tovuWaylandContinueTransfers();
     return true;

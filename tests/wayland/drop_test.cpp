@@ -55,19 +55,24 @@ protected:
         tovuSetDropCallback(window_, onDrop);
         tovuSetCursorPosCallback(window_, onCursorPos);
         tovuSetCursorEnterCallback(window_, onEnter);
-        // In steps to the middle, then a little further: the window has seen the drag enter
-        // and move on.
-        for (int step = 1; step <= 5; step++) {
-            const int x =
-                step == 5 ? kOutputWidth / 2 + 7 : 10 + (kOutputWidth / 2 - 10) * step / 4;
-            const int y =
-                step == 5 ? kOutputHeight / 2 + 5 : 10 + (kOutputHeight / 2 - 10) * step / 4;
+        // In steps to the middle.
+        const int midX = kOutputWidth / 2, midY = kOutputHeight / 2;
+        for (int step = 1; step <= 4; step++) {
+            const int x = 10 + (midX - 10) * step / 4, y = 10 + (midY - 10) * step / 4;
             if (xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)) != 0)
                 return false;
         }
-        // The compositor drops only where the target has accepted the offer.
-        if (!waitFor([&] { return _tovu.wl.data.dragAccepted && positions.size() >= 2; }))
-            return false;
+        // Then a little to and fro until the window has seen the drag enter and move on. The
+        // compositor drops only where the target has accepted the offer.
+        auto seen = [] { return _tovu.wl.data.dragAccepted && positions.size() >= 2; };
+        for (int attempt = 0; attempt < 20 && !seen(); attempt++) {
+            const int dx = attempt % 2 ? 3 : 7, dy = attempt % 2 ? 2 : 5;
+            if (xdotool("mousemove " + std::to_string(midX + dx) + " " +
+                        std::to_string(midY + dy)) != 0)
+                return false;
+            waitFor(seen, 1);
+        }
+        if (!seen()) return false;
         return xdotool("mouseup 1") == 0;
     }
 
