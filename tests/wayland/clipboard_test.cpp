@@ -5,6 +5,9 @@
 // once). Each ends within the library's bounds.
 #include <stdio.h>
 
+#include <atomic>
+#include <thread>
+
 #include "linux/transfer_limits.h"
 #include "wayland/data_device.h"
 #include "wayland/data_fixture.h"
@@ -257,6 +260,39 @@ TEST_F(WaylandClipboard, HostileReadersNeitherStallTheLibraryNorKeepItsPipes) {
         reader.process().stop();
     }
     EXPECT_TRUE(reportedNothing());
+}
+
+TEST_F(WaylandClipboard, WaitingForEventsCarriesOnWithThePipesButWaitsForAnEvent) {
+    startCompositor();
+    showFocusedWindow();
+    const std::string text(1u << 20, 'w');
+    DataPeer reader = startPeer({"reader", "hold"});
+    ASSERT_TRUE(peerSays(reader, "focused"));
+    tovuSetClipboardString(window_, text.c_str());
+    ASSERT_TRUE(peerSays(reader, "holding"));
+
+    // The reader is given up while the application waits; that is no event, so the wait ends
+    // only with the empty event posted once the peer has seen the library hang up.
+    std::atomic<bool> posted{false};
+    std::thread poster([&] {
+        peerSays(reader, "hangup");
+        posted = true;
+        tovuPostEmptyEvent();
+    });
+    // Events of the compositor's (the requests for the text) may end a wait; once every pipe
+    // is closed, nothing but the posted event may.
+    auto pipesOpen = [] {
+        for (const TovuOutgoingWayland& outgoing : _tovu.wl.data.outgoing)
+            if (outgoing.open) return true;
+        return false;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (!posted && secondsSince(start) < 20) {
+        tovuWaitEvents();
+        EXPECT_TRUE(posted || pipesOpen());
+    }
+    poster.join();
+    EXPECT_TRUE(reader.has("hangup"));
 }
 
 }  // namespace
