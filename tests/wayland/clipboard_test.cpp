@@ -73,6 +73,14 @@ TEST_F(WaylandClipboard, ServesTheTextInEveryOfferedTypeAndAnswersItselfLocally)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(std::string(own), kText);
     EXPECT_TRUE(reportedNothing());
+
+    // wl-paste reads it from the library while it runs.
+    ASSERT_TRUE(haveProgram("wl-paste"));
+    const std::string pasted = weston_.runtimeDir() + "/pasted.txt";
+    ChildProcess paste = ChildProcess::spawn({"wl-paste", "--no-newline"}, {}, {}, pasted);
+    ASSERT_TRUE(waitFor([&] { return !paste.running(); }));
+    std::ifstream in(pasted, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kText);
 }
 
 TEST_F(WaylandClipboard, ReadsWhatWlCopySetsAndWhatWestonKeepsAfterIt) {

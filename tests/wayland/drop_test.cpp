@@ -42,10 +42,11 @@ protected:
         peer_.emplace(startPeer(peerArguments));
         if (!waitFor([&] { return peer_->has("mapped 800x600"); })) return false;
         // Out of weston's X window and back (weston follows the X server's crossings) until
-        // the peer has the pointer, then pressed.
-        for (int attempt = 0; attempt < 20 && !peer_->has("pointer"); attempt++) {
+        // the peer has the pointer where it is pressed: a crossing weston has yet to take in
+        // would end the drag.
+        for (int attempt = 0; attempt < 20 && !peer_->has("pointer 10 10"); attempt++) {
             if (xdotool("mousemove 1000 740 sleep 0.05 mousemove 10 10") != 0) return false;
-            waitFor([&] { return peer_->has("pointer"); }, 1);
+            waitFor([&] { return peer_->has("pointer 10 10"); }, 1);
         }
         if (xdotool("mousedown 1") != 0) return false;
         if (!waitFor([&] { return peer_->has("drag started"); })) return false;
