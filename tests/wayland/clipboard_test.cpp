@@ -276,6 +276,13 @@ TEST_F(WaylandClipboard, WaitingForEventsCarriesOnWithThePipesButWaitsForAnEvent
     const std::string text(1u << 20, 'w');
     DataPeer reader = startPeer({"reader", "hold"});
     ASSERT_TRUE(peerSays(reader, "focused"));
+    // Until the compositor has nothing more to say (the focus change, the buffer's release):
+    // a wait then ends only with what the clipboard brings.
+    for (int attempt = 0; attempt < 100; attempt++) {
+        const auto before = std::chrono::steady_clock::now();
+        _tovuWaylandHandleEvents(0.3);
+        if (secondsSince(before) >= 0.29) break;
+    }
     tovuSetClipboardString(window_, text.c_str());
     ASSERT_TRUE(peerSays(reader, "holding"));
 
