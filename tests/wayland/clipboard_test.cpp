@@ -234,9 +234,11 @@ TEST_F(WaylandClipboard, HostileReadersNeitherStallTheLibraryNorKeepItsPipes) {
     const int fds = openFdCount();
     for (const char* mode : {"hold", "close"}) {
         SCOPED_TRACE(mode);
-        DataPeer reader = startPeer({"reader", mode});
-        ASSERT_TRUE(peerSays(reader, "focused"));
+        // Set first: the reader asks for the selection the compositor offers it with the focus,
+        // which is then the library's newest source (an older one refuses the request).
+        ASSERT_TRUE(waitFor([&] { return tovuGetWindowAttrib(window_, TOVU_FOCUSED) != 0; }));
         tovuSetClipboardString(window_, text.c_str());
+        DataPeer reader = startPeer({"reader", mode});
         ASSERT_TRUE(peerSays(reader, std::string(mode) == "hold" ? "holding" : "closed"));
 
         // The library goes on handling events while the pipe is full (or its reader gone: a
@@ -258,6 +260,10 @@ TEST_F(WaylandClipboard, HostileReadersNeitherStallTheLibraryNorKeepItsPipes) {
             EXPECT_NE(reader.line("hangup"), "hangup 0");
             EXPECT_LT(secondsSince(start), kServeIdleSeconds + 2.0);
         }
+        // The compositor has passed the reader's request on (it came before this round trip's),
+        // and the library has written into the closed pipe.
+        ASSERT_TRUE(_tovuWaylandRoundtrip());
+        poll();
         // Every pipe of the library's (weston's clipboard manager reads one too) is closed again.
         while (openFdCount() != fds && secondsSince(start) < 20) {
             poll();
