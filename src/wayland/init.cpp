@@ -55,6 +55,12 @@ void handleGlobal(void*, wl_registry* registry, uint32_t name, const char* inter
         wl.seatName = name;
         wl.seat = bindGlobal<wl_seat>(registry, name, &wl_seat_interface, lowerVersion(version, 5));
         _tovuWaylandSeatChanged();
+        _tovuWaylandUpdateDataDevice();
+    } else if (strcmp(interface, "wl_data_device_manager") == 0 && !wl.data.manager) {
+        wl.data.managerVersion = lowerVersion(version, 3);
+        wl.data.manager = bindGlobal<wl_data_device_manager>(
+            registry, name, &wl_data_device_manager_interface, wl.data.managerVersion);
+        _tovuWaylandUpdateDataDevice();
     } else if (strcmp(interface, "wl_output") == 0) {
         _tovuWaylandAddOutput(name, version);
     } else if (strcmp(interface, "zxdg_output_manager_v1") == 0 && !wl.xdgOutputManager) {
@@ -84,6 +90,7 @@ void handleGlobalRemove(void*, wl_registry*, uint32_t name) {
         if (wl.ready) _tovuWaylandOutputsChanged();
     } else if (wl.seat && name == wl.seatName) {
         _tovuWaylandDestroyInput();
+        _tovuWaylandDestroyDataDevice();
         wl_seat_destroy(wl.seat);
         wl.seat = nullptr;
         if (!_tovuWaylandInitKeyboard()) return;
@@ -123,35 +130,54 @@ void drainWakePipe(void) {
 // One step of the event loop: dispatches queued events, or waits up to `seconds` for the
 // compositor (and, when asked, the wake-up pipe), reads what came and dispatches it. False
 // when the connection failed.
-bool readAndDispatch(double seconds, bool watchWakePipe) {
+bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = nullptr) {
     wl_display* display = _tovu.wl.display;
+    if (onlyTransfers) *onlyTransfers = false;
     // Events already queued (read by an earlier step or by EGL's driver) come first; once some
     // were dispatched, the wait below only collects what has arrived meanwhile.
+    bool dispatchedAny = false;
     while (wl_display_prepare_read(display) != 0) {
         const int dispatched = wl_display_dispatch_pending(display);
         if (dispatched < 0) return false;
         if (dispatched > 0) seconds = 0.0;
+        dispatchedAny = dispatchedAny || dispatched > 0;
     }
+    // The application's event loop also carries the clipboard's and the drop's pipes: it wakes
+    // for them and when the first of them runs out of time.
+    const double transferTime = watchWakePipe ? _tovuWaylandDataTimeLeft() : -1.0;
+    const bool transferBound = transferTime >= 0 && (seconds < 0 || transferTime < seconds);
+    if (transferBound) seconds = transferTime;
     if (!flush(seconds)) {
         wl_display_cancel_read(display);
         return errno == EAGAIN || errno == EINTR;
     }
     // The key repeat timer is watched with the wake-up pipe, by the application's event loop.
-    pollfd fds[3] = {{wl_display_get_fd(display), POLLIN, 0},
-                     {_tovu.wl.wakePipe[0], POLLIN, 0},
-                     {_tovu.wl.repeatTimerOpen ? _tovu.wl.repeatTimer : -1, POLLIN, 0}};
+    constexpr int kTransferFds = 9;
+    pollfd fds[3 + kTransferFds] = {
+        {wl_display_get_fd(display), POLLIN, 0},
+        {_tovu.wl.wakePipe[0], POLLIN, 0},
+        {_tovu.wl.repeatTimerOpen ? _tovu.wl.repeatTimer : -1, POLLIN, 0}};
+    const nfds_t count =
+        watchWakePipe ? 3 + static_cast<nfds_t>(_tovuWaylandDataPollFds(fds + 3, kTransferFds)) : 1;
     int ready;
     do {
-        ready = poll(fds, watchWakePipe ? 3 : 1, pollTimeout(seconds));
+        ready = poll(fds, count, pollTimeout(seconds));
     } while (ready < 0 && errno == EINTR);
+    // Nothing but a transfer's pipe or bound ended the wait, and no event was dispatched.
+    const bool transfersAlone =
+        !dispatchedAny && ((ready == 0 && transferBound) ||
+                           (ready > 0 && !fds[0].revents && !fds[1].revents && !fds[2].revents));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0) return false;
     } else {
         wl_display_cancel_read(display);
     }
     if (watchWakePipe && ready > 0 && (fds[1].revents & POLLIN)) drainWakePipe();
-    if (wl_display_dispatch_pending(display) < 0) return false;
+    const int dispatched = wl_display_dispatch_pending(display);
+    if (dispatched < 0) return false;
+    if (onlyTransfers) *onlyTransfers = transfersAlone && dispatched == 0;
     if (watchWakePipe && ready > 0 && (fds[2].revents & POLLIN)) _tovuWaylandRepeatKey();
+    if (watchWakePipe) _tovuWaylandContinueTransfers();
     return true;
 }
 
@@ -193,9 +219,22 @@ bool _tovuWaylandRoundtrip(void) {
 }
 
 void _tovuWaylandHandleEvents(double timeout) {
-    if (_tovu.wl.connectionLost) return;
     _tovuWaylandUpdateLockHint();
-    if (!readAndDispatch(timeout, true)) _tovuWaylandConnectionLost();
+    const double deadline = now() + timeout;
+    for (;;) {
+        if (_tovu.wl.connectionLost) return;
+        bool onlyTransfers = false;
+        if (!readAndDispatch(timeout, true, &onlyTransfers)) {
+            _tovuWaylandConnectionLost();
+            return;
+        }
+        // Work on the pipes alone is not an event: a wait goes on for one.
+        if (!onlyTransfers) return;
+        if (timeout >= 0) {
+            timeout = deadline - now();
+            if (timeout <= 0) return;
+        }
+    }
 }
 
 int _tovuWaylandInit(void) {
@@ -250,6 +289,7 @@ void _tovuWaylandTerminate(void) {
 
     _tovuWaylandDestroyInput();
     _tovuWaylandTerminateCursors();
+    _tovuWaylandTerminateData();
     if (wl.display) {
         _tovuWaylandDestroyOutputs();
         if (wl.fractionalScaleManager)

@@ -1,6 +1,5 @@
-// The seat's pointer on Wayland (enter, leave, motion, buttons, scroll), and the clipboard as
-// far as it goes without data-device support: it holds only what this library set. Cursor
-// images are cursor.cpp's, the cursor modes pointer_lock.cpp's.
+// The seat's pointer on Wayland (enter, leave, motion, buttons, scroll). Cursor images are
+// cursor.cpp's, the cursor modes pointer_lock.cpp's; the clipboard is clipboard.cpp's.
 #include <linux/input-event-codes.h>
 #include <string.h>
 
@@ -21,6 +20,7 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
     TovuWindow* window = windowOfSurface(surface);
     _tovu.wl.pointerSerial = serial;
     _tovu.wl.pointerEnterSerial = serial;
+    _tovuWaylandNoteInputSerial(serial);
     _tovu.wl.pointerFocus = window;
     if (!window) return;
     _tovuWaylandShowCursor(window, window->cursor);
@@ -36,6 +36,7 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
 void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
     TovuWindow* window = _tovu.wl.pointerFocus;
     _tovu.wl.pointerSerial = serial;
+    _tovuWaylandNoteInputSerial(serial);
     _tovu.wl.pointerFocus = nullptr;
     if (window) _tovuInputCursorEnter(window, false);
 }
@@ -59,6 +60,7 @@ void handleMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
 void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
     TovuWindow* window = _tovu.wl.pointerFocus;
     _tovu.wl.pointerSerial = serial;
+    _tovuWaylandNoteInputSerial(serial);
     if (!window || button < BTN_LEFT) return;
     // Left, right, middle, then the side buttons: the order of the X11 backend's indices.
     // Indices past the core's last button are dropped by the core.
@@ -171,20 +173,5 @@ void _tovuWaylandForgetWindow(const TovuWindow* window) {
     if (_tovu.wl.pointerHolder == window) _tovuWaylandReleasePointer();
     if (_tovu.wl.pointerFocus == window) _tovu.wl.pointerFocus = nullptr;
     if (_tovu.wl.keyboardFocus == window) _tovu.wl.keyboardFocus = nullptr;
-}
-
-void _tovuWaylandSetClipboardString(TovuWindow*, const char* string) {
-    const size_t length = strlen(string);
-    char* copy = static_cast<char*>(_tovuCalloc(length + 1, 1));
-    memcpy(copy, string, length);
-    _tovuFree(_tovu.wl.clipboardString);
-    _tovu.wl.clipboardString = copy;
-}
-
-const char* _tovuWaylandGetClipboardString(TovuWindow*) {
-    if (!_tovu.wl.clipboardString) {
-        _tovuInputError(TOVU_FORMAT_UNAVAILABLE, "Wayland: Failed to convert clipboard to string");
-        return nullptr;
-    }
-    return _tovu.wl.clipboardString;
+    _tovuWaylandDataForgetWindow(window);
 }

@@ -166,7 +166,8 @@ void forgetHeldKeys(void) {
     for (short& token : _tovu.wl.heldAs) token = 0;
 }
 
-void handleEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
+void handleEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
+    _tovuWaylandNoteInputSerial(serial);
     TovuWindow* window = windowOfSurface(surface);
     _tovu.wl.keyboardFocus = window;
     forgetHeldKeys();
@@ -174,7 +175,8 @@ void handleEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) 
     if (window) _tovuWaylandKeyboardFocus(window, true);
 }
 
-void handleLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
+void handleLeave(void*, wl_keyboard*, uint32_t serial, wl_surface*) {
+    _tovuWaylandNoteInputSerial(serial);
     TovuWindow* window = _tovu.wl.keyboardFocus;
     stopRepeat();
     _tovu.wl.keyboardFocus = nullptr;
@@ -185,7 +187,8 @@ void handleLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
     if (window) _tovuWaylandKeyboardFocus(window, false);
 }
 
-void handleKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+void handleKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
+    _tovuWaylandNoteInputSerial(serial);
     TovuLibraryWayland& wl = _tovu.wl;
     TovuWindow* window = wl.keyboardFocus;
     if (!window || !wl.keymap) return;

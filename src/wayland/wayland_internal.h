@@ -131,6 +131,23 @@ bool _tovuWaylandRelativeMotion(const TovuWindow* window);
 // A position the application gave a disabled cursor becomes the lock's hint.
 void _tovuWaylandUpdateLockHint(void);
 
+// ---- clipboard and drops (data_device.cpp) ----
+// Makes the seat's data device once both the seat and the data device manager are bound.
+void _tovuWaylandUpdateDataDevice(void);
+void _tovuWaylandDestroyDataDevice(void);
+// Destroys the data device and the manager and lets go of the clipboard text.
+void _tovuWaylandTerminateData(void);
+// Keeps the serial of an input event for the next selection.
+void _tovuWaylandNoteInputSerial(uint32_t serial);
+void _tovuWaylandDataForgetWindow(const TovuWindow* window);
+// The pipes of transfers under way, for the event loop to wake on: fills at most `max` entries
+// and returns their number.
+int _tovuWaylandDataPollFds(struct pollfd* fds, int max);
+// Seconds until the first transfer under way runs out of time; negative when none is.
+double _tovuWaylandDataTimeLeft(void);
+// Continues every transfer under way as far as its pipe allows, and ends those past their time.
+void _tovuWaylandContinueTransfers(void);
+
 // ---- windows (window.cpp) ----
 bool _tovuWaylandWindowAlive(const TovuWindow* window);
 // The keyboard focus came to the window or left it: with a keyboard on the seat, that is the

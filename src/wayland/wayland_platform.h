@@ -4,6 +4,7 @@
 // header.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 struct wl_display;
@@ -39,6 +40,11 @@ struct wl_cursor_theme;
 struct wp_viewport;
 struct wp_fractional_scale_manager_v1;
 struct wp_fractional_scale_v1;
+struct wl_data_device_manager;
+struct wl_data_device;
+struct wl_data_offer;
+struct wl_data_source;
+struct TovuWindow;
 
 typedef void* EGLDisplay;
 typedef void* EGLConfig;
@@ -59,6 +65,60 @@ struct TovuOutputWayland {
     bool done;     // wl_output's description is complete
     bool xdgDone;  // and xdg-output's, where it was asked for
     bool listed;   // complete once: a monitor of the list
+};
+
+// The clipboard text the library offers, shared with the transfers still writing it: setting a
+// new text does not cut short a reader of the old one.
+struct TovuOfferedTextWayland {
+    char* bytes;
+    size_t length;
+    int users;
+};
+
+// A pipe another client reads the library's clipboard text from, written as it takes it.
+struct TovuOutgoingWayland {
+    bool open;
+    int fd;
+    TovuOfferedTextWayland* text;
+    size_t written;
+    double idleDeadline, deadline;  // monotonic seconds: no progress since, or at all past them
+};
+
+// Bytes taken in from a pipe another client writes, kept zero-terminated.
+struct TovuIncomingWayland {
+    bool open;
+    int fd;
+    char* data;
+    size_t used, capacity;
+    double idleDeadline, deadline;
+};
+
+// An offer the compositor introduced, with the types it carries that the library reads.
+struct TovuOfferWayland {
+    wl_data_offer* offer;
+    unsigned types;
+};
+
+// Clipboard and drops through the seat's data device.
+struct TovuDataWayland {
+    wl_data_device_manager* manager;
+    uint32_t managerVersion;
+    wl_data_device* device;
+    TovuOfferWayland offers[8];
+    wl_data_offer* selection;  // the clipboard's current offer; null when it is empty
+    wl_data_source* source;    // the library's, while it holds the clipboard
+    TovuOfferedTextWayland* text;
+    TovuOutgoingWayland outgoing[8];
+    // The drag over one of the library's windows, and the drop whose data is coming in.
+    wl_data_offer* dragOffer;
+    TovuWindow* dragWindow;
+    bool dragAccepted;
+    wl_data_offer* dropOffer;
+    TovuWindow* dropWindow;
+    TovuIncomingWayland drop;
+    // The newest input event's serial, which a selection must name.
+    uint32_t inputSerial;
+    bool haveInputSerial;
 };
 
 struct TovuLibraryWayland {
@@ -116,8 +176,9 @@ struct TovuLibraryWayland {
     short keyTable[256];  // key token by key code, built from each keymap
     short heldAs[256];    // by key code: the token its press was reported with, 0 when up
 
-    bool connectionLost;  // reported once
-    char* clipboardString;
+    bool connectionLost;    // reported once
+    char* clipboardString;  // the text last read from another client
+    TovuDataWayland data;
 
     bool wakePipeOpen;
     int wakePipe[2];  // read end, write end; both non-blocking

@@ -6,9 +6,7 @@
 
 // How long a peer may stay silent before the library stops waiting for it, in seconds. Every
 // wait for another client is bounded: a peer that hangs or dies must not hang the application.
-inline constexpr double kConvertTimeout = 1.5;        // an owner's answer to a conversion request
-inline constexpr double kChunkTimeout = 1.5;          // each chunk of an incremental transfer
-inline constexpr double kTransferTimeout = 5.0;       // a whole incremental transfer taken in
+// (The bounds of taking data in, shared with the Wayland backend, are in linux/transfer_limits.h.)
 inline constexpr double kHandOverIdleTimeout = 0.75;  // the clipboard manager between two steps
 inline constexpr double kHandOverTimeout = 2.0;       // the whole hand-over at window destruction
 inline constexpr double kServeTimeout = 10.0;         // a requestor taking an INCR transfer

@@ -7,12 +7,12 @@
 #include <span>
 #include <string_view>
 
+#include "linux/transfer_limits.h"
+#include "linux/uri_list.h"
 #include "x11/x11_internal.h"
 
 // The most (target, property) pairs a MULTIPLE request may list; a longer list is refused.
 inline constexpr unsigned long kMaxMultiplePairs = 1024;
-// The largest whole value the library takes in through an incremental transfer, in bytes.
-inline constexpr unsigned long kMaxTransferBytes = 64ul << 20;
 
 // The items of a MULTIPLE request's pair list (ICCCM 2.6.2): at least one pair and at most
 // kMaxMultiplePairs of 32-bit ATOM_PAIR items; an odd item at the end has no property beside it
@@ -34,7 +34,3 @@ ChunkOutcome addIncrementalChunk(TovuIncomingX11& buffer, const PropertyValue& c
                                  unsigned long limit);
 void releaseIncoming(TovuIncomingX11& buffer);
 
-// Splits a text/uri-list into decoded paths (XDND); the array and every path are allocated
-// with _tovuCalloc and released with freeUriList.
-char** splitUriList(std::string_view text, int* count);
-void freeUriList(char** paths, int count);

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "x11/selection.h"
+#include "core/internal.h"
+#include "linux/uri_list.h"
 
 namespace {
 

@@ -325,6 +325,17 @@ WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int w
     return start("x11-backend.so", display, width, height, modules, configuration, extraArguments);
 }
 
+std::string WaylandCompositor::xwaylandDisplay() const {
+    std::ifstream log(dir_ + "/weston.log");
+    const std::string marker = "xserver listening on display ";
+    std::string line;
+    while (std::getline(log, line)) {
+        const size_t at = line.find(marker);
+        if (at != std::string::npos) return line.substr(at + marker.size());
+    }
+    return {};
+}
+
 WaylandCompositor WaylandCompositor::westonHeadlessWithInput(int width, int height,
                                                              const std::string& configuration) {
 #ifdef TOVU_WESTON_INPUT_MODULE

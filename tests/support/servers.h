@@ -82,8 +82,9 @@ public:
     // weston as a client of the X server (its X11 backend): one output in an X window at the
     // top left, and a seat whose keyboard and pointer are the X server's (xdotool drives them).
     // `modules` are weston modules (absolute paths) loaded at its start. Further arguments go to
-    // weston ("--output-count=2": more outputs, one X window each, side by side in the
-    // compositor's space; "--scale=2": outputs of that scale, the X windows scaled up by it),
+    // weston ("--xwayland": an X server for X clients, whose display
+    // xwaylandDisplay() names; "--output-count=2": more outputs, one X window each, side by side in
+    // the compositor's space; "--scale=2": outputs of that scale, the X windows scaled up by it),
     // and the configuration lines to weston.ini.
     static WaylandCompositor westonOnX(const std::string& display, int width, int height,
                                        const std::vector<std::string>& modules = {},
@@ -102,6 +103,8 @@ public:
     const std::string& inputSocket() const { return inputSocket_; }
     // The compositor process, for tests that end it themselves.
     ChildProcess& process() { return process_; }
+    // The display weston's Xwayland listens on (":N"), once weston has logged it; empty before.
+    std::string xwaylandDisplay() const;
     // Makes this compositor the one Wayland clients of this process reach (sets XDG_RUNTIME_DIR
     // and WAYLAND_DISPLAY).
     void makeDefault() const;

@@ -1,0 +1,11 @@
+// The file list of a drop (text/uri-list, RFC 2483), taken apart without any window system: both
+// Linux backends receive drops in this form.
+#pragma once
+
+#include <string_view>
+
+// Splits a text/uri-list into decoded paths: the text cut at every run of carriage returns and
+// line feeds, comments left out, "file://" cut and %XX escapes decoded. The array and every path
+// are allocated with _tovuCalloc and released with freeUriList.
+char** splitUriList(std::string_view text, int* count);
+void freeUriList(char** paths, int count);
