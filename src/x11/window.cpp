@@ -68,6 +68,21 @@ private:
     size_t length_ = 0;
 };
 
+// The title in every property that carries it, unflushed.
+void writeTitle(Window handle, const char* title) {
+    // A longer title is cut at a character boundary: beyond one request the server would
+    // answer BadLength, which ends the process.
+    const TitleText cut(title);
+    char* text = cut.text();
+    Xutf8SetWMProperties(display(), handle, text, text, nullptr, 0, nullptr, nullptr, nullptr);
+    for (Atom property : {_tovu.x11.NET_WM_NAME, _tovu.x11.NET_WM_ICON_NAME}) {
+        if (!property) continue;
+        XChangeProperty(display(), handle, property, _tovu.x11.UTF8_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text),
+                        static_cast<int>(cut.length()));
+    }
+}
+
 bool ewmhFullScreen() {
     return _tovu.x11.NET_WM_STATE && _tovu.x11.NET_WM_STATE_FULLSCREEN;
 }
@@ -150,6 +165,9 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
         display(), _tovu.x11.root, 0, 0, wndconfig->width, wndconfig->height, 0, visual->depth,
         InputOutput, visual->visual, CWBorderPixel | CWEventMask | CWColormap, &attributes);
     _tovuReleaseXErrorHandler();
+    // The visual is needed for the window's creation only.
+    XFree(window->glx.visual);
+    window->glx.visual = nullptr;
     // Xlib hands out the id before the server has answered, so a refused window still has a
     // non-zero id: the trapped error is what tells. The id names nothing and must not be used.
     if (!window->x11.handle || _tovu.x11.errorCode != Success) {
@@ -196,7 +214,8 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
         sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
     }
 
-    _tovuPlatformSetWindowTitle(window, wndconfig->title ? wndconfig->title : "");
+    // Sent with the rest of the creation: the requests that follow flush it.
+    writeTitle(handle, wndconfig->title ? wndconfig->title : "");
 
     // Xlib complains on standard error about a request to an extension the server lacks.
     if (_tovu.x11.randr.available) XRRSelectInput(display(), handle, RRScreenChangeNotifyMask);
@@ -207,9 +226,14 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     else
         window->x11.inputContextPending = _tovu.x11.inputMethodPending;
 
+    // No window manager has seen the window yet: it is where and as large as it was created
+    // (a child of the root at its origin, without border), so asking the server would only
+    // cost two round trips.
     window->x11.parent = _tovu.x11.root;
-    _tovuPlatformGetWindowPos(window, &window->x11.xpos, &window->x11.ypos);
-    _tovuPlatformGetWindowSize(window, &window->x11.width, &window->x11.height);
+    window->x11.xpos = 0;
+    window->x11.ypos = 0;
+    window->x11.width = wndconfig->width;
+    window->x11.height = wndconfig->height;
     return true;
 }
 
@@ -371,18 +395,7 @@ void _tovuPlatformDestroyWindow(TovuWindow* window) {
 }
 
 void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
-    // A longer title is cut at a character boundary: beyond one request the server would
-    // answer BadLength, which ends the process.
-    const TitleText cut(title);
-    char* text = cut.text();
-    Xutf8SetWMProperties(display(), window->x11.handle, text, text, nullptr, 0, nullptr, nullptr,
-                         nullptr);
-    for (Atom property : {_tovu.x11.NET_WM_NAME, _tovu.x11.NET_WM_ICON_NAME}) {
-        if (!property) continue;
-        XChangeProperty(display(), window->x11.handle, property, _tovu.x11.UTF8_STRING, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(text),
-                        static_cast<int>(cut.length()));
-    }
+    writeTitle(window->x11.handle, title);
     XFlush(display());
 }
 

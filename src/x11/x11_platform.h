@@ -227,7 +227,7 @@ struct TovuLibraryGLX {
 
 struct TovuContextGLX {
     GLXContext context;
-    void* visual;  // the XVisualInfo of the chosen GLXFBConfig; owned, freed with XFree
+    void* visual;  // the XVisualInfo of the chosen GLXFBConfig until the window exists; owned
 };
 
 #define TOVU_X11_LIBRARY_STATE \

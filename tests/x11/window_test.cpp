@@ -666,6 +666,52 @@ TEST(WindowGeometry, PositionSizeAndFrameExtentsWithOpenbox) {
     EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
 }
 
+// A new window's position and size are known without asking the server: what the library
+// keeps is what the server and the window manager see, and without a manager showing the
+// window changes nothing, so no geometry callback fires.
+TEST(WindowGeometry, NewWindowGeometryIsTheServers) {
+    static int callbacks;
+    using Size = std::pair<int, int>;
+    for (const char* manager : {static_cast<const char*>(nullptr), "openbox"}) {
+        SCOPED_TRACE(manager ? manager : "no window manager");
+        Desktop desktop(Desktop::kXvfb, manager);
+        ASSERT_TRUE(desktop.ready());
+        X11Peer& peer = desktop.peer();
+        for (const Size& size : {Size{1, 1}, Size{640, 480}, Size{3000, 20}}) {
+            SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+            TovuWindow* window =
+                createWindow(size.first, size.second, "geometry", {{TOVU_VISIBLE, 0}});
+            ASSERT_NE(window, nullptr);
+            const Window handle = tovuGetX11Window(window);
+            XWindowAttributes attributes{};
+            ASSERT_TRUE(XGetWindowAttributes(peer.display(), handle, &attributes));
+            int x = -1, y = -1;
+            peer.rootPosition(handle, &x, &y);
+            EXPECT_EQ((std::vector<int>{window->x11.xpos, window->x11.ypos, window->x11.width,
+                                        window->x11.height}),
+                      (std::vector<int>{x, y, attributes.width, attributes.height}));
+            EXPECT_EQ(window->x11.parent, peer.root());
+            int width = 0, height = 0;
+            tovuGetWindowSize(window, &width, &height);
+            EXPECT_EQ((Size{width, height}), size);
+
+            if (!manager) {
+                callbacks = 0;
+                tovuSetWindowPosCallback(window, [](TovuWindow*, int, int) { callbacks++; });
+                tovuSetWindowSizeCallback(window, [](TovuWindow*, int, int) { callbacks++; });
+                tovuSetFramebufferSizeCallback(window, [](TovuWindow*, int, int) { callbacks++; });
+                tovuShowWindow(window);
+                ASSERT_TRUE(
+                    eventually([&] { return tovuGetWindowAttrib(window, TOVU_VISIBLE) == 1; }));
+                eventually([] { return false; }, 0.3);
+                EXPECT_EQ(callbacks, 0) << "the kept geometry differed from the server's";
+            }
+            tovuDestroyWindow(window);
+        }
+        EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+    }
+}
+
 // One position model with and without a reparenting window manager: get, set, the position
 // callback and drag positions all speak the client area's upper-left corner in root
 // coordinates.
