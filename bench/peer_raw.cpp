@@ -47,7 +47,8 @@ GLXFBConfig chooseConfig(Display* display) {
     return config;
 }
 
-bool createGLWindow(Display* display, int width, int height, bool visible, GLWindow* out) {
+bool createGLWindow(Display* display, int width, int height, bool visible, GLWindow* out,
+                    bool cleared = false) {
     static const auto createContext = reinterpret_cast<CreateContextAttribs>(
         glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
     GLXFBConfig config = chooseConfig(display);
@@ -75,6 +76,12 @@ bool createGLWindow(Display* display, int width, int height, bool visible, GLWin
                                             None};
     out->context = createContext(display, config, nullptr, True, contextAttributes);
     if (!out->context) return false;
+    if (cleared) {
+        glXMakeCurrent(display, out->window, out->context);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glXSwapBuffers(display, out->window);
+        glXMakeCurrent(display, None, nullptr);
+    }
     if (visible) XMapRaised(display, out->window);
     XFlush(display);
     return true;
@@ -114,9 +121,13 @@ struct Raw {
         connection = nullptr;
     }
 
-    static bool windowCycle() {
+    static bool windowCycle() { return cycle(false); }
+    // The same with the work tovu's creation does before it shows a window: a cleared and
+    // swapped first frame, and the previously current context (none here) current again.
+    static bool windowCycleCleared() { return cycle(true); }
+    static bool cycle(bool cleared) {
         GLWindow gl;
-        if (!createGLWindow(connection, 640, 480, true, &gl)) return false;
+        if (!createGLWindow(connection, 640, 480, true, &gl, cleared)) return false;
         glXMakeCurrent(connection, gl.window, gl.context);
         glClear(GL_COLOR_BUFFER_BIT);
         glXSwapBuffers(connection, gl.window);

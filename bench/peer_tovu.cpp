@@ -40,6 +40,9 @@ struct Tovu {
         return true;
     }
 
+    // Creation already clears and swaps the first frame before it shows the window.
+    static bool windowCycleCleared() { return windowCycle(); }
+
     static bool showFrames(int frames) {
         glWindowHints(true);
         open = tovuCreateWindow(640, 480, "bench", nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -47,6 +48,17 @@ inline long statusKiB(const char* field) {
     std::fclose(file);
     return value;
 }
+
+// The heap as glibc's allocator sees it, over all arenas, in KiB: what is allocated (heap and
+// mmapped blocks) and what is free inside the heap but not given back to the system.
+inline void heapResults(const char* inUse, const char* freeInHeap) {
+    const struct mallinfo2 info = mallinfo2();
+    result(inUse, static_cast<double>(info.uordblks + info.hblkhd) / 1024.0, "KiB");
+    result(freeInHeap, static_cast<double>(info.fordblks) / 1024.0, "KiB");
+}
+
+// Where the window cycles stop growing the resident size further (4 GiB).
+constexpr long kCyclesRssLimitKiB = 4L * 1024 * 1024;
 
 // The kinds of input a drain workload sends.
 enum class Input { Motion, Keys, Mixed };
@@ -190,14 +202,29 @@ int inputWorkload(const char* workload, Input input, long count, long batch) {
     return 0;
 }
 
+// The window cycle with a cleared and swapped first frame before the window is shown, as
+// tovu's creation does it (for tovu it is the plain cycle); SDL2 has no such cycle.
+template <typename Peer>
+constexpr bool kHasClearedCycle = requires {
+    Peer::windowCycleCleared();
+};
+template <typename Peer>
+bool windowCycleCleared() {
+    if constexpr (kHasClearedCycle<Peer>)
+        return Peer::windowCycleCleared();
+    else
+        return false;
+}
+
 template <typename Peer>
 int run(int argc, char** argv, const char* program) {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: %s WORKLOAD [COUNT]\n"
-                     "workloads: init window window_rss first_frame idle_poll motion_xtest keys "
-                     "mixed backlog rss\n",
-                     program);
+        std::fprintf(
+            stderr,
+            "usage: %s WORKLOAD [COUNT]\n"
+            "workloads: init window window_cleared cycles first_frame idle_poll motion_xtest keys "
+            "mixed backlog rss\n",
+            program);
         return 2;
     }
     const std::string_view workload = argv[1];
@@ -217,18 +244,52 @@ int run(int argc, char** argv, const char* program) {
         result("init", perItem(secondsSince(start), cycles, 1e3), "ms/cycle");
         return 0;
     }
-    if (workload == "window" || workload == "window_rss") {
-        const long cycles = count(workload == "window" ? 50 : 10000);
+    if (workload == "window" || workload == "window_cleared") {
+        const bool cleared = workload == "window_cleared";
+        if (cleared && !kHasClearedCycle<Peer>) {
+            std::fprintf(stderr, "%s: no window_cleared workload\n", program);
+            return 2;
+        }
+        const long cycles = count(50);
         if (!Peer::start()) return 1;
         const auto start = std::chrono::steady_clock::now();
         for (long i = 0; i < cycles; i++)
-            if (!Peer::windowCycle()) return 1;
+            if (!(cleared ? windowCycleCleared<Peer>() : Peer::windowCycle())) return 1;
         const double seconds = secondsSince(start);
         Peer::stop();
-        if (workload == "window")
-            result("window", perItem(seconds, cycles, 1e3), "ms/cycle");
-        else
-            result("window_rss", static_cast<double>(statusKiB("VmRSS")), "KiB");
+        result(argv[1], perItem(seconds, cycles, 1e3), "ms/cycle");
+        return 0;
+    }
+    if (workload == "cycles") {
+        // The resident size over many window cycles, at checkpoints, and the heap at the end:
+        // what the allocator keeps after many short-lived contexts. Each cycle ends with a poll,
+        // as an application's loop does: events left unread would pile up in Xlib's queue
+        // (some 200 bytes each) and be counted as the library's memory.
+        const long cycles = count(10000);
+        constexpr long kCheckpoints[] = {0, 1, 1000, 3000};
+        if (!Peer::start()) return 1;
+        char name[64];
+        auto checkpoint = [&](long done) {
+            std::snprintf(name, sizeof(name), "cycles_rss_%ld", done);
+            result(name, static_cast<double>(statusKiB("VmRSS")), "KiB");
+        };
+        for (long done = 0;; done++) {
+            bool listed = done == cycles;
+            for (long at : kCheckpoints) listed = listed || (at == done && at < cycles);
+            if (listed) checkpoint(done);
+            if (done == cycles) break;
+            // A heap that fragments can take a megabyte per cycle: stop before the machine
+            // runs out of memory, and say where.
+            if (done % 100 == 0 && statusKiB("VmRSS") > kCyclesRssLimitKiB) {
+                checkpoint(done);
+                result("cycles_stopped_at", static_cast<double>(done), "cycles");
+                break;
+            }
+            if (!Peer::windowCycle()) return 1;
+            Peer::poll();
+        }
+        heapResults("cycles_heap_in_use", "cycles_heap_free");
+        Peer::stop();
         return 0;
     }
     if (workload == "first_frame" || workload == "rss") {
