@@ -281,7 +281,7 @@ int run(int argc, char** argv, const char* program) {
             // A heap that fragments can take a megabyte per cycle: stop before the machine
             // runs out of memory, and say where.
             if (done % 100 == 0 && statusKiB("VmRSS") > kCyclesRssLimitKiB) {
-                checkpoint(done);
+                result("cycles_rss_at_stop", static_cast<double>(statusKiB("VmRSS")), "KiB");
                 result("cycles_stopped_at", static_cast<double>(done), "cycles");
                 break;
             }
