@@ -38,3 +38,5 @@ tovu_wayland_protocol(relative-pointer
 tovu_wayland_protocol(pointer-constraints
                       ${dir}/unstable/pointer-constraints/pointer-constraints-unstable-v1.xml)
 tovu_wayland_protocol(fractional-scale ${dir}/staging/fractional-scale/fractional-scale-v1.xml)
+tovu_wayland_protocol(xdg-decoration
+                      ${dir}/unstable/xdg-decoration/xdg-decoration-unstable-v1.xml)

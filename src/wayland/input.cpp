@@ -22,7 +22,10 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
     _tovu.wl.pointerEnterSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
     _tovu.wl.pointerFocus = window;
-    if (!window) return;
+    if (!window) {
+        _tovuWaylandDecorationPointerEnter(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        return;
+    }
     _tovuWaylandShowCursor(window, window->cursor);
     window->wl.cursorX = wl_fixed_to_double(x);
     window->wl.cursorY = wl_fixed_to_double(y);
@@ -38,12 +41,14 @@ void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
     _tovu.wl.pointerSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
     _tovu.wl.pointerFocus = nullptr;
+    _tovuWaylandDecorationPointerLeave();
     if (window) _tovuInputCursorEnter(window, false);
 }
 
 void handleMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     TovuWindow* window = _tovu.wl.pointerFocus;
-    if (!window) return;
+    if (!window)
+        return _tovuWaylandDecorationPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
     const double lastX = window->wl.cursorX, lastY = window->wl.cursorY;
     window->wl.cursorX = wl_fixed_to_double(x);
     window->wl.cursorY = wl_fixed_to_double(y);
@@ -61,7 +66,8 @@ void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button
     TovuWindow* window = _tovu.wl.pointerFocus;
     _tovu.wl.pointerSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
-    if (!window || button < BTN_LEFT) return;
+    if (!window) return _tovuWaylandDecorationPointerButton(serial, button, state);
+    if (button < BTN_LEFT) return;
     // Left, right, middle, then the side buttons: the order of the X11 backend's indices.
     // Indices past the core's last button are dropped by the core.
     const int index = static_cast<int>(button - BTN_LEFT);

@@ -89,6 +89,8 @@ const wl_interface* const kInterfaces[] = {
     &zwp_confined_pointer_v1_interface,
     &wp_fractional_scale_manager_v1_interface,
     &wp_fractional_scale_v1_interface,
+    &zxdg_decoration_manager_v1_interface,
+    &zxdg_toplevel_decoration_v1_interface,
 };
 
 const wl_interface* findInterface(const char* name) {

@@ -16,6 +16,7 @@
 #include "pointer-constraints-client-protocol.h"
 #include "relative-pointer-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-decoration-client-protocol.h"
 #include "xdg-output-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -180,6 +181,29 @@ void _tovuWaylandPrepareFrame(TovuWindow* window);
 void _tovuWaylandRefreshScales(void);
 // The output is going: no surface is on it any more.
 void _tovuWaylandForgetOutput(const wl_output* output);
+void _tovuWaylandUnhideWindow(TovuWindow* window);
+
+// ---- decorations (decorations.cpp) ----
+// What the library draws around the content: 0 everywhere when it draws nothing.
+void _tovuWaylandGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
+                                    int* bottom);
+// The toplevel's xdg-decoration object, made when the toplevel is and destroyed before it.
+void _tovuWaylandAttachDecorations(TovuWindow* window);
+void _tovuWaylandDetachDecorations(TovuWindow* window);
+void _tovuWaylandDestroyDecorations(TovuWindow* window);
+// The states of a toplevel configure; they take effect with _tovuWaylandConfigureDecorations at
+// the xdg_surface configure, which answers whether the frame size changed.
+void _tovuWaylandDecorationStates(TovuWindow* window, const wl_array* states);
+bool _tovuWaylandConfigureDecorations(TovuWindow* window);
+// Draws the decorations at the window's size, title and activation, or hides them where none
+// are to be drawn (full screen, server-side, undecorated).
+void _tovuWaylandDrawDecorations(TovuWindow* window);
+// The pointer over a decoration surface: enter answers whether the surface is one. The events
+// go to the decorations only, never to the application's callbacks.
+bool _tovuWaylandDecorationPointerEnter(wl_surface* surface, double x, double y);
+void _tovuWaylandDecorationPointerLeave(void);
+void _tovuWaylandDecorationPointerMotion(double x, double y);
+void _tovuWaylandDecorationPointerButton(uint32_t serial, uint32_t button, uint32_t state);
 
 // ---- EGL (egl_context.cpp) ----
 bool _tovuEGLInit(void);

@@ -22,6 +22,9 @@ struct xkb_compose_table;
 struct xkb_compose_state;
 struct wl_output;
 struct wl_surface;
+struct wl_subsurface;
+struct wl_shm_pool;
+struct wl_buffer;
 struct wl_egl_window;
 struct wl_callback;
 struct xdg_wm_base;
@@ -34,7 +37,6 @@ struct zwp_relative_pointer_manager_v1;
 struct zwp_pointer_constraints_v1;
 struct zwp_relative_pointer_v1;
 struct zwp_locked_pointer_v1;
-struct wl_buffer;
 struct wl_cursor;
 struct wl_cursor_theme;
 struct wp_viewport;
@@ -45,6 +47,8 @@ struct wl_data_device;
 struct wl_data_offer;
 struct wl_data_source;
 struct TovuWindow;
+struct zxdg_decoration_manager_v1;
+struct zxdg_toplevel_decoration_v1;
 
 typedef void* EGLDisplay;
 typedef void* EGLConfig;
@@ -134,6 +138,7 @@ struct TovuLibraryWayland {
     zwp_relative_pointer_manager_v1* relativePointerManager;
     zwp_pointer_constraints_v1* pointerConstraints;
     wp_fractional_scale_manager_v1* fractionalScaleManager;
+    zxdg_decoration_manager_v1* decorationManager;
     uint32_t compositorVersion;
     uint32_t seatName;
 
@@ -176,6 +181,13 @@ struct TovuLibraryWayland {
     short keyTable[256];  // key token by key code, built from each keymap
     short heldAs[256];    // by key code: the token its press was reported with, 0 when up
 
+    // The pointer over a decoration the library draws: the window, which part, where in the
+    // window's frame, and whether the close button holds a press.
+    TovuWindow* decorationFocus;
+    int decorationPart;
+    double decorationX, decorationY;
+    bool closePressed;
+
     bool connectionLost;    // reported once
     char* clipboardString;  // the text last read from another client
     TovuDataWayland data;
@@ -200,6 +212,32 @@ struct TovuLibraryEGL {
     bool EXT_create_context_robustness;
     bool KHR_context_flush_control;
     bool KHR_gl_colorspace;
+};
+
+// The decorations the library draws: a title bar and three borders, each a subsurface of the
+// window's surface, drawn into shm buffers of two sets, so that one set is drawn while the
+// compositor still reads the other.
+enum { TOVU_DECORATION_PARTS = 4 };
+struct TovuDecorationBuffersWayland {
+    wl_shm_pool* pool;
+    int fd;  // valid while pool is set
+    void* pixels;
+    size_t size;
+    wl_buffer* buffers[TOVU_DECORATION_PARTS];
+    int widths[TOVU_DECORATION_PARTS], heights[TOVU_DECORATION_PARTS];
+    bool busy[TOVU_DECORATION_PARTS];  // attached, not yet released by the compositor
+};
+struct TovuDecorationsWayland {
+    zxdg_toplevel_decoration_v1* toplevelDecoration;
+    bool serverSide;  // the compositor said it draws them
+    wl_surface* surfaces[TOVU_DECORATION_PARTS];
+    wl_subsurface* subsurfaces[TOVU_DECORATION_PARTS];
+    TovuDecorationBuffersWayland sets[2];
+    bool shown;  // the library's decorations are on screen
+    bool pendingFullscreen, pendingMaximized, fullscreen, maximized;
+    bool active;         // drawn as the active window
+    bool redrawPending;  // both sets were busy: drawn again once one is released
+    bool failed;         // buffers could not be made: none are drawn
 };
 
 struct TovuWindowWayland {
@@ -239,6 +277,7 @@ struct TovuWindowWayland {
     wl_output* enteredOutputs[16];  // the outputs the surface is shown on
     int enteredCount;
     bool fullScreen;  // set_fullscreen is in force for the current toplevel
+    TovuDecorationsWayland decorations;
 };
 
 struct TovuContextEGL {

@@ -26,8 +26,13 @@ void applySizeLimits(TovuWindow* window) {
         xdg_toplevel_set_min_size(toplevel, 0, 0);
         xdg_toplevel_set_max_size(toplevel, 0, 0);
     } else {
-        xdg_toplevel_set_min_size(toplevel, window->wl.width, window->wl.height);
-        xdg_toplevel_set_max_size(toplevel, window->wl.width, window->wl.height);
+        // In window geometry, which includes the decorations the library draws.
+        int left, top, right, bottom;
+        _tovuWaylandGetWindowFrameSize(window, &left, &top, &right, &bottom);
+        const int width = window->wl.width + left + right;
+        const int height = window->wl.height + top + bottom;
+        xdg_toplevel_set_min_size(toplevel, width, height);
+        xdg_toplevel_set_max_size(toplevel, width, height);
     }
 }
 
@@ -45,6 +50,7 @@ void handleToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t h
     window->wl.pendingWidth = width;
     window->wl.pendingHeight = height;
     window->wl.pendingActivated = false;
+    _tovuWaylandDecorationStates(window, states);
     const auto* state = static_cast<const uint32_t*>(states->data);
     for (size_t i = 0; i < states->size / sizeof(uint32_t); i++)
         if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) window->wl.pendingActivated = true;
@@ -65,14 +71,21 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     xdg_surface_ack_configure(surface, serial);
     const bool first = !window->wl.configured;
     window->wl.configured = true;
+    if (_tovuWaylandConfigureDecorations(window)) applySizeLimits(window);
 
-    // Zero leaves the size to the client; a window that is not resizable keeps its size.
+    // Zero leaves the size to the client; a window that is not resizable keeps its size. The
+    // compositor's size includes the decorations the library draws.
     int width = window->wl.width, height = window->wl.height;
     if (window->resizable || window->monitor) {
-        if (window->wl.pendingWidth > 0) width = window->wl.pendingWidth;
-        if (window->wl.pendingHeight > 0) height = window->wl.pendingHeight;
+        int left, top, right, bottom;
+        _tovuWaylandGetWindowFrameSize(window, &left, &top, &right, &bottom);
+        if (window->wl.pendingWidth > 0) width = window->wl.pendingWidth - left - right;
+        if (window->wl.pendingHeight > 0) height = window->wl.pendingHeight - top - bottom;
+        if (width < 1) width = 1;
+        if (height < 1) height = 1;
     }
     if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    _tovuWaylandDrawDecorations(window);
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
@@ -143,6 +156,7 @@ bool waitForLastFrame(TovuWindow* window) {
 void destroyShellObjects(TovuWindow* window) {
     forgetIconified(window);
     window->wl.bufferAttached = false;
+    _tovuWaylandDetachDecorations(window);
     if (window->wl.toplevel) xdg_toplevel_destroy(window->wl.toplevel);
     if (window->wl.xdgSurface) xdg_surface_destroy(window->wl.xdgSurface);
     window->wl.toplevel = nullptr;
@@ -227,6 +241,7 @@ void _tovuWaylandDestroyWindow(TovuWindow* window) {
     // Destroying the toplevel ends full screen as well: the compositor has no state to undo.
     destroyShellObjects(window);
     _tovuWaylandDestroyScale(window);
+    _tovuWaylandDestroyDecorations(window);
     if (window->wl.eglWindow) wl_egl_window_destroy(window->wl.eglWindow);
     if (window->wl.surface) wl_surface_destroy(window->wl.surface);
     _tovuFree(window->wl.title);
@@ -238,6 +253,7 @@ void _tovuWaylandSetWindowTitle(TovuWindow* window, const char* title) {
     _tovuFree(window->wl.title);
     window->wl.title = copyString(title);
     if (window->wl.toplevel) xdg_toplevel_set_title(window->wl.toplevel, window->wl.title);
+    _tovuWaylandDrawDecorations(window);
 }
 
 void _tovuWaylandGetWindowPos(TovuWindow*, int* xpos, int* ypos) {
@@ -262,19 +278,12 @@ void _tovuWaylandSetWindowSize(TovuWindow* window, int width, int height) {
     if (!_tovuWaylandUpdateSize(window, width, height)) return;
     applySizeLimits(window);
     if (window->wl.toplevel) wl_surface_commit(window->wl.surface);
+    _tovuWaylandDrawDecorations(window);
 }
 
 void _tovuWaylandGetFramebufferSize(TovuWindow* window, int* width, int* height) {
     if (width) *width = window->wl.fbWidth;
     if (height) *height = window->wl.fbHeight;
-}
-
-void _tovuWaylandGetWindowFrameSize(TovuWindow*, int* left, int* top, int* right, int* bottom) {
-    // The library draws no decorations.
-    if (left) *left = 0;
-    if (top) *top = 0;
-    if (right) *right = 0;
-    if (bottom) *bottom = 0;
 }
 
 void _tovuWaylandIconifyWindow(TovuWindow* window) {
@@ -309,6 +318,7 @@ void _tovuWaylandUnhideWindow(TovuWindow* window) {
     xdg_surface_add_listener(wl.xdgSurface, &kSurfaceListener, window);
     wl.toplevel = xdg_surface_get_toplevel(wl.xdgSurface);
     xdg_toplevel_add_listener(wl.toplevel, &kToplevelListener, window);
+    _tovuWaylandAttachDecorations(window);
     xdg_toplevel_set_title(wl.toplevel, wl.title);
     applySizeLimits(window);
     if (window->monitor) {

@@ -313,9 +313,10 @@ bool haveProgram(const std::string& name) {
     return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
-WaylandCompositor WaylandCompositor::westonHeadless(
-    int width, int height, const std::vector<std::string>& extraArguments) {
-    return start("headless-backend.so", {}, width, height, {}, {}, extraArguments);
+WaylandCompositor WaylandCompositor::westonHeadless(int width, int height,
+                                                    const std::vector<std::string>& extraArguments,
+                                                    const std::vector<std::string>& modules) {
+    return start("headless-backend.so", {}, width, height, modules, {}, extraArguments);
 }
 
 WaylandCompositor WaylandCompositor::westonOnX(const std::string& display, int width, int height,
@@ -363,9 +364,12 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
     const std::string socket =
         "tovu-test-" + std::to_string(getpid()) + "-" + std::to_string(started++);
     // No panel (its launchers would start terminals, in process groups of their own, where a
-    // click misses the test's window) and no on-screen keyboard.
+    // click misses the test's window), no on-screen keyboard, a plain background, and no fading
+    // or zooming, so that a screenshot shows what the clients drew.
     const std::string config = compositor.dir_ + "/weston.ini";
-    std::ofstream(config) << "[shell]\npanel-position=none\n[input-method]\npath=\n"
+    std::ofstream(config) << "[shell]\npanel-position=none\nbackground-image=\n"
+                             "background-color=0xff336699\nstartup-animation=none\n"
+                             "animation=none\nclose-animation=none\n[input-method]\npath=\n"
                           << configuration;
     std::vector<std::string> argv = {"weston",
                                      "--backend=" + backend,
@@ -374,7 +378,8 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
                                      "--socket=" + socket,
                                      "--idle-time=0",
                                      "--width=" + std::to_string(width),
-                                     "--height=" + std::to_string(height)};
+                                     "--height=" + std::to_string(height),
+                                     "--debug"};
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + compositor.dir_};
     bool withInput = false;

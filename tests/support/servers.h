@@ -77,8 +77,12 @@ private:
 // folder (0700, under /tmp) that stop() removes with everything in it.
 class WaylandCompositor {
 public:
+    // Further arguments go to weston; `modules` are weston modules (absolute paths) loaded at
+    // its start. Every weston runs with --debug, which lets weston-screenshooter take
+    // screenshots.
     static WaylandCompositor westonHeadless(int width = 1024, int height = 640,
-                                            const std::vector<std::string>& extraArguments = {});
+                                            const std::vector<std::string>& extraArguments = {},
+                                            const std::vector<std::string>& modules = {});
     // weston as a client of the X server (its X11 backend): one output in an X window at the
     // top left, and a seat whose keyboard and pointer are the X server's (xdotool drives them).
     // `modules` are weston modules (absolute paths) loaded at its start. Further arguments go to

@@ -154,9 +154,6 @@ TEST_F(WaylandWindows, WhatWaylandCannotDoChangesNothingQuietly) {
     tovuGetWindowPos(window, &x, &y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
-    int left = -1, top = -1, right = -1, bottom = -1;
-    tovuGetWindowFrameSize(window, &left, &top, &right, &bottom);
-    EXPECT_EQ(left + top + right + bottom, 0);
     // No gamma ramp to read or write, as on an X server without one.
     TovuMonitor* monitor = tovuGetPrimaryMonitor();
     tovuSetGamma(monitor, 1.5f);
