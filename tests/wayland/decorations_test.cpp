@@ -6,6 +6,9 @@
 #include <linux/input-event-codes.h>
 #include <tovu/tovu.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,10 +146,27 @@ std::vector<ReportedError> waylandErrors() {
     return reportedErrorsStartingWith("Wayland");
 }
 
+// weston headless, offering xdg-decoration through the project's module where it is built. The
+// module refuses server-side decorations unless a test says otherwise, so the library draws its
+// own as where xdg-decoration is missing.
 class WaylandDecorations : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        weston_ = new WaylandCompositor(WaylandCompositor::westonHeadless(800, 600));
+        std::vector<std::string> modules;
+#ifdef TOVU_DECORATION_MODULE
+        modules.push_back(TOVU_DECORATION_MODULE);
+#endif
+        weston_ = new WaylandCompositor(WaylandCompositor::westonHeadless(800, 600, {}, modules));
+        answerDecorationRequests("client_side");
+    }
+    // What the module grants ("server_side", "client_side"; empty: what is asked for).
+    static void answerDecorationRequests(const std::string& mode) {
+        const std::string path = weston_->runtimeDir() + "/tovu-decoration-mode";
+        std::remove(path.c_str());
+        if (!mode.empty()) std::ofstream(path) << mode;
+    }
+    static std::string requestsPath() {
+        return weston_->runtimeDir() + "/tovu-decoration-requests";
     }
     static void TearDownTestSuite() {
         delete weston_;
@@ -253,7 +273,58 @@ TEST_F(WaylandDecorations, UndecoratedAndFullScreenWindowsHaveNone) {
     EXPECT_EQ(describeErrors(waylandErrors()), "");
 }
 
-}  // namespace
+#ifdef TOVU_DECORATION_MODULE
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(WaylandDecorations, ServerSideOnesAreAskedForAndTheCompositorsAnswerFollowed) {
+    struct Case {
+        const char* name;
+        bool decorated;
+        const char* answer;  // what the compositor grants, empty: what is asked
+        const char* asked;   // the request it sees
+        bool drawn;          // the library draws decorations
+    };
+    const Case cases[] = {
+        {"decorated, granted", true, "", "set server_side", false},
+        {"undecorated, granted", false, "", "set client_side", false},
+        {"decorated, refused", true, "client_side", "set server_side", true},
+        {"undecorated, decorated all the same", false, "server_side", "set client_side", false},
+    };
+    const std::string requestFile = requestsPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(requestFile.c_str());
+        answerDecorationRequests(c.answer);
+        tovuDefaultWindowHints();
+        tovuWindowHint(TOVU_DECORATED, c.decorated);
+        TovuWindow* window = tovuCreateWindow(200, 120, c.name, nullptr, nullptr);
+        ASSERT_NE(window, nullptr) << describeErrors();
+        EXPECT_EQ(readFile(requestFile), std::string(c.asked) + "\n");
+        drawContent(window);
+        const Frame f = frameOf(window);
+        EXPECT_EQ(f.none(), !c.drawn);
+        Screenshot::Box content;
+        const Screenshot shot = c.drawn ? screenshotWithFrame(200, 120, f, &content)
+                                        : screenshotWithContent(200, 120, &content);
+        ASSERT_EQ(content.width, 200);
+        ASSERT_EQ(content.height, 120);
+        if (c.drawn) {
+            expectFrameDrawn(shot, content, f);
+        } else {
+            // Nothing of the library's around the content (weston draws none either).
+            const uint32_t background = backgroundOutside(shot, content);
+            EXPECT_EQ(shot.at(content.x - 1, content.y + 10), background);
+            EXPECT_EQ(shot.at(content.x + 10, content.y - 1), background);
+        }
+        tovuDestroyWindow(window);
+    }
+    answerDecorationRequests("client_side");
+    EXPECT_EQ(describeErrors(waylandErrors()), "");
+}
+#endif
 
 // ---- with a seat: the project's weston input module drives the pointer ----
 
@@ -469,3 +540,7 @@ TEST_F(WaylandDecorationsWithSeat, BorderDragResizesTheContentByThePointersTrave
     EXPECT_EQ(pointerLog.events, std::vector<std::string>{});
     EXPECT_EQ(describeErrors(waylandErrors()), "");
 }
+
+// ---- a compositor that offers xdg-decoration (the project's weston module) ----
+
+}  // namespace
