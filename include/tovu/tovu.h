@@ -329,7 +329,9 @@ extern "C" {
 /** Hint: show the window when it is created (default true). Attribute: the window is shown (on X11:
  * mapped and viewable). */
 #define TOVU_VISIBLE      0x00020004
-/** Hint and attribute: the window has a title bar and border from the system (default true). */
+/** Hint and attribute: the window has a title bar and border from the system (default true). On
+ * Wayland they come from the compositor where it offers to draw them, and are drawn by the library
+ * otherwise. */
 #define TOVU_DECORATED    0x00020005
 /** Hint only: a full-screen window iconifies itself and gives back the video mode when it loses the
  * focus, and takes the mode again when it regains it (default true). Acted on by the Windows build
@@ -1008,7 +1010,9 @@ TOVUAPI void tovuGetFramebufferSize(TovuWindow* window, int* width, int* height)
  *
  * On X11 it reads the window manager's EWMH `_NET_FRAME_EXTENTS`; for a window not shown yet
  * it first asks the window manager for them (`_NET_REQUEST_FRAME_EXTENTS`) and waits at most
- * half a second. Without such a window manager every edge is 0.
+ * half a second. Without such a window manager every edge is 0. On Wayland it is what the
+ * library draws itself where the compositor draws no decorations (title bar and borders); 0 on
+ * every edge where the compositor draws them, and for undecorated and full-screen windows.
  * @param window The window.
  * @param left Where to write the left edge, or `NULL`.
  * @param top Where to write the top edge, or `NULL`.
