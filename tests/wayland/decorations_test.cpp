@@ -232,6 +232,62 @@ TEST_F(WaylandDecorations, TitleBarAndBordersFrameTheContentAndFollowTitleAndSiz
     ASSERT_EQ(content.width, 320);
     expectFrameDrawn(third, content, frameOf(window));
     EXPECT_EQ(frameOf(window).top, f.top);
+
+    // Hidden and shown again (a new toplevel): the frame comes back with it.
+    tovuHideWindow(window);
+    tovuShowWindow(window);
+    drawContent(window);
+    const Screenshot fourth = screenshotWithFrame(320, 150, f, &content);
+    ASSERT_EQ(content.width, 320);
+    expectFrameDrawn(fourth, content, f);
+    tovuDestroyWindow(window);
+    EXPECT_EQ(describeErrors(waylandErrors()), "");
+}
+
+// The title's characters: each printable ASCII character has its own glyph, any other character
+// is one box, however many bytes its UTF-8 takes; malformed bytes are boxes too.
+TEST_F(WaylandDecorations, TitleCharactersOutsideTheFontAreOneBoxEach) {
+    TovuWindow* window = tovuCreateWindow(240, 60, "", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors();
+    const Frame f = frameOf(window);
+    drawContent(window);
+    auto barWithTitle = [&](const char* title) {
+        tovuSetWindowTitle(window, title);
+        tovuPollEvents();
+        Screenshot::Box content;
+        std::vector<uint32_t> bar, previous;
+        // The same bar twice in a row: the new title has been drawn.
+        eventually(
+            [&] {
+                const Screenshot shot = Screenshot::take();
+                content = shot.find(kContent);
+                previous = bar;
+                bar = content.width == 240 ? titleBar(shot, content, f) : std::vector<uint32_t>{};
+                return !bar.empty() && bar == previous;
+            },
+            10.0);
+        return bar;
+    };
+    struct Case {
+        const char* first;
+        const char* second;
+        bool same;
+    };
+    const Case cases[] = {
+        {"ab\xC3\xA9", "ab\xE2\x82\xAC", true},      // two and three bytes: one box each
+        {"ab\xF0\x9F\x98\x80", "ab\xC3\xA9", true},  // four bytes
+        {"ab\xFF", "ab\xC3\xA9", true},              // a malformed byte
+        {"ab\xC3\xA9", "abe", false},
+        {"ab\xC3\xA9", "ab\xC3\xA9\xC3\xA9", false},  // one box, not two
+        {"abc", "abd", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        const std::vector<uint32_t> first = barWithTitle(c.first);
+        const std::vector<uint32_t> second = barWithTitle(c.second);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first == second, c.same);
+    }
     tovuDestroyWindow(window);
     EXPECT_EQ(describeErrors(waylandErrors()), "");
 }
