@@ -157,12 +157,23 @@ bool setBusy(const TovuDecorationBuffersWayland& set) {
     return false;
 }
 
-// Room for `size` bytes of pixels, with some to spare so that a growing window does not make a
-// new pool at every step.
+// The bytes of the four parts around content of the given size.
+size_t framePixelBytes(int width, int height) {
+    const size_t across = static_cast<size_t>(width + 2 * kBorder);
+    return 4 * (across * (kTitleHeight + 2 * kBorder) + 2 * kBorder * static_cast<size_t>(height));
+}
+
+// Room for `size` bytes of pixels. A new pool holds a frame as large as the largest output at
+// least, so that resizing a window within it (configures, in event dispatch) makes no new one.
 bool reservePool(TovuDecorationBuffersWayland& set, size_t size) {
     if (set.pool && set.size >= size) return true;
     destroySet(set);
-    size += size / 2;
+    for (int i = 0; i < _tovu.wl.outputCount; i++) {
+        const TovuOutputWayland& output = _tovu.wl.outputs[i];
+        const size_t largest = framePixelBytes(output.modeWidth, output.modeHeight);
+        if (largest > size) size = largest;
+    }
+    size += size / 4;
     const int fd = memfd_create("tovu-decorations", MFD_CLOEXEC);
     if (fd < 0) return false;
     if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
