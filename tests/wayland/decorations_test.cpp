@@ -253,20 +253,13 @@ TEST_F(WaylandDecorations, TitleCharactersOutsideTheFontAreOneBoxEach) {
     drawContent(window);
     auto barWithTitle = [&](const char* title) {
         tovuSetWindowTitle(window, title);
-        tovuPollEvents();
-        Screenshot::Box content;
-        std::vector<uint32_t> bar, previous;
-        // The same bar twice in a row: the new title has been drawn.
-        eventually(
-            [&] {
-                const Screenshot shot = Screenshot::take();
-                content = shot.find(kContent);
-                previous = bar;
-                bar = content.width == 240 ? titleBar(shot, content, f) : std::vector<uint32_t>{};
-                return !bar.empty() && bar == previous;
-            },
-            10.0);
-        return bar;
+        // Drawn (not waiting for a buffer the compositor still holds) and with the compositor,
+        // so the next screenshot shows it.
+        EXPECT_TRUE(eventually([&] { return !window->wl.decorations.redrawPending; }));
+        EXPECT_TRUE(_tovuWaylandRoundtrip());
+        const Screenshot shot = Screenshot::take();
+        const Screenshot::Box content = shot.find(kContent);
+        return content.width == 240 ? titleBar(shot, content, f) : std::vector<uint32_t>{};
     };
     struct Case {
         const char* first;
