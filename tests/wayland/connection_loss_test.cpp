@@ -23,9 +23,13 @@ int lossReports() {
     return count;
 }
 
-// Runs tovuWaitEvents with a watchdog that wakes it after a while (and first runs `meanwhile`
-// on the watchdog's thread); true when it returned by itself.
-bool waitEventsReturnsByItself(const std::function<void()>& meanwhile = [] {}) {
+// Runs tovuWaitEvents until `done` holds, with a watchdog that wakes it after a while (and
+// first runs `meanwhile` on the watchdog's thread); true when it returned by itself. A wait may
+// also end for events the application never sees (the compositor letting go of the buffers of
+// the window's decorations, say), so it is repeated until the awaited thing has happened.
+bool waitEventsReturnsByItself(
+    const std::function<void()>& meanwhile = [] {},
+    const std::function<bool()>& done = [] { return true; }) {
     std::atomic<bool> returned{false}, woken{false};
     std::thread watchdog([&] {
         meanwhile();
@@ -37,7 +41,9 @@ bool waitEventsReturnsByItself(const std::function<void()>& meanwhile = [] {}) {
             tovuPostEmptyEvent();
         }
     });
-    tovuWaitEvents();
+    do {
+        tovuWaitEvents();
+    } while (!done() && !woken);
     returned = true;
     watchdog.join();
     return !woken;
@@ -53,10 +59,12 @@ TEST_F(WaylandConnectionLoss, IsReportedOnceAndLeavesEveryCallSafe) {
     const pid_t weston = weston_.process().pid();
     ASSERT_GT(weston, 0);
     // Killed while the library waits for events: the loss alone ends the wait.
-    EXPECT_TRUE(waitEventsReturnsByItself([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        kill(-weston, SIGKILL);  // weston and its shell, in the group it leads
-    }));
+    EXPECT_TRUE(waitEventsReturnsByItself(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(-weston, SIGKILL);  // weston and its shell, in the group it leads
+        },
+        [] { return lossReports() > 0; }));
     EXPECT_EQ(lossReports(), 1) << describeErrors();
     ASSERT_TRUE(eventually([&] { return !weston_.process().running(); }, 20));
 
