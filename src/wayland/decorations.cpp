@@ -389,7 +389,6 @@ bool _tovuWaylandConfigureDecorations(TovuWindow* window) {
     const bool before = drawsDecorations(window);
     d.fullscreen = d.pendingFullscreen;
     d.maximized = d.pendingMaximized;
-    d.active = window->wl.pendingActivated;
     return drawsDecorations(window) != before;
 }
 
@@ -413,7 +412,8 @@ void _tovuWaylandDrawDecorations(TovuWindow* window) {
     for (int part = 0; part < TOVU_DECORATION_PARTS; part++) rects[part] = partRect(window, part);
     if (!prepareBuffers(window, *set, rects)) return failDecorations(window);
 
-    const Colours& colours = d.active ? kActive : kInactive;
+    // Drawn as the window's focus is (the keyboard's, or the shell's activation without one).
+    const Colours& colours = window->wl.activated ? kActive : kInactive;
     auto* pixels = static_cast<uint32_t*>(set->pixels);
     for (int part = 0; part < TOVU_DECORATION_PARTS; part++) {
         const Rect& r = rects[part];

@@ -195,7 +195,7 @@ void _tovuWaylandDestroyDecorations(TovuWindow* window);
 // the xdg_surface configure, which answers whether the frame size changed.
 void _tovuWaylandDecorationStates(TovuWindow* window, const wl_array* states);
 bool _tovuWaylandConfigureDecorations(TovuWindow* window);
-// Draws the decorations at the window's size, title and activation, or hides them where none
+// Draws the decorations at the window's size, title and focus, or hides them where none
 // are to be drawn (full screen, server-side, undecorated).
 void _tovuWaylandDrawDecorations(TovuWindow* window);
 // The pointer over a decoration surface: enter answers whether the surface is one. The events

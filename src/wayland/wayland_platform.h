@@ -235,7 +235,6 @@ struct TovuDecorationsWayland {
     TovuDecorationBuffersWayland sets[2];
     bool shown;  // the library's decorations are on screen
     bool pendingFullscreen, pendingMaximized, fullscreen, maximized;
-    bool active;         // drawn as the active window
     bool redrawPending;  // both sets were busy: drawn again once one is released
     bool failed;         // buffers could not be made: none are drawn
 };

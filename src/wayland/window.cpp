@@ -85,13 +85,13 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (height < 1) height = 1;
     }
     if (!_tovuWaylandUpdateSize(window, width, height)) return;
-    _tovuWaylandDrawDecorations(window);
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
         if (!_tovuWaylandWindowAlive(window)) return;
         _tovuWaylandCursorFocusChanged(window);
     }
+    _tovuWaylandDrawDecorations(window);
     if (first) _tovuInputWindowDamage(window);
 }
 
@@ -373,6 +373,8 @@ void _tovuWaylandHideWindow(TovuWindow* window) {
 void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused) {
     if (window->wl.activated == focused) return;
     window->wl.activated = focused;
+    // The title bar shows the focus too.
+    _tovuWaylandDrawDecorations(window);
     _tovuInputWindowFocus(window, focused);
 }
 

@@ -592,4 +592,20 @@ TEST_F(WaylandDecorationsWithSeat, BorderDragResizesTheContentByThePointersTrave
 
 // ---- a compositor that offers xdg-decoration (the project's weston module) ----
 
+TEST_F(WaylandDecorationsWithSeat, FocusChangesRedrawTheTitleBar) {
+    Screenshot::Box content;
+    const Screenshot focused = screenshotWithFrame(kWidth, kHeight, frame_, &content);
+    const std::vector<uint32_t> focusedBar = titleBar(focused, content, frame_);
+    ASSERT_TRUE(input().clearFocus());
+    ASSERT_TRUE(eventually([&] { return tovuGetWindowAttrib(window_, TOVU_FOCUSED) == 0; }));
+    EXPECT_TRUE(eventually(
+        [&] { return titleBar(Screenshot::take(), content, frame_) != focusedBar; }, 10.0));
+    ASSERT_TRUE(input().moveOver(kTitle, 10, 10));
+    ASSERT_TRUE(input().focusUnderPointer());
+    ASSERT_TRUE(eventually([&] { return tovuGetWindowAttrib(window_, TOVU_FOCUSED) != 0; }));
+    EXPECT_TRUE(eventually(
+        [&] { return titleBar(Screenshot::take(), content, frame_) == focusedBar; }, 10.0));
+    EXPECT_EQ(describeErrors(waylandErrors()), "");
+}
+
 }  // namespace
