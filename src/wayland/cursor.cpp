@@ -163,8 +163,13 @@ void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor) {
     }
     // Without a cursor of its own a window shows the theme's arrow, as an X window shows its
     // parent's cursor.
+    _tovuWaylandShowArrowCursor();
+}
+
+void _tovuWaylandShowArrowCursor(void) {
+    TovuLibraryWayland& wl = _tovu.wl;
     TovuCursorWayland arrow{};
-    if (wl.arrowCursor && describeThemed(wl.arrowCursor, &arrow)) showImage(arrow);
+    if (wl.pointer && wl.arrowCursor && describeThemed(wl.arrowCursor, &arrow)) showImage(arrow);
 }
 
 void _tovuWaylandInitCursors(void) {

@@ -447,6 +447,9 @@ bool _tovuWaylandDecorationPointerEnter(wl_surface* surface, double x, double y)
     if (!window) return false;
     _tovu.wl.decorationPart = part;
     setPointerPosition(x, y);
+    // The pointer shows what the compositor's decorations would: the application's cursor
+    // (hidden, say) is for its content.
+    _tovuWaylandShowArrowCursor();
     return true;
 }
 

@@ -118,6 +118,9 @@ void _tovuWaylandRepeatKey(void);
 // hidden or held), when the pointer is over it. `cursor` stands for the window's cursor, which
 // the core records only after the backend has set it.
 void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor);
+// The theme's arrow on the pointer, over a surface the application draws no cursor for (the
+// decorations the library draws).
+void _tovuWaylandShowArrowCursor(void);
 // The cursor theme (XCURSOR_THEME, XCURSOR_SIZE) and the cursor surface; no failure is fatal.
 void _tovuWaylandInitCursors(void);
 void _tovuWaylandTerminateCursors(void);

@@ -608,4 +608,31 @@ TEST_F(WaylandDecorationsWithSeat, FocusChangesRedrawTheTitleBar) {
     EXPECT_EQ(describeErrors(waylandErrors()), "");
 }
 
+TEST_F(WaylandDecorationsWithSeat, PointerShowsTheArrowOverDecorationsWhateverTheContentHides) {
+    tovuSetInputMode(window_, TOVU_CURSOR, TOVU_CURSOR_HIDDEN);
+    // Left in the title bar, away from the title and the button.
+    const int x = 40, y = -titleHeight() / 2;
+    pointOverDecoration(x, y);
+    ASSERT_TRUE(_tovuWaylandRoundtrip());
+    // Pixels around the pointer that are not the title bar's own colour (taken a little to the
+    // left) belong to the pointer's image; the square stays inside the title bar.
+    auto pointerPixels = [](const Screenshot& shot, int gx, int gy, uint32_t plain) {
+        int count = 0;
+        for (int dy = -4; dy < 8; dy++)
+            for (int dx = -4; dx < 12; dx++)
+                if (shot.at(gx + dx, gy + dy) != plain) count++;
+        return count;
+    };
+    const int gx = kPlace + x, gy = kPlace + y;
+    Screenshot shot = Screenshot::take();
+    EXPECT_GT(pointerPixels(shot, gx, gy, shot.at(gx - 30, gy)), 10);
+    // Back over the content, the hidden cursor shows nothing.
+    ASSERT_TRUE(input().moveOver(kTitle, kWidth / 2, kHeight / 2));
+    ASSERT_TRUE(eventually(
+        [] { return !pointerLog.events.empty() && pointerLog.events.front() == "enter"; }));
+    ASSERT_TRUE(_tovuWaylandRoundtrip());
+    shot = Screenshot::take();
+    EXPECT_EQ(pointerPixels(shot, kPlace + kWidth / 2, kPlace + kHeight / 2, kContent), 0);
+}
+
 }  // namespace
