@@ -146,7 +146,6 @@ void destroySet(TovuDecorationBuffersWayland& set) {
     if (set.pool) {
         wl_shm_pool_destroy(set.pool);
         munmap(set.pixels, set.size);
-        close(set.fd);
     }
     set = TovuDecorationBuffersWayland{};
 }
@@ -185,10 +184,11 @@ bool reservePool(TovuDecorationBuffersWayland& set, size_t size) {
         close(fd);
         return false;
     }
-    set.fd = fd;
     set.pixels = pixels;
     set.size = size;
+    // The compositor gets its own copy of the file; the mapping keeps the memory here.
     set.pool = wl_shm_create_pool(_tovu.wl.shm, fd, static_cast<int32_t>(size));
+    close(fd);
     return true;
 }
 
@@ -437,6 +437,9 @@ void _tovuWaylandDrawDecorations(TovuWindow* window) {
     // window's own buffer stays as it is until the application draws the next frame.
     setGeometry(window, kBorder, kTitleHeight + kBorder, kBorder, kBorder);
     wl_surface_commit(window->wl.surface);
+    // Sent at once, as the title or focus change that asked for it is; libwayland also holds a
+    // copy of a new pool's file until then.
+    wl_display_flush(_tovu.wl.display);
 }
 
 bool _tovuWaylandDecorationPointerEnter(wl_surface* surface, double x, double y) {

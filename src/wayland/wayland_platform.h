@@ -220,7 +220,6 @@ struct TovuLibraryEGL {
 enum { TOVU_DECORATION_PARTS = 4 };
 struct TovuDecorationBuffersWayland {
     wl_shm_pool* pool;
-    int fd;  // valid while pool is set
     void* pixels;
     size_t size;
     wl_buffer* buffers[TOVU_DECORATION_PARTS];
