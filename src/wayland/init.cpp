@@ -91,6 +91,7 @@ void handleGlobalRemove(void*, wl_registry*, uint32_t name) {
     if (_tovuWaylandRemoveOutput(name)) {
         if (wl.ready) _tovuInputMonitorChange();
         if (wl.ready) _tovuWaylandOutputsChanged();
+        _tovuWaylandReleaseLeavingOutput();
     } else if (wl.seat && name == wl.seatName) {
         _tovuWaylandDestroyInput();
         _tovuWaylandDestroyDataDevice();

@@ -155,7 +155,8 @@ bool _tovuWaylandRemoveOutput(uint32_t name) {
     for (int i = 0; i < wl.outputCount; i++) {
         if (wl.outputs[i].name != name) continue;
         _tovuWaylandForgetOutput(wl.outputs[i].output);
-        destroyOutput(&wl.outputs[i]);
+        _tovuWaylandReleaseLeavingOutput();
+        wl.leavingOutput = wl.outputs[i];
         for (int j = i + 1; j < wl.outputCount; j++) wl.outputs[j - 1] = wl.outputs[j];
         wl.outputs[--wl.outputCount] = TovuOutputWayland{};
         return true;
@@ -163,8 +164,14 @@ bool _tovuWaylandRemoveOutput(uint32_t name) {
     return false;
 }
 
+void _tovuWaylandReleaseLeavingOutput(void) {
+    destroyOutput(&_tovu.wl.leavingOutput);
+    _tovu.wl.leavingOutput = TovuOutputWayland{};
+}
+
 void _tovuWaylandDestroyOutputs(void) {
     TovuLibraryWayland& wl = _tovu.wl;
+    _tovuWaylandReleaseLeavingOutput();
     for (int i = wl.outputCount - 1; i >= 0; i--) destroyOutput(&wl.outputs[i]);
     wl.outputCount = 0;
 }

@@ -97,8 +97,10 @@ void _tovuWaylandHandleEvents(double timeout);
 
 // ---- outputs (monitor.cpp) ----
 void _tovuWaylandAddOutput(uint32_t name, uint32_t version);
-// True when the registry name was one of the outputs (which is then gone).
+// True when the registry name was one of the outputs: it is then out of the list, its proxies
+// kept until _tovuWaylandReleaseLeavingOutput.
 bool _tovuWaylandRemoveOutput(uint32_t name);
+void _tovuWaylandReleaseLeavingOutput(void);
 void _tovuWaylandWatchXdgOutput(TovuOutputWayland* output);
 void _tovuWaylandDestroyOutputs(void);
 

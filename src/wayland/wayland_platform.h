@@ -144,6 +144,9 @@ struct TovuLibraryWayland {
 
     TovuOutputWayland outputs[16];
     int outputCount;
+    // An output taken out of the list, kept alive until the monitor callback has reported it
+    // gone: the application may still ask for its wl_output there.
+    TovuOutputWayland leavingOutput;
     bool ready;  // initialisation finished: output changes from now on reach the core
 
     // Input from the seat: the windows under the pointer and with the keyboard focus, the

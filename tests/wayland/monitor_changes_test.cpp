@@ -1,6 +1,11 @@
 // Outputs appearing and going away while the library runs on Wayland: the project's weston
 // input module adds and removes headless outputs; the library reports each through the monitor
 // callback and keeps the list in announcement order, the first being the primary monitor.
+#include <dlfcn.h>
+#include <stdint.h>
+#include <tovu/tovu_native.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +86,53 @@ TEST_F(WaylandMonitorChanges, OutputsAddedAndRemovedReachTheMonitorCallbackAndLi
     ASSERT_TRUE(reported({"disconnected headless"}));
     EXPECT_EQ(primaryName(), "extra");
     EXPECT_EQ(monitorList().size(), 1u);
+}
+
+// The wl_output of each monitor as the callback sees it: its interface and protocol id when it
+// connected, and again when it goes.
+std::map<std::string, std::string> outputsSeen;
+
+std::string describeProxy(wl_output* output) {
+    // The library loaded libwayland-client; its proxy queries answer for the handles it gives.
+    void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!client) return "(libwayland-client not loaded)";
+    auto getClass =
+        reinterpret_cast<const char* (*)(wl_output*)>(dlsym(client, "wl_proxy_get_class"));
+    auto getId = reinterpret_cast<uint32_t (*)(wl_output*)>(dlsym(client, "wl_proxy_get_id"));
+    std::string description = !output || !getClass || !getId ? "(none)"
+                                                             : std::string(getClass(output)) + "@" +
+                                                                   std::to_string(getId(output));
+    dlclose(client);
+    return description;
+}
+
+void onMonitorProxy(TovuMonitor* monitor, int event) {
+    const std::string key = std::string(event == TOVU_CONNECTED ? "connected " : "disconnected ") +
+                            tovuGetMonitorName(monitor);
+    outputsSeen[key] = describeProxy(tovuGetWaylandMonitor(monitor));
+    changes.push_back(key);
+}
+
+TEST_F(WaylandMonitorChanges, TheDisconnectedMonitorsOutputIsStillTheSameLiveProxyInTheCallback) {
+    outputsSeen.clear();
+    tovuSetMonitorCallback(onMonitorProxy);
+    ASSERT_TRUE(input().addOutput("extra")) << input().lastError();
+    ASSERT_TRUE(reported({"connected extra"}));
+    ASSERT_TRUE(input().removeOutput("extra")) << input().lastError();
+    ASSERT_TRUE(reported({"disconnected extra"}));
+    const std::string connected = outputsSeen["connected extra"];
+    EXPECT_EQ(connected.rfind("wl_output@", 0), 0u) << connected;
+    EXPECT_EQ(outputsSeen["disconnected extra"], connected);
+    // The first output, there since the start, alike.
+    int count = 0;
+    TovuMonitor** monitors = tovuGetMonitors(&count);
+    ASSERT_EQ(count, 1);
+    const std::string first = describeProxy(tovuGetWaylandMonitor(monitors[0]));
+    // The module takes one removal at a time.
+    ASSERT_TRUE(eventually([&] { return input().removeOutput("headless"); }, 20))
+        << input().lastError();
+    ASSERT_TRUE(reported({"disconnected headless"}));
+    EXPECT_EQ(outputsSeen["disconnected headless"], first);
 }
 
 }  // namespace
