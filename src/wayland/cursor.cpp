@@ -44,8 +44,22 @@ int themeSize(void) {
     return static_cast<int>(size);
 }
 
-wl_cursor* themedCursor(int shape) {
-    wl_cursor_theme* loaded = _tovu.wl.cursorTheme;
+constexpr int kScaledThemes =
+    static_cast<int>(sizeof(_tovu.wl.scaledCursorThemes) / sizeof(_tovu.wl.scaledCursorThemes[0]));
+
+// Larger scales than the library keeps themes for get the largest it keeps.
+int clampScale(int scale) {
+    if (scale < 1 || _tovu.wl.compositorVersion < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+        return 1;
+    return scale > kScaledThemes + 1 ? kScaledThemes + 1 : scale;
+}
+
+wl_cursor_theme* themeAt(int scale) {
+    scale = clampScale(scale);
+    return scale == 1 ? _tovu.wl.cursorTheme : _tovu.wl.scaledCursorThemes[scale - 2];
+}
+
+wl_cursor* themedCursor(wl_cursor_theme* loaded, int shape) {
     if (!loaded) return nullptr;
     for (const ShapeNames& entry : kShapeNames) {
         if (entry.shape != shape) continue;
@@ -68,6 +82,15 @@ bool describeThemed(wl_cursor* themed, TovuCursorWayland* out) {
     out->xhot = static_cast<int>(image->hotspot_x);
     out->yhot = static_cast<int>(image->hotspot_y);
     return out->buffer != nullptr;
+}
+
+// The theme's cursor of the shape at the scale, when its image is whole at that scale (a theme
+// without images of that size may give smaller ones).
+bool describeScaled(int shape, int scale, TovuCursorWayland* out) {
+    wl_cursor* themed = themedCursor(themeAt(scale), shape);
+    if (!themed || !describeThemed(themed, out)) return false;
+    scale = clampScale(scale);
+    return out->width % scale == 0 && out->height % scale == 0;
 }
 
 // The shm file of an image cursor, closed on every path out.
@@ -132,17 +155,39 @@ wl_buffer* createImageBuffer(const TovuImage* image) {
 
 // Points the pointer at the cursor surface showing `image`, committing the image only when it
 // changed. The serial is the pointer's last enter, as set_cursor requires.
-void showImage(const TovuCursorWayland& image) {
+// Its pixels are `scale` to the surface's unit; the hotspot is in surface units.
+void showImage(const TovuCursorWayland& image, int scale) {
     TovuLibraryWayland& wl = _tovu.wl;
     if (!wl.cursorSurface) return;
-    if (wl.cursorSurfaceBuffer != image.buffer) {
+    if (wl.cursorSurfaceBuffer != image.buffer || wl.cursorSurfaceScale != scale) {
+        if (wl.cursorSurfaceScale != scale) wl_surface_set_buffer_scale(wl.cursorSurface, scale);
         wl_surface_attach(wl.cursorSurface, image.buffer, 0, 0);
-        wl_surface_damage(wl.cursorSurface, 0, 0, image.width, image.height);
+        wl_surface_damage(wl.cursorSurface, 0, 0, image.width / scale, image.height / scale);
         wl_surface_commit(wl.cursorSurface);
         wl.cursorSurfaceBuffer = image.buffer;
+        wl.cursorSurfaceScale = scale;
     }
-    wl_pointer_set_cursor(wl.pointer, wl.pointerEnterSerial, wl.cursorSurface, image.xhot,
-                          image.yhot);
+    wl_pointer_set_cursor(wl.pointer, wl.pointerEnterSerial, wl.cursorSurface, image.xhot / scale,
+                          image.yhot / scale);
+}
+
+// A theme cursor at the window's scale, else at scale 1.
+void showThemed(const TovuWindow* window, int shape, const TovuCursorWayland* unscaled) {
+    const int scale = clampScale(_tovuWaylandCursorScale(window));
+    TovuCursorWayland scaled{};
+    if (scale > 1 && describeScaled(shape, scale, &scaled)) {
+        showImage(scaled, scale);
+        return;
+    }
+    if (unscaled) showImage(*unscaled, 1);
+}
+
+// The buffers of the shape's image in every scaled theme loaded, made now rather than when
+// the pointer enters.
+void prepareScaled(int shape) {
+    TovuCursorWayland ignored{};
+    for (int i = 0; i < kScaledThemes; i++)
+        if (_tovu.wl.scaledCursorThemes[i]) describeScaled(shape, i + 2, &ignored);
 }
 
 }  // namespace
@@ -157,19 +202,38 @@ void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor) {
         wl_pointer_set_cursor(wl.pointer, wl.pointerEnterSerial, nullptr, 0, 0);
         return;
     }
+    // The application gave an image cursor's pixels: they are shown one to a unit.
+    if (cursor && !cursor->wl.themed) {
+        showImage(cursor->wl, 1);
+        return;
+    }
     if (cursor) {
-        showImage(cursor->wl);
+        showThemed(window, cursor->wl.shape, &cursor->wl);
         return;
     }
     // Without a cursor of its own a window shows the theme's arrow, as an X window shows its
     // parent's cursor.
-    _tovuWaylandShowArrowCursor();
+    _tovuWaylandShowArrowCursor(window);
 }
 
-void _tovuWaylandShowArrowCursor(void) {
+void _tovuWaylandShowArrowCursor(const TovuWindow* window) {
     TovuLibraryWayland& wl = _tovu.wl;
     TovuCursorWayland arrow{};
-    if (wl.pointer && wl.arrowCursor && describeThemed(wl.arrowCursor, &arrow)) showImage(arrow);
+    const bool haveArrow = wl.arrowCursor && describeThemed(wl.arrowCursor, &arrow);
+    if (wl.pointer) showThemed(window, TOVU_ARROW_CURSOR, haveArrow ? &arrow : nullptr);
+}
+
+void _tovuWaylandPrepareCursorScale(int scale) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    scale = clampScale(scale);
+    if (scale == 1 || !wl.shm || wl.scaledCursorThemes[scale - 2]) return;
+    const char* name = getenv("XCURSOR_THEME");
+    wl.scaledCursorThemes[scale - 2] =
+        _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize() * scale, wl.shm);
+    if (!wl.scaledCursorThemes[scale - 2]) return;
+    prepareScaled(TOVU_ARROW_CURSOR);
+    for (TovuCursor* cursor = _tovu.cursorListHead; cursor; cursor = cursor->next)
+        if (cursor->wl.themed) prepareScaled(cursor->wl.shape);
 }
 
 void _tovuWaylandInitCursors(void) {
@@ -180,7 +244,8 @@ void _tovuWaylandInitCursors(void) {
     const char* name = getenv("XCURSOR_THEME");
     // An unknown theme leaves the default one (or libwayland-cursor's own few cursors).
     wl.cursorTheme = _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
-    wl.arrowCursor = themedCursor(TOVU_ARROW_CURSOR);
+    wl.cursorSurfaceScale = 1;
+    wl.arrowCursor = themedCursor(wl.cursorTheme, TOVU_ARROW_CURSOR);
     // libwayland-cursor makes a cursor's buffer when it is first asked for: the arrow's now,
     // so that showing it at a pointer's entry makes nothing.
     TovuCursorWayland arrow{};
@@ -192,6 +257,10 @@ void _tovuWaylandTerminateCursors(void) {
     if (wl.cursorSurface) wl_surface_destroy(wl.cursorSurface);
     // The theme's buffers go with it.
     if (wl.cursorTheme) _tovuWlCursor.theme_destroy(wl.cursorTheme);
+    for (wl_cursor_theme*& theme : wl.scaledCursorThemes) {
+        if (theme) _tovuWlCursor.theme_destroy(theme);
+        theme = nullptr;
+    }
     wl.cursorSurface = nullptr;
     wl.cursorSurfaceBuffer = nullptr;
     wl.cursorTheme = nullptr;
@@ -210,13 +279,15 @@ int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xho
 
 int _tovuWaylandCreateStandardCursor(TovuCursor* cursor, int shape) {
     // A shape the theme lacks fails as a standard cursor the X server cannot make does.
-    wl_cursor* themed = themedCursor(shape);
+    wl_cursor* themed = themedCursor(_tovu.wl.cursorTheme, shape);
     if (!themed || !describeThemed(themed, &cursor->wl)) {
         cursor->wl = TovuCursorWayland{};
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create standard cursor");
         return false;
     }
     cursor->wl.themed = themed;
+    cursor->wl.shape = shape;
+    prepareScaled(shape);
     return true;
 }
 

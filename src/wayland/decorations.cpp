@@ -452,7 +452,7 @@ bool _tovuWaylandDecorationPointerEnter(wl_surface* surface, double x, double y)
     setPointerPosition(x, y);
     // The pointer shows what the compositor's decorations would: the application's cursor
     // (hidden, say) is for its content.
-    _tovuWaylandShowArrowCursor();
+    _tovuWaylandShowArrowCursor(window);
     return true;
 }
 

@@ -67,9 +67,19 @@ void handleLeave(void* data, wl_surface*, wl_output* output) {
 
 const wl_surface_listener kSurfaceListener = {handleEnter, handleLeave};
 
+// A window at a new scale shows the pointer's cursor at that scale.
+void refreshCursorScale(TovuWindow* window, int before) {
+    const int scale = _tovuWaylandCursorScale(window);
+    if (scale == before) return;
+    _tovuWaylandPrepareCursorScale(scale);
+    _tovuWaylandShowCursor(window, window->cursor);
+}
+
 void handlePreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
     auto* window = static_cast<TovuWindow*>(data);
+    const int before = _tovuWaylandCursorScale(window);
     window->wl.scale120 = scale;
+    refreshCursorScale(window, before);
     _tovuWaylandRefreshScale(window);
 }
 
@@ -116,9 +126,16 @@ void _tovuWaylandFramebufferSize(const TovuWindow* window, int width, int height
     if (*fbHeight < 1) *fbHeight = 1;
 }
 
+int _tovuWaylandCursorScale(const TovuWindow* window) {
+    if (fractional(window)) return static_cast<int>((window->wl.scale120 + 119) / 120);
+    return window->wl.bufferScale;
+}
+
 bool _tovuWaylandRefreshScale(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
+    const int before = _tovuWaylandCursorScale(window);
     wl.bufferScale = fractional(window) || !scalable() ? 1 : integerScale(window);
+    refreshCursorScale(window, before);
     return _tovuWaylandUpdateSize(window, wl.width, wl.height);
 }
 
@@ -126,7 +143,9 @@ void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output) {
     TovuWindowWayland& wl = window->wl;
     const int scale = scaleOfOutput(output);
     if (fractional(window) || !scalable() || scale == 0) return;
+    const int before = _tovuWaylandCursorScale(window);
     wl.bufferScale = scale;
+    refreshCursorScale(window, before);
     _tovuWaylandUpdateSize(window, wl.width, wl.height);
 }
 

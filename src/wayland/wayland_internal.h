@@ -121,10 +121,16 @@ void _tovuWaylandRepeatKey(void);
 // the core records only after the backend has set it.
 void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor);
 // The theme's arrow on the pointer, over a surface the application draws no cursor for (the
-// decorations the library draws).
-void _tovuWaylandShowArrowCursor(void);
+// decorations the library draws), at the window's scale.
+void _tovuWaylandShowArrowCursor(const TovuWindow* window);
 // The cursor theme (XCURSOR_THEME, XCURSOR_SIZE) and the cursor surface; no failure is fatal.
 void _tovuWaylandInitCursors(void);
+// A window reached this cursor scale: the theme at that scale is loaded once, with the buffers
+// of the arrow and of every standard cursor, so that showing them later makes nothing.
+void _tovuWaylandPrepareCursorScale(int scale);
+// The integer scale the window's cursor is drawn at (its buffer scale, a fractional one rounded
+// up).
+int _tovuWaylandCursorScale(const TovuWindow* window);
 void _tovuWaylandTerminateCursors(void);
 // The window's focus changed: a disabled cursor holds the pointer only while it has the focus.
 void _tovuWaylandCursorFocusChanged(TovuWindow* window);

@@ -163,6 +163,10 @@ struct TovuLibraryWayland {
     wl_cursor* arrowCursor;
     wl_surface* cursorSurface;
     wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
+    // The theme again for each larger integer scale a window has reached (index: scale - 2), at
+    // that many times the size, loaded when the first window gets there.
+    wl_cursor_theme* scaledCursorThemes[7];
+    int cursorSurfaceScale;  // the buffer scale given to the cursor surface
 
     // The disabled cursor (pointer_lock.cpp): the window holding the pointer, its lock, and the
     // relative motion that moves its virtual position.
@@ -296,6 +300,7 @@ struct TovuMonitorWayland {
 // own buffer.
 struct TovuCursorWayland {
     wl_cursor* themed;
+    int shape;  // a standard cursor's, to find it in the scaled themes
     wl_buffer* buffer;
     int width, height;
     int xhot, yhot;

@@ -94,12 +94,15 @@ bool nearly(unsigned long a, unsigned long b) {
 class WaylandCursor : public ::testing::Test {
 protected:
     void SetUp() override {
-        xvfb_ = XServer::xvfb(1024, 768);
+        // weston's X window has the output's pixels: its logical size times the scale.
+        xvfb_ = XServer::xvfb(scale_ == 1 ? 1024 : 1600, scale_ == 1 ? 768 : 1200);
         ASSERT_TRUE(xvfb_.ok());
         ASSERT_TRUE(haveProgram("xdotool"));
         display_ = XOpenDisplay(xvfb_.display().c_str());
         ASSERT_NE(display_, nullptr);
-        weston_ = WaylandCompositor::westonOnX(xvfb_.display(), 640, 480);
+        std::vector<std::string> arguments;
+        if (scale_ != 1) arguments.push_back("--scale=" + std::to_string(scale_));
+        weston_ = WaylandCompositor::westonOnX(xvfb_.display(), 640, 480, {}, arguments);
         ASSERT_TRUE(weston_.ok());
         weston_.makeDefault();
         setenv("TOVU_PLATFORM", "wayland", 1);
@@ -158,12 +161,13 @@ protected:
     bool findWindow() {
         return waitFor(
             [&] {
-                XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, 640, 480,
-                                          AllPlanes, ZPixmap);
+                const int width = 640 * scale_, height = 480 * scale_;
+                XImage* image = XGetImage(display_, DefaultRootWindow(display_), 0, 0, width,
+                                          height, AllPlanes, ZPixmap);
                 if (!image) return false;
-                int left = 640, top = 480, right = -1, bottom = -1;
-                for (int y = 0; y < 480; y++) {
-                    for (int x = 0; x < 640; x++) {
+                int left = width, top = height, right = -1, bottom = -1;
+                for (int y = 0; y < height; y++) {
+                    for (int x = 0; x < width; x++) {
                         if ((XGetPixel(image, x, y) & 0xFFFFFF) != kBlue) continue;
                         left = std::min(left, x);
                         top = std::min(top, y);
@@ -174,7 +178,8 @@ protected:
                 XDestroyImage(image);
                 originX_ = left;
                 originY_ = top;
-                return right - left + 1 == kWindowWidth && bottom - top + 1 == kWindowHeight;
+                return right - left + 1 == kWindowWidth * scale_ &&
+                       bottom - top + 1 == kWindowHeight * scale_;
             },
             10);
     }
@@ -182,18 +187,22 @@ protected:
     // Puts the pointer at (kPointerX, kPointerY) over the window, once weston reports it there.
     bool pointAtWindow() {
         if (!findWindow()) return false;
-        const Position expected{static_cast<double>(kPointerX - originX_),
-                                static_cast<double>(kPointerY - originY_)};
+        // The window's logical coordinates; the pointer and the window's corner sit on whole
+        // units.
+        const Position expected{static_cast<double>(kPointerX - originX_) / scale_,
+                                static_cast<double>(kPointerY - originY_) / scale_};
         auto there = [&] {
             Position p{};
             tovuGetCursorPos(window_, &p.x, &p.y);
             return pointerInside && p == expected;
         };
         const std::string target = std::to_string(kPointerX) + " " + std::to_string(kPointerY);
+        const std::string outside =
+            std::to_string(640 * scale_ + 100) + " " + std::to_string(480 * scale_ + 100);
         for (int attempt = 0; attempt < 20 && !there(); attempt++) {
             // Out of weston's X window and back: weston follows the X server's crossings.
             if (runOn(xvfb_.display(),
-                      "xdotool mousemove 900 700 sleep 0.05 mousemove " + target) != 0)
+                      "xdotool mousemove " + outside + " sleep 0.05 mousemove " + target) != 0)
                 return false;
             waitFor(there, 2);
         }
@@ -262,6 +271,7 @@ protected:
         return p;
     }
 
+    int scale_ = 1;  // of weston's output
     BackendEnvironment environment_;
     XServer xvfb_;
     Display* display_ = nullptr;
@@ -450,6 +460,53 @@ TEST_F(WaylandCursor, ImageCursorShowsItsPixelsAtItsHotspot) {
     // Destroyed while shown: the window goes back to the arrow.
     tovuDestroyCursor(cursor);
     EXPECT_TRUE(shows(defaultArrow())) << picture();
+    EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
+}
+
+// weston's output at scale 2: a window there has buffer scale 2, and so has its cursor.
+class WaylandScaledCursor : public WaylandCursor {
+protected:
+    WaylandScaledCursor() { scale_ = 2; }
+};
+
+// A theme sprite as the compositor places it at scale 2: the hotspot goes in surface units,
+// so it lands on the even pixel at or before the image's own.
+Sprite atScale2(Sprite sprite) {
+    sprite.xhot -= sprite.xhot % 2;
+    sprite.yhot -= sprite.yhot % 2;
+    return sprite;
+}
+
+TEST_F(WaylandScaledCursor, ThemeCursorsAreTheThemesDoubleSizeImagesAndImageCursorsAreDoubled) {
+    const Sprite arrow = atScale2(themeSprite("default", "default", 48));
+    ASSERT_EQ(arrow.width, 48) << "no 48-pixel cursors in the theme";
+    // The same logical size as the 24-pixel arrow at scale 1, drawn from the sharper image.
+    EXPECT_TRUE(shows(arrow)) << picture();
+    TovuCursor* hand = tovuCreateStandardCursor(TOVU_HAND_CURSOR);
+    ASSERT_NE(hand, nullptr) << describeErrors();
+    tovuSetCursor(window_, hand);
+    EXPECT_TRUE(shows(atScale2(themeSprite("pointer", "default", 48)))) << picture();
+
+    // The application's pixels are one to a logical unit: each covers 2x2 output pixels.
+    constexpr int size = 6, hot = 2;
+    const std::vector<unsigned char> green = [] {
+        std::vector<unsigned char> pixels;
+        for (int i = 0; i < size * size; i++) pixels.insert(pixels.end(), {0, 255, 0, 255});
+        return pixels;
+    }();
+    const TovuImage image = {size, size, const_cast<unsigned char*>(green.data())};
+    TovuCursor* own = tovuCreateCursor(&image, hot, hot);
+    ASSERT_NE(own, nullptr) << describeErrors();
+    tovuSetCursor(window_, own);
+    Sprite doubled{2 * size, 2 * size, 2 * hot, 2 * hot, {}};
+    doubled.pixels.assign(4 * size * size, 0xFF00FF00u);
+    EXPECT_TRUE(shows(doubled)) << picture();
+    // And back to the theme's at scale 2.
+    tovuSetCursor(window_, hand);
+    EXPECT_TRUE(shows(atScale2(themeSprite("pointer", "default", 48)))) << picture();
+    tovuDestroyCursor(own);
+    tovuDestroyCursor(hand);
+    EXPECT_TRUE(shows(arrow)) << picture();
     EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
 }
 
