@@ -292,6 +292,7 @@ void _tovuWaylandTerminate(void) {
     _tovuEGLTerminate();
 
     _tovuWaylandDestroyInput();
+    _tovuWaylandTerminateCompose();
     _tovuWaylandTerminateCursors();
     _tovuWaylandTerminateData();
     if (wl.display) {

@@ -44,12 +44,8 @@ void startRepeat(uint32_t key) {
 
 void freeKeymap(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.composeState) _tovuXKB.compose_state_unref(wl.composeState);
-    if (wl.composeTable) _tovuXKB.compose_table_unref(wl.composeTable);
     if (wl.xkbState) _tovuXKB.state_unref(wl.xkbState);
     if (wl.keymap) _tovuXKB.keymap_unref(wl.keymap);
-    wl.composeState = nullptr;
-    wl.composeTable = nullptr;
     wl.xkbState = nullptr;
     wl.keymap = nullptr;
 }
@@ -155,6 +151,11 @@ void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t siz
     wl.altIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_ALT);
     wl.superIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_LOGO);
     buildKeyTable();
+    // The compose table follows the locale, not the keymap: read at the first keymap and kept
+    // for the connection's life. A sequence begun under the old keymap ends with it.
+    if (wl.composeState) _tovuXKB.compose_state_reset(wl.composeState);
+    if (wl.composeRead) return;
+    wl.composeRead = true;
     // Without a compose table for the locale, dead keys give no character.
     wl.composeTable = _tovuXKB.compose_table_new_from_locale(wl.xkbContext, localeName(),
                                                              XKB_COMPOSE_COMPILE_NO_FLAGS);
@@ -264,6 +265,15 @@ void _tovuWaylandTerminateKeyboard(void) {
     if (wl.repeatTimerOpen) close(wl.repeatTimer);
     wl.repeatTimerOpen = false;
     wl.repeatTimer = -1;
+}
+
+void _tovuWaylandTerminateCompose(void) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (wl.composeState) _tovuXKB.compose_state_unref(wl.composeState);
+    if (wl.composeTable) _tovuXKB.compose_table_unref(wl.composeTable);
+    wl.composeState = nullptr;
+    wl.composeTable = nullptr;
+    wl.composeRead = false;
 }
 
 void _tovuWaylandRepeatKey(void) {

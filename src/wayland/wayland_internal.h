@@ -110,6 +110,8 @@ void _tovuWaylandDestroyInput(void);
 // A window going away is no longer the pointer's or the keyboard's.
 void _tovuWaylandForgetWindow(const TovuWindow* window);
 bool _tovuWaylandInitKeyboard(void);
+// The compose table outlives seats and keymaps; it goes with the connection.
+void _tovuWaylandTerminateCompose(void);
 extern const wl_keyboard_listener _tovuWaylandKeyboardListener;
 void _tovuWaylandTerminateKeyboard(void);
 // Emits the repeats of the held key that are due (the repeat timer fired).

@@ -179,6 +179,7 @@ struct TovuLibraryWayland {
     xkb_state* xkbState;
     xkb_compose_table* composeTable;
     xkb_compose_state* composeState;
+    bool composeRead;  // once a connection: the table holds its own reference on the context
     uint32_t shiftIndex, controlIndex, altIndex, superIndex;
     int modifiers;
     int repeatRate, repeatDelay;  // keys a second, milliseconds

@@ -1,8 +1,13 @@
 // The keyboard on Wayland, driven through the project's weston input module: key tokens and
 // characters by keymap, dead keys, key repeat at the compositor's rate and delay, the held keys
 // released when the focus goes, and keymap changes while the library runs.
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -314,6 +319,71 @@ TEST_F(WaylandKeyboard, KeymapChangeStopsTheRepeatAndRebuildsTheKeys) {
     EXPECT_EQ(type({KEY_E, -KEY_E, KEY_CAPSLOCK, -KEY_CAPSLOCK}, 5),
               (std::vector<std::string>{key(TOVU_KEY_E, 1), character('e'), key(TOVU_KEY_E, 0),
                                         key(TOVU_KEY_CAPS_LOCK, 1), key(TOVU_KEY_CAPS_LOCK, 0)}));
+}
+
+// A compose file of the test's own (XCOMPOSEFILE) with a sequence no locale has, watched for
+// every time it is opened; the folder goes with everything in it.
+class WaylandOwnCompose : public WaylandKeyboard {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/tovu-compose-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+        file_ = dir_ + "/Compose";
+        // dead_circumflex then e gives an omega here.
+        std::ofstream(file_) << "<dead_circumflex> <e> : \"\xCE\xA9\" U03A9\n";
+        WaylandKeyboard::SetUp();
+    }
+    // Only the library sees the file: weston's own clients read compose tables too.
+    void beforeInit() override {
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch_, 0);
+        ASSERT_GE(inotify_add_watch(watch_, file_.c_str(), IN_OPEN), 0);
+        setenv("XCOMPOSEFILE", file_.c_str(), 1);
+    }
+    void TearDown() override {
+        WaylandKeyboard::TearDown();
+        unsetenv("XCOMPOSEFILE");
+        if (watch_ >= 0) close(watch_);
+        if (!file_.empty()) unlink(file_.c_str());
+        if (!dir_.empty()) rmdir(dir_.c_str());
+    }
+    // Whether the file was opened since the last call: 1 or 0 (inotify merges repeated events
+    // that wait unread).
+    int opened() {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = read(watch_, buffer, sizeof(buffer))) > 0) {
+            for (char* p = buffer; p < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->mask & IN_OPEN) count++;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+    std::string dir_, file_;
+    int watch_ = -1;
+};
+
+TEST_F(WaylandOwnCompose, TheComposeTableIsReadOnceAndServesEveryKeymap) {
+    EXPECT_EQ(opened(), 1);
+    const std::vector<std::string> omega = {key(TOVU_KEY_LEFT_BRACKET, 1),
+                                            key(TOVU_KEY_LEFT_BRACKET, 0), key(TOVU_KEY_E, 1),
+                                            character(0x3A9), key(TOVU_KEY_E, 0)};
+    for (const char* layout : {"fr", "us", "fr"}) {
+        ASSERT_TRUE(input().keymap(layout)) << input().lastError();
+        // The French circumflex is right of P; between the French ones, the US keymap types e.
+        if (std::string(layout) == "fr") {
+            EXPECT_EQ(type({KEY_LEFTBRACE, -KEY_LEFTBRACE, KEY_E, -KEY_E}, omega.size()), omega);
+        } else {
+            EXPECT_EQ(
+                type({KEY_E, -KEY_E}, 3),
+                (std::vector<std::string>{key(TOVU_KEY_E, 1), character('e'), key(TOVU_KEY_E, 0)}));
+        }
+        EXPECT_EQ(opened(), 0) << "the compose file was read again for the keymap " << layout;
+    }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ protected:
         weston_.makeDefault();
         setenv("TOVU_PLATFORM", "wayland", 1);
         watchErrors();
+        beforeInit();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(tovuInit()) << describeErrors();
         window_ = showWindow(kTitle);
         ASSERT_NE(window_, nullptr) << describeErrors();
@@ -51,6 +53,8 @@ protected:
     }
 
     WestonInput& input() { return *input_; }
+    // What a test sets up for the library alone, once the compositor runs.
+    virtual void beforeInit() {}
 
     BackendEnvironment environment_;
     WaylandCompositor weston_;
