@@ -9,7 +9,7 @@
 
 #include "support/error_log.h"
 #include "support/servers.h"
-#include "wayland/wayland_env.h"
+#include "wayland/headless_suite.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -47,32 +47,13 @@ std::vector<TovuFbConfig> freshCandidates(EGLint renderable) {
     return list;
 }
 
-// One compositor for the suite (weston takes a while to shut down); every test starts and ends
-// the library on it.
-class WaylandEGLConfigs : public ::testing::Test {
+class WaylandEGLConfigs : public HeadlessWestonSuite<640, 480> {
 protected:
-    static void SetUpTestSuite() {
-        weston_ = new WaylandCompositor(WaylandCompositor::westonHeadless(640, 480));
-    }
-    static void TearDownTestSuite() {
-        delete weston_;
-        weston_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(weston_->ok());
-        weston_->makeDefault();
-        setenv("TOVU_PLATFORM", "wayland", 1);
-        watchErrors();
-        ASSERT_TRUE(tovuInit()) << describeErrors();
+        HeadlessWestonSuite::SetUp();
+        if (HasFatalFailure()) return;
         reportedErrors().clear();
     }
-    void TearDown() override {
-        tovuTerminate();
-        tovuSetErrorCallback(nullptr);
-    }
-
-    BackendEnvironment environment_;
-    static inline WaylandCompositor* weston_ = nullptr;
 };
 
 TEST_F(WaylandEGLConfigs, KeptConfigurationsChooseAsAFreshReadDoes) {

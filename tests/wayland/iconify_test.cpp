@@ -11,35 +11,20 @@
 #include "support/error_log.h"
 #include "support/eventually.h"
 #include "support/servers.h"
-#include "wayland/wayland_env.h"
+#include "wayland/headless_suite.h"
 
 namespace {
 
 std::vector<int> iconifyLog;
 
-class WaylandIconify : public ::testing::Test {
+class WaylandIconify : public HeadlessWestonSuite<640, 480> {
 protected:
-    static void SetUpTestSuite() {
-        weston_ = new WaylandCompositor(WaylandCompositor::westonHeadless(640, 480));
-    }
-    static void TearDownTestSuite() {
-        delete weston_;
-        weston_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(weston_->ok());
-        weston_->makeDefault();
-        setenv("TOVU_PLATFORM", "wayland", 1);
-        watchErrors();
-        ASSERT_TRUE(tovuInit()) << describeErrors();
+        HeadlessWestonSuite::SetUp();
+        if (HasFatalFailure()) return;
         reportedErrors().clear();
         iconifyLog.clear();
     }
-    void TearDown() override {
-        tovuTerminate();
-        tovuSetErrorCallback(nullptr);
-    }
-
     // A shown window with a context, its first frame presented at the compositor's pace.
     static TovuWindow* openWindow() {
         TovuWindow* window = tovuCreateWindow(200, 150, "iconify", nullptr, nullptr);
@@ -54,9 +39,6 @@ protected:
         }
         return window;
     }
-
-    BackendEnvironment environment_;
-    static inline WaylandCompositor* weston_ = nullptr;
 };
 
 TEST_F(WaylandIconify, IconifiedFromTheRequestUntilShownAgain) {

@@ -16,7 +16,7 @@
 
 #include "support/error_log.h"
 #include "support/servers.h"
-#include "wayland/wayland_env.h"
+#include "wayland/headless_suite.h"
 
 namespace {
 
@@ -50,34 +50,14 @@ struct SizeLog {
 };
 SizeLog sizeLog;
 
-// One compositor for the suite (weston takes a while to shut down); every test starts and ends
-// the library on it.
-class WaylandWindows : public ::testing::Test {
+class WaylandWindows : public HeadlessWestonSuite<1024, 640> {
 protected:
-    static void SetUpTestSuite() {
-        weston_ = new WaylandCompositor(WaylandCompositor::westonHeadless(1024, 640));
-    }
-    static void TearDownTestSuite() {
-        delete weston_;
-        weston_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(weston_->ok());
-        weston_->makeDefault();
-        setenv("TOVU_PLATFORM", "wayland", 1);
-        watchErrors();
-        ASSERT_TRUE(tovuInit()) << describeErrors(backendErrors());
+        HeadlessWestonSuite::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(tovuGetWaylandDisplay(), nullptr);
     }
-    void TearDown() override {
-        tovuTerminate();
-        tovuSetErrorCallback(nullptr);
-    }
-
-    BackendEnvironment environment_;
-    static WaylandCompositor* weston_;
 };
-WaylandCompositor* WaylandWindows::weston_ = nullptr;
 
 TEST_F(WaylandWindows, MonitorListComesFromWestonsOutput) {
     int count = 0;

@@ -4,7 +4,7 @@
 #include <libweston/libweston.h>
 #include <wayland-server-core.h>
 
-#include "fractional-scale-server-protocol.h"
+#include "fractional-scale-v1-server-protocol.h"
 
 enum { kPreferredScale = 180 };
 
