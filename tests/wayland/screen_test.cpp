@@ -166,6 +166,16 @@ protected:
             10.0);
     }
 
+    // Draws red frames until the window's framebuffer has the given size: the compositor tells
+    // the scale once the surface is on an output.
+    static bool drawsUntilFramebuffer(TovuWindow* window, GL& gl, const std::string& size) {
+        return eventually([&] {
+            gl.fill(kRed);
+            tovuSwapBuffers(window);
+            return framebufferSize(window) == size;
+        });
+    }
+
     // A window wider than an output of 640 units is placed across both: its framebuffer has the
     // larger scale of the two, whichever the surface entered first.
     void expectLargerScaleAcrossOutputs() {
@@ -175,11 +185,7 @@ protected:
         GL gl{};
         ASSERT_TRUE(gl.load());
         tovuSwapInterval(0);
-        EXPECT_TRUE(eventually([&] {
-            gl.fill(kRed);
-            tovuSwapBuffers(window);
-            return framebufferSize(window) == "1800x600";
-        })) << framebufferSize(window);
+        EXPECT_TRUE(drawsUntilFramebuffer(window, gl, "1800x600")) << framebufferSize(window);
         EXPECT_EQ(windowSize(window), "900x300");
         tovuDestroyWindow(window);
     }
@@ -296,11 +302,7 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
     GL gl{};
     ASSERT_TRUE(gl.load());
     tovuSwapInterval(0);
-    EXPECT_TRUE(eventually([&] {
-        gl.fill(kRed);
-        tovuSwapBuffers(window);
-        return framebufferSize(window) == "640x400";
-    }));
+    EXPECT_TRUE(drawsUntilFramebuffer(window, gl, "640x400")) << framebufferSize(window);
     EXPECT_EQ(windowSize(window), "320x200");
     EXPECT_EQ(sizeEvents, std::vector<std::string>{"fb 640x400"});
     sizeEvents.clear();
