@@ -88,6 +88,9 @@ protected:
     // output's middle and leaves its corners free.
     void showFocusedWindow() {
         tovuWindowHint(TOVU_RESIZABLE, TOVU_FALSE);
+        // Without drawn decorations: their buffers' releases are compositor events that may end
+        // a wait at any time, and a test of what ends a wait needs a quiet compositor.
+        tovuWindowHint(TOVU_DECORATED, TOVU_FALSE);
         window_ = tovuCreateWindow(kOutputWidth / 2, kOutputHeight / 2, "data", nullptr, nullptr);
         ASSERT_NE(window_, nullptr) << describeErrors();
         // A Wayland window appears with its first frame; the shell then gives it the keyboard.
