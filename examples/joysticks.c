@@ -32,16 +32,30 @@ static void onKey(TovuWindow* window, int key, int scancode, int action, int mod
 }
 
 static void pollJoystick(int joy) {
-    const int present = tovuJoystickPresent(joy);
+    /* Any joystick query may find a device gone and free what an earlier query answered, so
+     * each answer is copied before the next query. */
+    float axes[MAX_AXES];
+    unsigned char buttons[MAX_BUTTONS];
     int axisCount = 0, buttonCount = 0;
-    const float* axes = present ? tovuGetJoystickAxes(joy, &axisCount) : NULL;
-    const unsigned char* buttons = present ? tovuGetJoystickButtons(joy, &buttonCount) : NULL;
-    if (axisCount > MAX_AXES) axisCount = MAX_AXES;
-    if (buttonCount > MAX_BUTTONS) buttonCount = MAX_BUTTONS;
+    int present = tovuJoystickPresent(joy);
+    if (present) {
+        const float* a = tovuGetJoystickAxes(joy, &axisCount);
+        if (axisCount > MAX_AXES) axisCount = MAX_AXES;
+        if (!a) axisCount = 0;
+        if (axisCount) memcpy(axes, a, (size_t)axisCount * sizeof axes[0]);
+        const unsigned char* b = tovuGetJoystickButtons(joy, &buttonCount);
+        if (buttonCount > MAX_BUTTONS) buttonCount = MAX_BUTTONS;
+        if (!b) buttonCount = 0;
+        if (buttonCount) memcpy(buttons, b, (size_t)buttonCount * sizeof buttons[0]);
+    }
+    /* The last query: no joystick in the slot any more means it went during these. */
+    const char* name = present ? tovuGetJoystickName(joy) : NULL;
+    if (!name) present = 0;
+    if (!present) axisCount = buttonCount = 0;
 
     if (present && !seen[joy].present) {
-        printf("joystick %d connected: \"%s\", %d axes, %d buttons\n", joy + 1,
-               tovuGetJoystickName(joy), axisCount, buttonCount);
+        printf("joystick %d connected: \"%s\", %d axes, %d buttons\n", joy + 1, name, axisCount,
+               buttonCount);
         memset(&seen[joy], 0, sizeof seen[joy]);
     } else if (!present && seen[joy].present) {
         printf("joystick %d disconnected\n", joy + 1);
