@@ -147,7 +147,10 @@ static const char* set_output(struct input* in, const char* how, const char* nam
         struct weston_head* head = NULL;
         while ((head = weston_compositor_iterate_heads(in->compositor, head)))
             if (strcmp(weston_head_get_name(head), name) == 0) {
-                if (head == in->leaving) return "still being removed";
+                /* Until weston has taken the disconnection in and destroyed the output, a new
+                 * connection would go unnoticed and no global would come back. */
+                if (head == in->leaving || weston_head_get_output(head))
+                    return "still being removed";
                 /* Added before and removed since: connect it again. */
                 weston_head_set_connection_status(head, true);
                 return NULL;
