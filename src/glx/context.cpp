@@ -142,7 +142,7 @@ void _tovuDestroyContext(TovuWindow* window) {
     }
 }
 
-void _tovuPlatformMakeContextCurrent(TovuWindow* window) {
+void _tovuX11MakeContextCurrent(TovuWindow* window) {
     if (window)
         glXMakeCurrent(_tovu.x11.display, window->x11.handle, window->glx.context);
     else
@@ -150,11 +150,11 @@ void _tovuPlatformMakeContextCurrent(TovuWindow* window) {
     _tovuSetCurrentContext(window);
 }
 
-void _tovuPlatformSwapBuffers(TovuWindow* window) {
+void _tovuX11SwapBuffers(TovuWindow* window) {
     glXSwapBuffers(_tovu.x11.display, window->x11.handle);
 }
 
-void _tovuPlatformSwapInterval(int interval) {
+void _tovuX11SwapInterval(int interval) {
     const TovuLibraryGLX& glx = _tovu.glx;
     TovuWindow* window = _tovuPlatformGetCurrentContext();
     if (glx.EXT_swap_control) {

@@ -72,9 +72,9 @@ void _tovuProbeContextExtensions(void) {
     // Only what the extension list names is used: some drivers hand out entry points of
     // extensions they do not offer, and those may crash when called.
     for (const ExtensionProbe& probe : kProbes) {
-        if (!_tovuPlatformExtensionSupported(probe.extension)) continue;
+        if (!_tovuX11ExtensionSupported(probe.extension)) continue;
         if (probe.entryPoint) {
-            TovuGLProc proc = _tovuPlatformGetProcAddress(probe.entryPoint);
+            TovuGLProc proc = _tovuX11GetProcAddress(probe.entryPoint);
             if (!proc) continue;
             probe.store(proc);
         }
@@ -89,13 +89,13 @@ void _tovuTerminateContextAPI(void) {
     _tovuTerminateTLS();
 }
 
-int _tovuPlatformExtensionSupported(const char* extension) {
+int _tovuX11ExtensionSupported(const char* extension) {
     const char* extensions = glXQueryExtensionsString(_tovu.x11.display, _tovu.x11.screen);
     if (!extensions) return 0;
     return _tovuStringInExtensionString(extension, extensions) ? 1 : 0;
 }
 
-TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
+TovuGLProc _tovuX11GetProcAddress(const char* procname) {
     return reinterpret_cast<TovuGLProc>(
         glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(procname)));
 }

@@ -1,5 +1,5 @@
 // The Wayland and EGL parts of the core records, combined with the X11 ones by
-// linux/linux_platform.h. The protocol objects are named by their (incomplete) struct types
+// dispatch/linux_platform.h. The protocol objects are named by their (incomplete) struct types
 // and EGL's handles by the typedefs EGL uses, so the core compiles without any Wayland or EGL
 // header.
 #pragma once

@@ -241,7 +241,7 @@ void handOverClipboard(TovuWindow* window) {
     }
 }
 
-void _tovuPlatformSetClipboardString(TovuWindow* window, const char* string) {
+void _tovuX11SetClipboardString(TovuWindow* window, const char* string) {
     const size_t length = std::strlen(string);
     char* copy = static_cast<char*>(_tovuCalloc(length + 1, 1));
     if (copy) std::memcpy(copy, string, length);
@@ -255,7 +255,7 @@ void _tovuPlatformSetClipboardString(TovuWindow* window, const char* string) {
     }
 }
 
-const char* _tovuPlatformGetClipboardString(TovuWindow* window) {
+const char* _tovuX11GetClipboardString(TovuWindow* window) {
     const Window owner = XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD);
     if (owner != None && findWindowByHandle(owner)) {
         if (!_tovu.x11.clipboardString)

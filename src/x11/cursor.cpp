@@ -85,12 +85,12 @@ Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot) {
     return cursor;
 }
 
-int _tovuPlatformCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {
+int _tovuX11CreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {
     cursor->x11.handle = _tovuCreateCursor(image, xhot, yhot);
     return cursor->x11.handle != 0;
 }
 
-int _tovuPlatformCreateStandardCursor(TovuCursor* cursor, int shape) {
+int _tovuX11CreateStandardCursor(TovuCursor* cursor, int shape) {
     cursor->x11.handle = XCreateFontCursor(_tovu.x11.display, cursorFontShape(shape));
     if (!cursor->x11.handle) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create standard cursor");
@@ -99,11 +99,11 @@ int _tovuPlatformCreateStandardCursor(TovuCursor* cursor, int shape) {
     return 1;
 }
 
-void _tovuPlatformDestroyCursor(TovuCursor* cursor) {
+void _tovuX11DestroyCursor(TovuCursor* cursor) {
     if (cursor->x11.handle) XFreeCursor(_tovu.x11.display, cursor->x11.handle);
 }
 
-void _tovuPlatformSetCursor(TovuWindow* window, TovuCursor* cursor) {
+void _tovuX11SetCursor(TovuWindow* window, TovuCursor* cursor) {
     // In the hidden and disabled modes the core only stores the cursor; releaseCursorGrab shows
     // it when the mode returns to normal.
     if (window->cursorMode != TOVU_CURSOR_NORMAL) return;
@@ -137,7 +137,7 @@ void releaseCursorGrab(TovuWindow* window) {
         XUndefineCursor(_tovu.x11.display, window->x11.handle);
 }
 
-void _tovuPlatformApplyCursorMode(TovuWindow* window) {
+void _tovuX11ApplyCursorMode(TovuWindow* window) {
     switch (window->cursorMode) {
         case TOVU_CURSOR_NORMAL: releaseCursorGrab(window); break;
         case TOVU_CURSOR_HIDDEN: applyHiddenCursor(window); break;
@@ -146,7 +146,7 @@ void _tovuPlatformApplyCursorMode(TovuWindow* window) {
     }
 }
 
-void _tovuPlatformGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
+void _tovuX11GetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
     Window root = None, child = None;
     int rootX = 0, rootY = 0, childX = 0, childY = 0;
     unsigned int mask = 0;
@@ -156,7 +156,7 @@ void _tovuPlatformGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
     if (ypos) *ypos = childY;
 }
 
-void _tovuPlatformSetCursorPos(TovuWindow* window, double xpos, double ypos) {
+void _tovuX11SetCursorPos(TovuWindow* window, double xpos, double ypos) {
     // Recorded so that the one motion event this warp causes is recognised and not reported.
     window->x11.warpTargetX = warpCoordinate(xpos);
     window->x11.warpTargetY = warpCoordinate(ypos);

@@ -75,7 +75,7 @@ void handlePosition(TovuWindow* window, const XClientMessageEvent* event) {
     // cursor moves only by deltas, which a drag position is not: it is not reported then.
     if (window->cursorMode != TOVU_CURSOR_DISABLED) {
         int windowX = 0, windowY = 0;
-        _tovuPlatformGetWindowPos(window, &windowX, &windowY);
+        _tovuX11GetWindowPos(window, &windowX, &windowY);
         // The callback may destroy the window; the source then hears nothing from it.
         if (!_tovuInputCursorMotion(window, x - windowX, y - windowY)) return;
     }

@@ -60,7 +60,7 @@ void dispatchXEvent(XEvent* event) {
     }
 }
 
-void _tovuPlatformPollEvents(void) {
+void _tovuX11PollEvents(void) {
     Display* display = _tovu.x11.display;
 
     // Only what is queued now: events caused by the callbacks wait for the next poll, so a
@@ -77,12 +77,12 @@ void _tovuPlatformPollEvents(void) {
     TovuWindow* window = _tovu.focusedWindow;
     if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {
         int width = 0, height = 0;
-        _tovuPlatformGetWindowSize(window, &width, &height);
-        _tovuPlatformSetCursorPos(window, width / 2, height / 2);
+        _tovuX11GetWindowSize(window, &width, &height);
+        _tovuX11SetCursorPos(window, width / 2, height / 2);
     }
 }
 
-void _tovuPlatformWaitEvents(void) {
+void _tovuX11WaitEvents(void) {
     if (!XPending(_tovu.x11.display)) {
         // Sleep until the server sends something or another thread posts an empty event.
         pollfd fds[2] = {{ConnectionNumber(_tovu.x11.display), POLLIN, 0},
@@ -94,10 +94,10 @@ void _tovuPlatformWaitEvents(void) {
     char drain[64];
     while (read(_tovu.x11.wakePipe[0], drain, sizeof(drain)) > 0) {
     }
-    _tovuPlatformPollEvents();
+    _tovuX11PollEvents();
 }
 
-void _tovuPlatformPostEmptyEvent(void) {
+void _tovuX11PostEmptyEvent(void) {
     // No Xlib call on this thread: a flush here may read the server's answer off the connection
     // into Xlib's queue, where a thread sleeping on the connection never sees it. A full pipe
     // already holds a wake-up, so a failed write loses nothing.

@@ -37,7 +37,7 @@ void copyRamp(unsigned short* red, unsigned short* green, unsigned short* blue,
 
 }  // namespace
 
-void _tovuPlatformGetGammaRamp(TovuMonitor* monitor, TovuGammaRamp* ramp) {
+void _tovuX11GetGammaRamp(TovuMonitor* monitor, TovuGammaRamp* ramp) {
     Display* display = _tovu.x11.display;
     switch (gammaPath(monitor)) {
         case GammaPath::RandR: {
@@ -65,7 +65,7 @@ void _tovuPlatformGetGammaRamp(TovuMonitor* monitor, TovuGammaRamp* ramp) {
     }
 }
 
-void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) {
+void _tovuX11SetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) {
     Display* display = _tovu.x11.display;
     switch (gammaPath(monitor)) {
         case GammaPath::RandR: {

@@ -319,7 +319,7 @@ void _tovuInputXError(int code, const char* message) {
     _tovuInputError(code, "%s: %s", message, text);
 }
 
-int _tovuPlatformInit(void) {
+int _tovuX11Init(void) {
     // Text input needs the environment's character type; a locale the application chose stays.
     const char* locale = std::setlocale(LC_CTYPE, nullptr);
     if (locale && std::strcmp(locale, "C") == 0) std::setlocale(LC_CTYPE, "");
@@ -358,7 +358,7 @@ int _tovuPlatformInit(void) {
     return true;
 }
 
-void _tovuPlatformTerminate(void) {
+void _tovuX11Terminate(void) {
     if (_tovu.x11.invisibleCursor) {
         XFreeCursor(_tovu.x11.display, _tovu.x11.invisibleCursor);
         _tovu.x11.invisibleCursor = 0;
@@ -388,6 +388,6 @@ void _tovuPlatformTerminate(void) {
     }
 }
 
-const char* _tovuPlatformGetVersionString(void) {
+const char* _tovuX11GetVersionString(void) {
     return _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
 }

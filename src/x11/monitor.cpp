@@ -128,7 +128,7 @@ TovuVidMode toVidMode(const XRRModeInfo* mode, const XRRCrtcInfo* crtc) {
     return result;
 }
 
-TovuMonitor** _tovuPlatformGetMonitors(int* count) {
+TovuMonitor** _tovuX11GetMonitors(int* count) {
     *count = 0;
     if (!_tovu.x11.randr.available) return fallbackMonitor(count);
 
@@ -182,7 +182,7 @@ TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     return monitors;
 }
 
-bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second) {
+bool _tovuX11IsSameMonitor(TovuMonitor* first, TovuMonitor* second) {
     // The output is the physical monitor and the CRTC is what the record's operations address:
     // an output that moved to another CRTC gets a fresh record rather than a stale CRTC.
     return first->x11.output == second->x11.output && first->x11.crtc == second->x11.crtc;
@@ -202,7 +202,7 @@ void refreshXineramaIndices(void) {
     }
 }
 
-void _tovuPlatformGetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos) {
+void _tovuX11GetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos) {
     if (!usesRandR(monitor)) return;
 
     Display* display = _tovu.x11.display;
@@ -215,11 +215,11 @@ void _tovuPlatformGetMonitorPos(TovuMonitor* monitor, int* xpos, int* ypos) {
     if (ypos) *ypos = crtc->y;
 }
 
-TovuVidMode* _tovuPlatformGetVideoModes(TovuMonitor* monitor, int* count) {
+TovuVidMode* _tovuX11GetVideoModes(TovuMonitor* monitor, int* count) {
     *count = 0;
     if (!usesRandR(monitor)) {
         auto* modes = static_cast<TovuVidMode*>(_tovuCalloc(1, sizeof(TovuVidMode)));
-        _tovuPlatformGetVideoMode(monitor, modes);
+        _tovuX11GetVideoMode(monitor, modes);
         *count = 1;
         return modes;
     }
@@ -256,7 +256,7 @@ TovuVidMode* _tovuPlatformGetVideoModes(TovuMonitor* monitor, int* count) {
     return modes;
 }
 
-void _tovuPlatformGetVideoMode(TovuMonitor* monitor, TovuVidMode* mode) {
+void _tovuX11GetVideoMode(TovuMonitor* monitor, TovuVidMode* mode) {
     *mode = {};
     setScreenDepth(mode);
     if (!usesRandR(monitor)) {
@@ -285,7 +285,7 @@ bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired) {
         return false;
     }
     TovuVidMode current;
-    _tovuPlatformGetVideoMode(monitor, &current);
+    _tovuX11GetVideoMode(monitor, &current);
     if (_tovuCompareVideoModes(&current, best) == 0) return true;
 
     Display* display = _tovu.x11.display;

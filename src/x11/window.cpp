@@ -122,7 +122,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
     sizeHints->x = 0;
     sizeHints->y = 0;
     if (wndconfig->monitor)
-        _tovuPlatformGetMonitorPos(wndconfig->monitor, &sizeHints->x, &sizeHints->y);
+        _tovuX11GetMonitorPos(wndconfig->monitor, &sizeHints->x, &sizeHints->y);
     if (!wndconfig->resizable) {
         sizeHints->flags |= PMinSize | PMaxSize;
         sizeHints->min_width = sizeHints->max_width = wndconfig->width;
@@ -266,8 +266,8 @@ void startFullScreen(TovuWindow* window) {
 
     if (ewmhFullScreen()) {
         int xpos = 0, ypos = 0;
-        _tovuPlatformGetMonitorPos(monitor, &xpos, &ypos);
-        _tovuPlatformSetWindowPos(window, xpos, ypos);
+        _tovuX11GetMonitorPos(monitor, &xpos, &ypos);
+        _tovuX11SetWindowPos(window, xpos, ypos);
         if (_tovu.x11.NET_ACTIVE_WINDOW)
             sendClientMessageToRoot(handle, _tovu.x11.NET_ACTIVE_WINDOW, kSourceApplication, 0, 0);
         sendNetWmState(window, _tovu.x11.NET_WM_STATE_FULLSCREEN, kNetWmStateAdd);
@@ -275,8 +275,8 @@ void startFullScreen(TovuWindow* window) {
         // Nobody manages the window: place it over the monitor and take the focus ourselves.
         int xpos = 0, ypos = 0;
         TovuVidMode mode{};
-        _tovuPlatformGetMonitorPos(monitor, &xpos, &ypos);
-        _tovuPlatformGetVideoMode(monitor, &mode);
+        _tovuX11GetMonitorPos(monitor, &xpos, &ypos);
+        _tovuX11GetVideoMode(monitor, &mode);
         XRaiseWindow(display(), handle);
         XSetInputFocus(display(), handle, RevertToParent, CurrentTime);
         XMoveWindow(display(), handle, xpos, ypos);
@@ -351,18 +351,18 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
     if (_tovu.x11.inputMethod) createInputContext(window);
 }
 
-int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
+int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                               const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
     if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
     if (!createXWindow(window, wndconfig)) return false;
     if (wndconfig->monitor) {
-        _tovuPlatformShowWindow(window);
+        _tovuX11ShowWindow(window);
         startFullScreen(window);
     }
     return true;
 }
 
-void _tovuPlatformDestroyWindow(TovuWindow* window) {
+void _tovuX11DestroyWindow(TovuWindow* window) {
     // Only a window that reached full screen has a video mode and a screen saver to give back:
     // one whose creation failed earlier must not undo what other full-screen windows set.
     if (window->monitor && window->x11.fullScreen) stopFullScreen(window);
@@ -394,12 +394,12 @@ void _tovuPlatformDestroyWindow(TovuWindow* window) {
     XFlush(display());
 }
 
-void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
+void _tovuX11SetWindowTitle(TovuWindow* window, const char* title) {
     writeTitle(window->x11.handle, title);
     XFlush(display());
 }
 
-void _tovuPlatformGetWindowPos(TovuWindow* window, int* xpos, int* ypos) {
+void _tovuX11GetWindowPos(TovuWindow* window, int* xpos, int* ypos) {
     // The client area's upper-left corner in root coordinates, frame or not.
     Window child = None;
     int x = 0, y = 0;
@@ -408,24 +408,24 @@ void _tovuPlatformGetWindowPos(TovuWindow* window, int* xpos, int* ypos) {
     if (ypos) *ypos = y;
 }
 
-void _tovuPlatformSetWindowPos(TovuWindow* window, int xpos, int ypos) {
+void _tovuX11SetWindowPos(TovuWindow* window, int xpos, int ypos) {
     XMoveWindow(display(), window->x11.handle, xpos, ypos);
     XFlush(display());
 }
 
-void _tovuPlatformGetWindowSize(TovuWindow* window, int* width, int* height) {
+void _tovuX11GetWindowSize(TovuWindow* window, int* width, int* height) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display(), window->x11.handle, &attributes);
     if (width) *width = attributes.width;
     if (height) *height = attributes.height;
 }
 
-void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
+void _tovuX11SetWindowSize(TovuWindow* window, int width, int height) {
     if (window->monitor) {
         _tovuSetVideoMode(window->monitor, &window->videoMode);
         if (window->x11.overrideRedirect) {
             TovuVidMode mode{};
-            _tovuPlatformGetVideoMode(window->monitor, &mode);
+            _tovuX11GetVideoMode(window->monitor, &mode);
             XResizeWindow(display(), window->x11.handle, mode.width, mode.height);
         }
     } else {
@@ -444,15 +444,15 @@ void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
     XFlush(display());
 }
 
-void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height) {
+void _tovuX11GetFramebufferSize(TovuWindow* window, int* width, int* height) {
     // X11 windows are sized in pixels.
-    _tovuPlatformGetWindowSize(window, width, height);
+    _tovuX11GetWindowSize(window, width, height);
 }
 
-void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
+void _tovuX11GetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
                                      int* bottom) {
     if (!_tovu.x11.NET_FRAME_EXTENTS) return;
-    if (!_tovuPlatformWindowVisible(window) && _tovu.x11.NET_REQUEST_FRAME_EXTENTS &&
+    if (!_tovuX11WindowVisible(window) && _tovu.x11.NET_REQUEST_FRAME_EXTENTS &&
         !requestFrameExtents(window))
         return;
 
@@ -467,45 +467,45 @@ void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, in
     if (bottom) *bottom = static_cast<int>((*extents)[3]);
 }
 
-void _tovuPlatformIconifyWindow(TovuWindow* window) {
+void _tovuX11IconifyWindow(TovuWindow* window) {
     if (!iconificationAllowed(window)) return;
     XIconifyWindow(display(), window->x11.handle, _tovu.x11.screen);
     XFlush(display());
 }
 
-void _tovuPlatformRestoreWindow(TovuWindow* window) {
+void _tovuX11RestoreWindow(TovuWindow* window) {
     if (!iconificationAllowed(window)) return;
     XMapWindow(display(), window->x11.handle);
     XFlush(display());
 }
 
-void _tovuPlatformShowWindow(TovuWindow* window) {
+void _tovuX11ShowWindow(TovuWindow* window) {
     XMapRaised(display(), window->x11.handle);
     XFlush(display());
 }
 
-void _tovuPlatformUnhideWindow(TovuWindow* window) {
+void _tovuX11UnhideWindow(TovuWindow* window) {
     XMapWindow(display(), window->x11.handle);
     XFlush(display());
 }
 
-void _tovuPlatformHideWindow(TovuWindow* window) {
+void _tovuX11HideWindow(TovuWindow* window) {
     XUnmapWindow(display(), window->x11.handle);
     XFlush(display());
 }
 
-int _tovuPlatformWindowFocused(TovuWindow* window) {
+int _tovuX11WindowFocused(TovuWindow* window) {
     Window focused = None;
     int revertTo = 0;
     XGetInputFocus(display(), &focused, &revertTo);
     return focused == window->x11.handle;
 }
 
-int _tovuPlatformWindowIconified(TovuWindow* window) {
+int _tovuX11WindowIconified(TovuWindow* window) {
     return readWmState(window) == IconicState;
 }
 
-int _tovuPlatformWindowVisible(TovuWindow* window) {
+int _tovuX11WindowVisible(TovuWindow* window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display(), window->x11.handle, &attributes);
     return attributes.map_state == IsViewable;

@@ -10,10 +10,18 @@
 #include <sys/time.h>
 
 #include "core/internal.h"
+#include "core/platform_ops.h"
 #include "linux/linux_services.h"
 #include "x11/x11_property.h"
 
 // ---- connection and X error trap (init.cpp) ----
+// The backend's operations of the platform contract, under its own names.
+int _tovuX11Init(void);
+void _tovuX11Terminate(void);
+#define _TOVU_X11_DECLARE_OP(result, name, parameters, arguments) result _tovuX11##name parameters;
+TOVU_PLATFORM_OPS(_TOVU_X11_DECLARE_OP)
+#undef _TOVU_X11_DECLARE_OP
+
 void _tovuGrabXErrorHandler(void);
 void _tovuReleaseXErrorHandler(void);
 void _tovuInputXError(int code, const char* message);
@@ -85,7 +93,7 @@ Bool isSelectionTraffic(Display* display, XEvent* event, XPointer arg);
 // requestor's window (not one of the library's) that asks for the next chunk of a transfer
 // under way. True when the event belonged to a transfer and was handled.
 bool continueSelectionTransfer(const XPropertyEvent* event);
-// For _tovuPlatformTerminate: gives up transfers still under way and frees what they hold.
+// For _tovuX11Terminate: gives up transfers still under way and frees what they hold.
 void _tovuTerminateSelectionTransfers(void);
 
 // ---- drag and drop (dnd.cpp), called from event processing ----

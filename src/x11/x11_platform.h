@@ -1,5 +1,5 @@
 // The X11 and GLX parts of the core records, combined with the Wayland ones by
-// linux/linux_platform.h (the build's TOVU_PLATFORM_HEADER). It names the X types it
+// dispatch/linux_platform.h (the build's TOVU_PLATFORM_HEADER). It names the X types it
 // needs by the same typedefs Xlib, Xrandr and GLX use (repeating a typedef is allowed), so the
 // core compiles without any window-system header.
 #pragma once

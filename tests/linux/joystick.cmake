@@ -38,7 +38,7 @@ tovu_test(tovu_linux_joystick_test
           TIMEOUT 120
           WRAPPER ${UMOCKDEV_WRAPPER})
 target_compile_definitions(tovu_linux_joystick_test PRIVATE
-                           TOVU_PLATFORM_HEADER="linux/linux_platform.h")
+                           TOVU_PLATFORM_HEADER="dispatch/linux_platform.h")
 # umockdev makes its testbed under TMPDIR; keep it inside the build tree.
 set_property(TEST tovu_linux_joystick_test APPEND PROPERTY
              ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "linux/linux_services.h"
-#include "linux/platform_ops.h"
+#include "core/platform_ops.h"
 
 int _tovuX11Init(void);
 int _tovuWaylandInit(void);
@@ -18,26 +18,26 @@ void _tovuWaylandTerminate(void);
 #define TOVU_DECLARE_OP(result, name, parameters, arguments) \
     result _tovuX11##name parameters;                        \
     result _tovuWayland##name parameters;
-TOVU_LINUX_OPS(TOVU_DECLARE_OP)
+TOVU_PLATFORM_OPS(TOVU_DECLARE_OP)
 #undef TOVU_DECLARE_OP
 
 namespace {
 
 struct BackendTable {
 #define TOVU_TABLE_FIELD(result, name, parameters, arguments) result(*name) parameters;
-    TOVU_LINUX_OPS(TOVU_TABLE_FIELD)
+    TOVU_PLATFORM_OPS(TOVU_TABLE_FIELD)
 #undef TOVU_TABLE_FIELD
 };
 
 constexpr BackendTable kX11Table{
 #define TOVU_X11_ENTRY(result, name, parameters, arguments) _tovuX11##name,
-    TOVU_LINUX_OPS(TOVU_X11_ENTRY)
+    TOVU_PLATFORM_OPS(TOVU_X11_ENTRY)
 #undef TOVU_X11_ENTRY
 };
 
 constexpr BackendTable kWaylandTable{
 #define TOVU_WAYLAND_ENTRY(result, name, parameters, arguments) _tovuWayland##name,
-    TOVU_LINUX_OPS(TOVU_WAYLAND_ENTRY)
+    TOVU_PLATFORM_OPS(TOVU_WAYLAND_ENTRY)
 #undef TOVU_WAYLAND_ENTRY
 };
 
@@ -132,5 +132,5 @@ void _tovuReportInactiveBackend(const char* backend) {
     result _tovuPlatform##name parameters {                  \
         return active->name arguments;                       \
     }
-TOVU_LINUX_OPS(TOVU_FORWARD_OP)
+TOVU_PLATFORM_OPS(TOVU_FORWARD_OP)
 #undef TOVU_FORWARD_OP

@@ -1,13 +1,13 @@
-// The backend operations the Linux library reaches through the table of the backend chosen at
-// initialisation: every operation of the platform contract but start and end (which choose and
-// release the backend) and the shared Linux services (timer, current-context slot, joysticks),
-// which both backends use directly.
+// The platform contract's operations as one list, for the backends of a build that holds more
+// than one: each declares its own functions from it under its own names, and the dispatcher
+// builds one table per backend from it. Start and end (which choose and release a backend) and
+// the shared services (timer, current-context slot, joysticks) are not in it.
 //
-// TOVU_LINUX_OPS(X) calls X(result, name, (parameters), (arguments)) once per operation; `name`
-// is the part after _tovuPlatform (and after _tovuX11 / _tovuWayland in the backends).
+// TOVU_PLATFORM_OPS(X) calls X(result, name, (parameters), (arguments)) once per operation;
+// `name` is the part after _tovuPlatform (and after a backend's prefix).
 #pragma once
 
-#define TOVU_LINUX_OPS(X)                                                                          \
+#define TOVU_PLATFORM_OPS(X)                                                                       \
     X(const char*, GetVersionString, (void), ())                                                   \
     X(TovuMonitor**, GetMonitors, (int* count), (count))                                           \
     X(bool, IsSameMonitor, (TovuMonitor * first, TovuMonitor * second), (first, second))           \
