@@ -33,4 +33,3 @@ enum class ChunkOutcome {
 ChunkOutcome addIncrementalChunk(TovuIncomingX11& buffer, const PropertyValue& chunk, Atom type,
                                  unsigned long limit);
 void releaseIncoming(TovuIncomingX11& buffer);
-

@@ -121,8 +121,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
     sizeHints->win_gravity = StaticGravity;
     sizeHints->x = 0;
     sizeHints->y = 0;
-    if (wndconfig->monitor)
-        _tovuX11GetMonitorPos(wndconfig->monitor, &sizeHints->x, &sizeHints->y);
+    if (wndconfig->monitor) _tovuX11GetMonitorPos(wndconfig->monitor, &sizeHints->x, &sizeHints->y);
     if (!wndconfig->resizable) {
         sizeHints->flags |= PMinSize | PMaxSize;
         sizeHints->min_width = sizeHints->max_width = wndconfig->width;
@@ -352,7 +351,7 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
 }
 
 int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
-                              const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
+                         const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
     if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
     if (!createXWindow(window, wndconfig)) return false;
     if (wndconfig->monitor) {
@@ -449,8 +448,7 @@ void _tovuX11GetFramebufferSize(TovuWindow* window, int* width, int* height) {
     _tovuX11GetWindowSize(window, width, height);
 }
 
-void _tovuX11GetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
-                                     int* bottom) {
+void _tovuX11GetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right, int* bottom) {
     if (!_tovu.x11.NET_FRAME_EXTENTS) return;
     if (!_tovuX11WindowVisible(window) && _tovu.x11.NET_REQUEST_FRAME_EXTENTS &&
         !requestFrameExtents(window))
