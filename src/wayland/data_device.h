@@ -29,13 +29,6 @@ inline constexpr DataType kTextTypes[] = {
 };
 inline constexpr const char* kUriListType = "text/uri-list";
 
-// A client reading the library's text that takes nothing for this long, or is still reading
-// after the longer bound, is given up and its pipe closed.
-inline constexpr double kServeIdleSeconds = 1.5;
-inline constexpr double kServeSeconds = 10.0;
-
-double _tovuWaylandNow(void);
-
 // The types of an offer the compositor introduced; 0 for one not tracked.
 unsigned _tovuWaylandOfferTypes(wl_data_offer* offer);
 // Destroys an offer and forgets it; null does nothing.

@@ -220,15 +220,15 @@ void handOverClipboard(TovuWindow* window) {
                       window->x11.handle, CurrentTime);
 
     // Bounded, so that closing a window never hangs on a manager that does not answer.
-    const double end = monotonicSeconds() + kHandOverTimeout;
-    double idle = monotonicSeconds() + kHandOverIdleTimeout;
+    const double end = _tovuMonotonicSeconds() + kHandOverTimeout;
+    double idle = _tovuMonotonicSeconds() + kHandOverIdleTimeout;
     XEvent event;
     // A manager that keeps asking does not stretch the bound: it holds for events already
     // queued too.
-    while (monotonicSeconds() < end &&
+    while (_tovuMonotonicSeconds() < end &&
            waitForEvent(&event, isSelectionTraffic, reinterpret_cast<XPointer>(window),
                         std::min(end, idle))) {
-        idle = monotonicSeconds() + kHandOverIdleTimeout;
+        idle = _tovuMonotonicSeconds() + kHandOverIdleTimeout;
         switch (event.type) {
             case SelectionRequest: answerSelectionRequest(&event.xselectionrequest); break;
             case SelectionClear: dropClipboardString(); break;
@@ -276,7 +276,7 @@ const char* _tovuX11GetClipboardString(TovuWindow* window) {
         // better for the other formats; a late answer is left for event processing, which
         // ignores it.
         if (!waitForEvent(&answer, isConversionAnswer, reinterpret_cast<XPointer>(&request),
-                          monotonicSeconds() + kConvertTimeout))
+                          _tovuMonotonicSeconds() + kConvertTimeout))
             break;
         if (answer.xselection.property == None) continue;
         bool stalled = false;

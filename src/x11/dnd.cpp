@@ -106,10 +106,10 @@ void handleDrop(TovuWindow* window, const XClientMessageEvent* event) {
 bool deliverDrop(TovuWindow* window, std::string_view text) {
     if (text.empty()) return false;
     int count = 0;
-    char** paths = splitUriList(text, &count);
+    char** paths = _tovuSplitUriList(text, &count);
     if (!paths) return false;
     _tovuInputDrop(window, count, const_cast<const char**>(paths));
-    freeUriList(paths, count);
+    _tovuFreeUriList(paths, count);
     return true;
 }
 
@@ -126,7 +126,7 @@ void startDropTransfer(Window handle, Window source) {
     transfer.window = handle;
     transfer.source = source;
     transfer.data = TovuIncomingX11{};
-    const double now = monotonicSeconds();
+    const double now = _tovuMonotonicSeconds();
     transfer.deadline = now + kTransferTimeout;
     transfer.chunkDeadline = now + kChunkTimeout;
     XDeleteProperty(display(), handle, _tovu.x11.XdndSelection);
@@ -164,7 +164,9 @@ bool continueDropTransfer(const XPropertyEvent* event) {
                kMaxTransferBytes - transfer.data.used);
     // As for the clipboard, chunks of any type are taken.
     switch (addIncrementalChunk(transfer.data, chunk.value(), AnyPropertyType, kMaxTransferBytes)) {
-        case ChunkOutcome::More: transfer.chunkDeadline = monotonicSeconds() + kChunkTimeout; break;
+        case ChunkOutcome::More:
+            transfer.chunkDeadline = _tovuMonotonicSeconds() + kChunkTimeout;
+            break;
         case ChunkOutcome::Complete: endDropTransfer(true); break;
         case ChunkOutcome::Refused: endDropTransfer(false); break;
     }
@@ -174,7 +176,7 @@ bool continueDropTransfer(const XPropertyEvent* event) {
 void expireDropTransfer(bool all) {
     const auto& transfer = _tovu.x11.dropTransfer;
     if (transfer.window == None) return;
-    const double now = monotonicSeconds();
+    const double now = _tovuMonotonicSeconds();
     if (all || now > transfer.deadline || now > transfer.chunkDeadline) endDropTransfer(false);
 }
 

@@ -86,21 +86,16 @@ void _tovuX11WaitEvents(void) {
     if (!XPending(_tovu.x11.display)) {
         // Sleep until the server sends something or another thread posts an empty event.
         pollfd fds[2] = {{ConnectionNumber(_tovu.x11.display), POLLIN, 0},
-                         {_tovu.x11.wakePipe[0], POLLIN, 0}};
+                         {_tovuWakePipeFd(), POLLIN, 0}};
         while (ppoll(fds, 2, nullptr, nullptr) < 0 && errno == EINTR) {
         }
     }
-    // Empty events carry nothing: drop every byte posted so far.
-    char drain[64];
-    while (read(_tovu.x11.wakePipe[0], drain, sizeof(drain)) > 0) {
-    }
+    _tovuDrainWakePipe();
     _tovuX11PollEvents();
 }
 
 void _tovuX11PostEmptyEvent(void) {
     // No Xlib call on this thread: a flush here may read the server's answer off the connection
-    // into Xlib's queue, where a thread sleeping on the connection never sees it. A full pipe
-    // already holds a wake-up, so a failed write loses nothing.
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t written = write(_tovu.x11.wakePipe[1], &wake, 1);
+    // into Xlib's queue, where a thread sleeping on the connection never sees it.
+    _tovuWriteWakePipe();
 }

@@ -345,17 +345,7 @@ int _tovuX11Init(void) {
         _tovu.x11.inputMethodPending = true;
     }
 
-    if (pipe2(_tovu.x11.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create the wake-up pipe: %s",
-                        strerror(errno));
-        return false;
-    }
-    _tovu.x11.wakePipeOpen = true;
-
-    if (!_tovuInitContextAPI()) return false;
-    if (!_tovuInitJoysticks()) return false;
-    _tovuInitTimer();
-    return true;
+    return _tovuInitContextAPI();
 }
 
 void _tovuX11Terminate(void) {
@@ -373,21 +363,10 @@ void _tovuX11Terminate(void) {
         _tovu.x11.inputMethod = nullptr;
     }
 
-    _tovuTerminateJoysticks();
     _tovuTerminateContextAPI();
-
-    if (_tovu.x11.wakePipeOpen) {
-        close(_tovu.x11.wakePipe[0]);
-        close(_tovu.x11.wakePipe[1]);
-        _tovu.x11.wakePipeOpen = false;
-    }
 
     if (_tovu.x11.display) {
         XCloseDisplay(_tovu.x11.display);
         _tovu.x11.display = nullptr;
     }
-}
-
-const char* _tovuX11GetVersionString(void) {
-    return _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
 }

@@ -6,10 +6,10 @@
 
 // How long a peer may stay silent before the library stops waiting for it, in seconds. Every
 // wait for another client is bounded: a peer that hangs or dies must not hang the application.
-// (The bounds of taking data in, shared with the Wayland backend, are in linux/transfer_limits.h.)
+// (The bounds shared with the Wayland backend, a requestor taking an INCR transfer within
+// kServeTimeout among them, are in linux/transfer_limits.h.)
 inline constexpr double kHandOverIdleTimeout = 0.75;  // the clipboard manager between two steps
 inline constexpr double kHandOverTimeout = 2.0;       // the whole hand-over at window destruction
-inline constexpr double kServeTimeout = 10.0;         // a requestor taking an INCR transfer
 // With every serving slot taken, a requestor that has not asked for its next chunk for this
 // long gives its slot to a new one: idle requestors cannot shut everyone else out.
 inline constexpr double kServeStallTimeout = 1.0;
@@ -18,11 +18,9 @@ inline constexpr double kServeStallTimeout = 1.0;
 // same target thousands of times gets at most this many.
 inline constexpr int kMultipleTextAnswers = 4;
 
-// Seconds on the monotonic clock, for the deadlines of the waits.
-double monotonicSeconds(void);
-
 // Takes the first queued event that the predicate accepts, waiting on the connection until
-// the deadline (monotonicSeconds) for one to arrive. Other events stay queued. False on time-out.
+// the deadline (_tovuMonotonicSeconds) for one to arrive. Other events stay queued. False on
+// time-out.
 bool waitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer arg,
                   double deadline);
 

@@ -58,7 +58,7 @@ void endTransfer(Transfer& transfer) {
 
 // Requestors that stopped taking chunks (or died unseen) give their slot back.
 void endExpiredTransfers() {
-    const double now = monotonicSeconds();
+    const double now = _tovuMonotonicSeconds();
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor && transfer.deadline < now) endTransfer(transfer);
 }
@@ -72,7 +72,8 @@ Transfer* reclaimStalledTransfer() {
         if (transfer.requestor && (!stalled || transfer.deadline < stalled->deadline))
             stalled = &transfer;
     // The deadline is kServeTimeout after the last chunk the requestor asked for.
-    if (!stalled || stalled->deadline - kServeTimeout + kServeStallTimeout > monotonicSeconds())
+    if (!stalled ||
+        stalled->deadline - kServeTimeout + kServeStallTimeout > _tovuMonotonicSeconds())
         return nullptr;
     endTransfer(*stalled);
     return stalled;
@@ -93,7 +94,7 @@ void sendNextChunk(Transfer& transfer) {
                     reinterpret_cast<const unsigned char*>(transfer.text) + transfer.offset,
                     static_cast<int>(length));
     transfer.offset += length;
-    transfer.deadline = monotonicSeconds() + kServeTimeout;
+    transfer.deadline = _tovuMonotonicSeconds() + kServeTimeout;
     if (length == 0) endTransfer(transfer);
 }
 
@@ -110,18 +111,12 @@ Bool isNewValue(Display*, XEvent* event, XPointer arg) {
 
 }  // namespace
 
-double monotonicSeconds(void) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 bool waitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer arg,
                   double deadline) {
     for (;;) {
         // XCheckIfEvent flushes the requests and takes in what the server has sent.
         if (XCheckIfEvent(display(), event, predicate, arg)) return true;
-        const double remaining = deadline - monotonicSeconds();
+        const double remaining = deadline - _tovuMonotonicSeconds();
         if (remaining <= 0.0) return false;
         const long micros = static_cast<long>(remaining * 1e6) + 1;
         timeval timeout{static_cast<time_t>(micros / 1000000),
@@ -171,7 +166,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
     transfer->type = type;
     transfer->text = text;
     transfer->size = size;
-    transfer->deadline = monotonicSeconds() + kServeTimeout;
+    transfer->deadline = _tovuMonotonicSeconds() + kServeTimeout;
     return true;
 }
 
@@ -237,9 +232,9 @@ char* receiveIncremental(Window window, Atom property, unsigned long* size) {
     // Bounded as a whole as well as chunk by chunk: an owner sending a byte at a time, or
     // chunks without end, is given up.
     TovuIncomingX11 value{};
-    const double end = monotonicSeconds() + kTransferTimeout;
+    const double end = _tovuMonotonicSeconds() + kTransferTimeout;
     for (;;) {
-        const double now = monotonicSeconds();
+        const double now = _tovuMonotonicSeconds();
         if (now >= end ||
             !waitForEvent(&event, isNewValue, arg, std::min(end, now + kChunkTimeout)))
             break;

@@ -33,14 +33,13 @@ void _tovuOpenInputMethod(void);
 // method first); does nothing for any other window.
 void _tovuCreatePendingInputContext(TovuWindow* window);
 
-// ---- keyboard (keyboard.cpp, keysym_unicode.cpp) ----
+// ---- keyboard (keyboard.cpp) ----
 void buildKeyCodeTable(void);
 // The table from a keyboard description holding the key-code range and the key names (or from
 // none: every key then through its keysyms).
 void buildKeyCodeTableFrom(const struct _XkbDesc* desc);
 int lookupKeyToken(int keycode);
 int modifiersFromState(unsigned int state);
-long long _tovuKeySym2Unicode(unsigned int keysym);
 
 // ---- GLX (src/glx/context.cpp) ----
 bool _tovuInitContextAPI(void);

@@ -89,6 +89,7 @@ protected:
         _tovuInitialized = true;
         watchErrors();
         ASSERT_TRUE(_tovuInitContextAPI());
+        ASSERT_TRUE(_tovuInitTLS());  // started by the dispatcher, which this layer test skips
         _tovuProbeContextExtensions();
     }
 
@@ -96,6 +97,7 @@ protected:
         if (display) {
             glXMakeCurrent(display, None, nullptr);
             _tovuTerminateContextAPI();
+            _tovuTerminateTLS();
         }
         connection_.reset();
         _tovuInitialized = false;
