@@ -20,7 +20,7 @@ struct DataType {
     const char* name;
     unsigned bit;
 };
-inline constexpr DataType kTextTypes[] = {
+constexpr DataType kTextTypes[] = {
     {"text/plain;charset=utf-8", kTypeUtf8Text},
     {"UTF8_STRING", kTypeUtf8String},
     {"text/plain", kTypePlainText},

@@ -7,21 +7,25 @@
 
 #include <cerrno>
 
+namespace {
+
+// Handles one X event taken out of the queue with XNextEvent.
 void dispatchXEvent(XEvent* event) {
     // XInput 2 events carry their window inside the cookie data.
     if (event->type == GenericEvent) {
-        handleGenericEvent(event);
+        _tovuX11HandleGenericEvent(event);
         return;
     }
 
     // A requestor's window asking for the next chunk of an incremental selection transfer.
-    if (event->type == PropertyNotify && continueSelectionTransfer(&event->xproperty)) return;
+    if (event->type == PropertyNotify && _tovuX11ContinueSelectionTransfer(&event->xproperty))
+        return;
     // The next chunk of a drop's data on the library's own window.
-    if (event->type == PropertyNotify && continueDropTransfer(&event->xproperty)) return;
+    if (event->type == PropertyNotify && _tovuX11ContinueDropTransfer(&event->xproperty)) return;
     // RandR notifications come for the root window as well as for the library's windows.
-    if (handleRandREvent(event)) return;
+    if (_tovuX11HandleRandREvent(event)) return;
 
-    TovuWindow* window = findWindowByHandle(event->xany.window);
+    TovuWindow* window = _tovuX11FindWindowByHandle(event->xany.window);
     if (!window) {
         // An input method server talks to Xlib through a window of Xlib's own (XIM protocol
         // messages); unless they pass the filter, key presses sent to the server never come
@@ -31,34 +35,37 @@ void dispatchXEvent(XEvent* event) {
     }
 
     switch (event->type) {
-        case KeyPress: handleKeyPress(window, event); break;
-        case KeyRelease: handleKeyRelease(window, &event->xkey); break;
+        case KeyPress: _tovuX11HandleKeyPress(window, event); break;
+        case KeyRelease: _tovuX11HandleKeyRelease(window, &event->xkey); break;
         case ButtonPress:
-        case ButtonRelease: handleButton(window, &event->xbutton); break;
+        case ButtonRelease: _tovuX11HandleButton(window, &event->xbutton); break;
         case MotionNotify:
-            handlePointerMotion(window, event->xmotion.x, event->xmotion.y, event->xmotion.serial);
+            _tovuX11HandlePointerMotion(window, event->xmotion.x, event->xmotion.y,
+                                        event->xmotion.serial);
             break;
         case EnterNotify:
             // The hidden cursor is defined again at every entry, so it holds even when the
             // window's cursor was changed behind the library's back.
-            if (window->cursorMode == TOVU_CURSOR_HIDDEN) applyHiddenCursor(window);
+            if (window->cursorMode == TOVU_CURSOR_HIDDEN) _tovuX11ApplyHiddenCursor(window);
             _tovuInputCursorEnter(window, 1);
             break;
         case LeaveNotify: _tovuInputCursorEnter(window, 0); break;
         case FocusIn:
-        case FocusOut: handleFocusChange(window, &event->xfocus); break;
+        case FocusOut: _tovuX11HandleFocusChange(window, &event->xfocus); break;
         case Expose: _tovuInputWindowDamage(window); break;
         case DestroyNotify: break;
-        case ConfigureNotify: handleConfigure(window, &event->xconfigure); break;
-        case ReparentNotify: handleReparent(window, &event->xreparent); break;
-        case PropertyNotify: handlePropertyChange(window, &event->xproperty); break;
-        case SelectionClear: dropClipboardString(); break;
-        case SelectionRequest: answerSelectionRequest(&event->xselectionrequest); break;
-        case SelectionNotify: handleXdndSelection(window, &event->xselection); break;
-        case ClientMessage: handleClientMessage(window, &event->xclient); break;
+        case ConfigureNotify: _tovuX11HandleConfigure(window, &event->xconfigure); break;
+        case ReparentNotify: _tovuX11HandleReparent(window, &event->xreparent); break;
+        case PropertyNotify: _tovuX11HandlePropertyChange(window, &event->xproperty); break;
+        case SelectionClear: _tovuX11DropClipboardString(); break;
+        case SelectionRequest: _tovuX11AnswerSelectionRequest(&event->xselectionrequest); break;
+        case SelectionNotify: _tovuX11HandleXdndSelection(window, &event->xselection); break;
+        case ClientMessage: _tovuX11HandleClientMessage(window, &event->xclient); break;
         default: break;
     }
 }
+
+}  // namespace
 
 void _tovuX11PollEvents(void) {
     Display* display = _tovu.x11.display;
@@ -71,8 +78,8 @@ void _tovuX11PollEvents(void) {
         dispatchXEvent(&event);
     }
     // A drop source that went silent half-way is given up here, not waited for.
-    expireDropTransfer(false);
-    refreshChangedMonitors();
+    _tovuX11ExpireDropTransfer(false);
+    _tovuX11RefreshChangedMonitors();
 
     TovuWindow* window = _tovu.focusedWindow;
     if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {

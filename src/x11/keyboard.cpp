@@ -35,7 +35,7 @@ int tokenFromKeyCode(int keycode) {
 
 }  // namespace
 
-void buildKeyCodeTableFrom(const XkbDescRec* desc) {
+void _tovuX11BuildKeyCodeTableFrom(const XkbDescRec* desc) {
     short* keyCodes = _tovu.x11.keyCodes;
     for (int i = 0; i < 256; i++) keyCodes[i] = TOVU_KEY_UNKNOWN;
 
@@ -56,7 +56,7 @@ void buildKeyCodeTableFrom(const XkbDescRec* desc) {
     }
 }
 
-void buildKeyCodeTable(void) {
+void _tovuX11BuildKeyCodeTable(void) {
     XOwner<XkbDescRec, freeKeyboard> desc;
     if (_tovu.x11.xkb.available) {
         // Only the key-code range and the key names: asking for the whole keyboard would make
@@ -68,15 +68,15 @@ void buildKeyCodeTable(void) {
         if (desc && XkbGetNames(display, XkbKeyNamesMask, desc.get()) != Success) desc.reset();
         _tovuReleaseXErrorHandler();
     }
-    buildKeyCodeTableFrom(desc.get());
+    _tovuX11BuildKeyCodeTableFrom(desc.get());
 }
 
-int lookupKeyToken(int keycode) {
+int _tovuX11LookupKeyToken(int keycode) {
     if (keycode < 0 || keycode > 255) return TOVU_KEY_UNKNOWN;
     return _tovu.x11.keyCodes[keycode];
 }
 
-int modifiersFromState(unsigned int state) {
+int _tovuX11ModifiersFromState(unsigned int state) {
     int mods = 0;
     if (state & ShiftMask) mods |= TOVU_MOD_SHIFT;
     if (state & ControlMask) mods |= TOVU_MOD_CONTROL;

@@ -111,8 +111,8 @@ Bool isNewValue(Display*, XEvent* event, XPointer arg) {
 
 }  // namespace
 
-bool waitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer arg,
-                  double deadline) {
+bool _tovuX11WaitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer),
+                          XPointer arg, double deadline) {
     for (;;) {
         // XCheckIfEvent flushes the requests and takes in what the server has sent.
         if (XCheckIfEvent(display(), event, predicate, arg)) return true;
@@ -121,17 +121,17 @@ bool waitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer),
         const long micros = static_cast<long>(remaining * 1e6) + 1;
         timeval timeout{static_cast<time_t>(micros / 1000000),
                         static_cast<suseconds_t>(micros % 1000000)};
-        selectDisplayConnection(&timeout);
+        _tovuX11SelectDisplayConnection(&timeout);
     }
 }
 
-Atom incrAtom(void) {
+Atom _tovuX11IncrAtom(void) {
     if (!_tovu.x11.INCR) _tovu.x11.INCR = XInternAtom(display(), "INCR", False);
     return _tovu.x11.INCR;
 }
 
-bool storeSelectionText(Window requestor, Atom property, Atom type, const char* text,
-                        unsigned long size) {
+bool _tovuX11StoreSelectionText(Window requestor, Atom property, Atom type, const char* text,
+                                unsigned long size) {
     if (size <= maxPropertyBytes()) {
         XChangeProperty(display(), requestor, property, type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text), static_cast<int>(size));
@@ -140,7 +140,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
 
     // Listening to the requestor's properties would replace the library's own event mask on
     // its windows or on the root window; nobody there asks for an incremental transfer.
-    if (requestor == _tovu.x11.root || findWindowByHandle(requestor)) return false;
+    if (requestor == _tovu.x11.root || _tovuX11FindWindowByHandle(requestor)) return false;
 
     endExpiredTransfers();
     Transfer* transfer = findTransfer(requestor, property);
@@ -158,7 +158,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
     // so that its first delete is seen. The value is a lower bound on the size.
     XSelectInput(display(), requestor, PropertyChangeMask);
     const long length = static_cast<long>(std::min<unsigned long>(size, LONG_MAX));
-    XChangeProperty(display(), requestor, property, incrAtom(), 32, PropModeReplace,
+    XChangeProperty(display(), requestor, property, _tovuX11IncrAtom(), 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&length), 1);
     *transfer = Transfer{};
     transfer->requestor = requestor;
@@ -170,7 +170,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
     return true;
 }
 
-void releaseClipboardString(void) {
+void _tovuX11ReleaseClipboardString(void) {
     char* text = _tovu.x11.clipboardString;
     _tovu.x11.clipboardString = nullptr;
     _tovu.x11.clipboardLength = 0;
@@ -185,12 +185,12 @@ void releaseClipboardString(void) {
     _tovuFree(text);
 }
 
-bool isTransferTraffic(const XEvent* event) {
+bool _tovuX11IsTransferTraffic(const XEvent* event) {
     return event->type == PropertyNotify &&
            findTransfer(event->xproperty.window, event->xproperty.atom) != nullptr;
 }
 
-bool continueSelectionTransfer(const XPropertyEvent* event) {
+bool _tovuX11ContinueSelectionTransfer(const XPropertyEvent* event) {
     Transfer* transfer = findTransfer(event->window, event->atom);
     if (!transfer) return false;
     // The notice of a value we wrote ourselves; the requestor's delete asks for more.
@@ -200,11 +200,11 @@ bool continueSelectionTransfer(const XPropertyEvent* event) {
     sendNextChunk(*transfer);
     endExpiredTransfers();
     _tovuReleaseXErrorHandler();
-    if (_tovu.x11.errorCode != Success) abandonTransfers(event->window);
+    if (_tovu.x11.errorCode != Success) _tovuX11AbandonTransfers(event->window);
     return true;
 }
 
-void abandonTransfers(Window requestor) {
+void _tovuX11AbandonTransfers(Window requestor) {
     _tovuGrabXErrorHandler();
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor && transfer.requestor == requestor) endTransfer(transfer);
@@ -212,14 +212,14 @@ void abandonTransfers(Window requestor) {
 }
 
 void _tovuTerminateSelectionTransfers(void) {
-    if (display()) expireDropTransfer(true);
+    if (display()) _tovuX11ExpireDropTransfer(true);
     if (display()) _tovuGrabXErrorHandler();
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor) endTransfer(transfer);
     if (display()) _tovuReleaseXErrorHandler();
 }
 
-char* receiveIncremental(Window window, Atom property, unsigned long* size) {
+char* _tovuX11ReceiveIncremental(Window window, Atom property, unsigned long* size) {
     *size = 0;
     PropertyTarget target{window, property};
     XPointer arg = reinterpret_cast<XPointer>(&target);
@@ -236,12 +236,12 @@ char* receiveIncremental(Window window, Atom property, unsigned long* size) {
     for (;;) {
         const double now = _tovuMonotonicSeconds();
         if (now >= end ||
-            !waitForEvent(&event, isNewValue, arg, std::min(end, now + kChunkTimeout)))
+            !_tovuX11WaitForEvent(&event, isNewValue, arg, std::min(end, now + kChunkTimeout)))
             break;
-        PropertyReader chunk;
+        TovuPropertyReaderX11 chunk;
         chunk.read(window, property, true, kMaxTransferBytes - value.used);
         const ChunkOutcome outcome =
-            addIncrementalChunk(value, chunk.value(), AnyPropertyType, kMaxTransferBytes);
+            _tovuX11AddIncrementalChunk(value, chunk.value(), AnyPropertyType, kMaxTransferBytes);
         if (outcome == ChunkOutcome::Refused) break;
         if (outcome == ChunkOutcome::Complete) {
             *size = value.used;
@@ -249,6 +249,6 @@ char* receiveIncremental(Window window, Atom property, unsigned long* size) {
         }
     }
     // The owner went silent, sent something else or too much: what came is incomplete.
-    releaseIncoming(value);
+    _tovuX11ReleaseIncoming(value);
     return nullptr;
 }

@@ -47,7 +47,7 @@ struct TovuLibraryX11 {
     // so the first window opens that one.
     bool inputMethodPending;
     bool inputMethodServer;
-    // The window findWindowByHandle found last, forgotten when that window is destroyed.
+    // The window _tovuX11FindWindowByHandle found last, forgotten when that window is destroyed.
     struct {
         Window handle;
         TovuWindow* window;
