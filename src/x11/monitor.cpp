@@ -47,6 +47,30 @@ bool randrUsable(void) {
     return _tovu.x11.randr.available && !_tovu.x11.randr.monitorBroken;
 }
 
+// The screen resources with the monitor's CRTC and output, as a mode list or change needs them:
+// the server's current resources, or (probe) resources it has just polled the outputs for.
+struct MonitorReplies {
+    ScreenResourcesReply resources;
+    CrtcInfoReply crtc;
+    OutputInfoReply output;
+};
+bool readMonitorReplies(const TovuMonitor* monitor, bool probe, MonitorReplies& replies) {
+    Display* display = _tovu.x11.display;
+    replies.resources.reset(probe ? XRRGetScreenResources(display, _tovu.x11.root)
+                                  : XRRGetScreenResourcesCurrent(display, _tovu.x11.root));
+    if (!replies.resources) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the screen resources");
+        return false;
+    }
+    replies.crtc.reset(XRRGetCrtcInfo(display, replies.resources.get(), monitor->x11.crtc));
+    replies.output.reset(XRRGetOutputInfo(display, replies.resources.get(), monitor->x11.output));
+    if (!replies.crtc || !replies.output) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the monitor's configuration");
+        return false;
+    }
+    return true;
+}
+
 // The monitor takes the RandR paths only while RandR works and the monitor has a CRTC; asking
 // the server about CRTC None would be a protocol error.
 bool usesRandR(const TovuMonitor* monitor) {
@@ -226,18 +250,11 @@ TovuVidMode* _tovuX11GetVideoModes(TovuMonitor* monitor, int* count) {
         return modes;
     }
 
-    Display* display = _tovu.x11.display;
-    ScreenResourcesReply resources(XRRGetScreenResourcesCurrent(display, _tovu.x11.root));
-    if (!resources) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the screen resources");
-        return nullptr;
-    }
-    CrtcInfoReply crtc(XRRGetCrtcInfo(display, resources.get(), monitor->x11.crtc));
-    OutputInfoReply output(XRRGetOutputInfo(display, resources.get(), monitor->x11.output));
-    if (!crtc || !output) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the monitor's configuration");
-        return nullptr;
-    }
+    MonitorReplies replies;
+    if (!readMonitorReplies(monitor, false, replies)) return nullptr;
+    const ScreenResourcesReply& resources = replies.resources;
+    const CrtcInfoReply& crtc = replies.crtc;
+    const OutputInfoReply& output = replies.output;
 
     // One spare entry, so that an output without modes still yields an (empty) array.
     auto* modes = static_cast<TovuVidMode*>(_tovuCalloc(output->nmode + 1, sizeof(TovuVidMode)));
@@ -290,18 +307,11 @@ bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired) {
     _tovuX11GetVideoMode(monitor, &current);
     if (_tovuCompareVideoModes(&current, best) == 0) return true;
 
-    Display* display = _tovu.x11.display;
-    ScreenResourcesReply resources(XRRGetScreenResources(display, _tovu.x11.root));
-    if (!resources) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the screen resources");
-        return false;
-    }
-    CrtcInfoReply crtc(XRRGetCrtcInfo(display, resources.get(), monitor->x11.crtc));
-    OutputInfoReply output(XRRGetOutputInfo(display, resources.get(), monitor->x11.output));
-    if (!crtc || !output) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the monitor's configuration");
-        return false;
-    }
+    MonitorReplies replies;
+    if (!readMonitorReplies(monitor, true, replies)) return false;
+    const ScreenResourcesReply& resources = replies.resources;
+    const CrtcInfoReply& crtc = replies.crtc;
+    const OutputInfoReply& output = replies.output;
 
     const XRRModeInfo* target = nullptr;
     for (int i = 0; i < output->nmode && !target; i++) {
