@@ -1,13 +1,16 @@
 // The source folders include only downward: core <- linux services <- backends <- dispatcher.
 // Reads every quoted #include of src/ and checks it against the table of which folder may
-// include which; a backend including another backend, or any folder a higher one, fails.
+// include which; a backend including another backend, or any folder a higher one, fails. The
+// library's objects are read too: a folder that declares another's function for itself (and so
+// needs no include) still may not call upward or into another backend.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,126 @@ std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return text;
+}
+
+// ---- references between the folders' objects ----
+
+// A folder may refer to the functions and data of the folders it may include, and the X11
+// backend to those of its context module (GLX), whose functions it declares itself. The core
+// refers upward only to the platform contract (_tovuPlatform*), which the build defines above it.
+bool mayRefer(const std::string& folder, const std::string& target, const std::string& symbol) {
+    if (mayInclude(folder, target)) return true;
+    if (folder == "x11" && target == "glx") return true;
+    return folder == "core" && symbol.rfind("_tovuPlatform", 0) == 0;
+}
+
+// The library's own names an object defines and uses (the prefix check keeps them all
+// prefixed; the tool chain's and the system's names are left out).
+struct ObjectSymbols {
+    std::string name;
+    std::string folder;
+    std::set<std::string> defined, used;
+};
+
+bool isLibraryName(const std::string& name) {
+    return name.rfind("_tovu", 0) == 0 || name.rfind("tovu", 0) == 0 || name.rfind("Tovu", 0) == 0;
+}
+
+std::vector<std::string> referenceFaults(const std::vector<ObjectSymbols>& objects) {
+    std::map<std::string, std::string> definedIn;
+    for (const ObjectSymbols& object : objects)
+        for (const std::string& symbol : object.defined) definedIn[symbol] = object.folder;
+    std::vector<std::string> faults;
+    for (const ObjectSymbols& object : objects) {
+        for (const std::string& symbol : object.used) {
+            const auto definition = definedIn.find(symbol);
+            if (definition == definedIn.end() || definition->second == object.folder) continue;
+            if (!mayRefer(object.folder, definition->second, symbol))
+                faults.push_back(object.name + " refers to " + symbol + " of " +
+                                 definition->second);
+        }
+    }
+    return faults;
+}
+
+// The library's names nm lists for an object: its global definitions, or what it uses. A
+// function's name stops before its parameters.
+std::set<std::string> librarySymbols(const fs::path& object, bool defined) {
+    const std::string command =
+        std::string("nm -C ") + (defined ? "--defined-only -g '" : "-u '") + object.string() + "'";
+    std::set<std::string> names;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return names;
+    char buffer[4096];
+    while (fgets(buffer, sizeof(buffer), pipe)) {
+        std::string line(buffer);
+        // "0000000000000000 T name(...)" or "                 U name(...)"
+        const size_t type = line.find_first_not_of(' ', defined ? line.find(' ') : 0);
+        if (type == std::string::npos || type + 2 > line.size()) continue;
+        std::string name = line.substr(type + 2);
+        name = name.substr(0, name.find_first_of("(\n"));
+        if (isLibraryName(name)) names.insert(name);
+    }
+    pclose(pipe);
+    return names;
+}
+
+TEST(Layering, LibraryObjectsReferOnlyDownward) {
+    const fs::path root = TOVU_OBJECT_DIR;
+    ASSERT_TRUE(fs::is_directory(root / "core")) << root;
+    std::vector<ObjectSymbols> objects;
+    size_t references = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".o") continue;
+        const fs::path relative = fs::relative(entry.path(), root);
+        ObjectSymbols object{relative.generic_string(), relative.begin()->string(),
+                             librarySymbols(entry.path(), true),
+                             librarySymbols(entry.path(), false)};
+        references += object.used.size();
+        objects.push_back(std::move(object));
+    }
+    ASSERT_GT(objects.size(), 10u);
+    ASSERT_GT(references, 100u) << "nm listed no use of the library's names";
+    const std::vector<std::string> faults = referenceFaults(objects);
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+TEST(Layering, ReferenceCheckFindsCallsUpwardAndAcrossBackends) {
+    struct Case {
+        const char* what;
+        const char* folder;
+        const char* symbol;
+        const char* definedIn;
+        bool fault;
+    };
+    const Case kCases[] = {
+        {"Wayland calling X11", "wayland", "_tovuX11GetVersionString", "x11", true},
+        {"X11 calling Wayland", "x11", "_tovuWaylandRoundtrip", "wayland", true},
+        {"the services calling a backend", "linux", "_tovuX11GetWindowSize", "x11", true},
+        {"the services calling the dispatcher", "linux", "_tovuReportInactiveBackend", "dispatch",
+         true},
+        {"GLX calling Wayland", "glx", "_tovuWaylandConnectionLost", "wayland", true},
+        {"EGL calling Wayland", "egl", "_tovuWaylandRoundtrip", "wayland", true},
+        {"the core calling a backend's own function", "core", "_tovuX11FindWindowByHandle", "x11",
+         true},
+        {"the core calling the contract", "core", "_tovuPlatformCreateWindow", "dispatch", false},
+        {"the core calling a service of the contract", "core", "_tovuPlatformGetTime", "linux",
+         false},
+        {"the dispatcher calling a backend", "dispatch", "_tovuWaylandInit", "wayland", false},
+        {"X11 calling its context module", "x11", "_tovuInitContextAPI", "glx", false},
+        {"GLX calling X11", "glx", "_tovuGrabXErrorHandler", "x11", false},
+        {"Wayland calling EGL", "wayland", "_tovuEGLInit", "egl", false},
+        {"a backend calling the services", "wayland", "_tovuMonotonicSeconds", "linux", false},
+        {"a backend using the core's record", "x11", "_tovu", "core", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<ObjectSymbols> objects = {
+            {"user.o", c.folder, {}, {c.symbol}},
+            {"definition.o", c.definedIn, {c.symbol}, {}},
+        };
+        EXPECT_EQ(referenceFaults(objects).size(), c.fault ? 1u : 0u);
+    }
 }
 
 TEST(Layering, SourceFoldersIncludeOnlyDownward) {
