@@ -3,7 +3,6 @@
 #include "x11/x11_events.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 

@@ -1,5 +1,5 @@
 // The X11 connection: opening the display, extension probes, atoms, window-manager detection,
-// the input method, start-up and shut-down of the backend services, and the X error trap.
+// the input method, start-up and shut-down of the backend, and the X error trap.
 #include "x11/x11_internal.h"
 
 #include <X11/XKBlib.h>
@@ -7,15 +7,11 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/xf86vmode.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
