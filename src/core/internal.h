@@ -127,6 +127,7 @@ struct TovuWindow {
     bool decorated;
     bool autoIconify;
     bool floating;
+    bool scaleToMonitor;  // content scale: the size follows the scale (X11, Windows)
     unsigned char shouldClose;
     void* userPointer;
     TovuVidMode videoMode;
@@ -299,6 +300,9 @@ void _tovuFreeMonitors(TovuMonitor** monitors, int count);
 const TovuVidMode* _tovuChooseVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);
 int _tovuCompareVideoModes(const TovuVidMode* first, const TovuVidMode* second);
 void _tovuSplitBPP(int bpp, int* red, int* green, int* blue);
+// Content scale: multiplies a window size by the factor, rounded, within the sizes every
+// backend can hold (the factor is lowered as far as needed); each side stays at least 1.
+void _tovuScaleWindowSize(int* width, int* height, float factor);
 
 void _tovuAllocGammaArrays(TovuGammaRamp* ramp, unsigned int size);
 void _tovuFreeGammaArrays(TovuGammaRamp* ramp);

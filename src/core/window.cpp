@@ -197,6 +197,7 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     window->decorated = wndconfig.decorated;
     window->autoIconify = wndconfig.autoIconify;
     window->floating = wndconfig.floating;
+    window->scaleToMonitor = wndconfig.scaleToMonitor;
     window->cursorMode = TOVU_CURSOR_NORMAL;
 
     TovuWindow* previous = _tovuPlatformGetCurrentContext();

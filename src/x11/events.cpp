@@ -20,6 +20,8 @@ void dispatchXEvent(XEvent* event) {
     if (event->type == PropertyNotify && continueDropTransfer(&event->xproperty)) return;
     // RandR notifications come for the root window as well as for the library's windows.
     if (handleRandREvent(event)) return;
+    // The root window's properties: the desktop's scale.
+    if (handleDesktopScaleEvent(event)) return;
 
     TovuWindow* window = findWindowByHandle(event->xany.window);
     if (!window) {
@@ -73,6 +75,7 @@ void _tovuX11PollEvents(void) {
     // A drop source that went silent half-way is given up here, not waited for.
     expireDropTransfer(false);
     refreshChangedMonitors();
+    refreshChangedContentScale();
 
     TovuWindow* window = _tovu.focusedWindow;
     if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {

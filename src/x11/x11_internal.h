@@ -64,6 +64,19 @@ bool handleRandREvent(XEvent* event);
 // After a batch of events: refreshes the monitor list once if RandR reported a change.
 void refreshChangedMonitors(void);
 
+// ---- content scale (content_scale.cpp) ----
+// The scale of an Xft.dpi entry in resource-manager text (not terminated); 1 without a usable one.
+float _tovuScaleFromResources(const char* text, size_t length);
+// Watches the root window's properties and reads the desktop's scale.
+void _tovuX11InitContentScale(void);
+// For the event processor, before it looks the event's window up: true for a property change on
+// the root window (a new desktop scale only marks it stale).
+bool handleDesktopScaleEvent(const XEvent* event);
+// A new window takes the desktop's scale, and with scale-to-monitor a size multiplied by it.
+void _tovuX11StartContentScale(TovuWindow* window, TovuWndConfig* wndconfig);
+// After a batch of events: reads the scale again if it changed and tells the windows.
+void refreshChangedContentScale(void);
+
 // ---- window helpers (window.cpp, x11_util.cpp) ----
 int selectDisplayConnection(struct timeval* timeout);
 // Takes a full-screen window whose monitor was disconnected out of full screen (window.cpp).

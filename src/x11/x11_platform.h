@@ -159,6 +159,10 @@ struct TovuLibraryX11 {
     // flush may read the wake-up event off the connection, and the waiter would never see it.
     bool wakePipeOpen;
     int wakePipe[2];  // read end, write end; both non-blocking
+
+    // Content scale: the desktop's, and whether RESOURCE_MANAGER changed since it was read.
+    float contentScale;
+    bool contentScaleChanged;
 };
 
 struct TovuWindowX11 {
@@ -178,6 +182,7 @@ struct TovuWindowX11 {
     unsigned long warpFirstSerial, warpSerial;  // request serials of the first and last one
     int warpTargetX, warpTargetY;
     bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
+    float contentScale;  // the desktop scale the window was last told of
 };
 
 struct TovuMonitorX11 {

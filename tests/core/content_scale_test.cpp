@@ -38,10 +38,10 @@ TEST_F(ContentScaleTest, QueriesAnswerTheBackendsValuesAndTakeNullOutputs) {
     EXPECT_EQ(pair(x, y), pair(2.f, 1.25f));
     tovuGetWindowContentScale(window, nullptr, nullptr);
 
-    EXPECT_EQ(callsWith({"GetWindowContentScale", "GetMonitorContentScale"}),
-              (Calls{"GetWindowContentScale:w1", "GetMonitorContentScale:1",
-                     "GetWindowContentScale:w1", "GetMonitorContentScale:1",
-                     "GetWindowContentScale:w1"}));
+    EXPECT_EQ(
+        callsWith({"GetWindowContentScale", "GetMonitorContentScale"}),
+        (Calls{"GetWindowContentScale:w1", "GetMonitorContentScale:1", "GetWindowContentScale:w1",
+               "GetMonitorContentScale:1", "GetWindowContentScale:w1"}));
     EXPECT_TRUE(reportedNothing());
 }
 
