@@ -116,7 +116,7 @@ void refreshChangedContentScale(void) {
             const float before = window->x11.contentScale;
             if (before == scale) continue;
             window->x11.contentScale = scale;
-            if (window->scaleToMonitor && !window->monitor) {
+            if (window->scaleToMonitor && !window->monitor && before > 0) {
                 int width = window->x11.width, height = window->x11.height;
                 _tovuScaleWindowSize(&width, &height, scale / before);
                 _tovuX11SetWindowSize(window, width, height);

@@ -156,7 +156,7 @@ TEST_F(ContentScaleX11, StartsAtTheDesktopsDpiForWindowsMonitorsAndScaledSizes) 
     }
 }
 
-TEST_F(ContentScaleX11, MissingOrMisshapenPropertyIsScaleOne) {
+TEST_F(ContentScaleX11, MissingMisshapenOrOversizedPropertyIsScaleOne) {
     X11Peer peer(server.display());
     ASSERT_NE(peer.display(), nullptr);
     // Of another type and format than xrdb writes: a list of numbers.
@@ -166,6 +166,19 @@ TEST_F(ContentScaleX11, MissingOrMisshapenPropertyIsScaleOne) {
     XSync(peer.display(), False);
     init();
     TovuWindow* window = tovuCreateWindow(64, 64, "t", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windowScale(window).x, 1.f);
+    tovuTerminate();
+
+    // Larger than the library reads (1 MiB), though it starts with a good entry.
+    std::string huge = "Xft.dpi:\t192\n";
+    huge.resize(2 << 20, ' ');
+    XChangeProperty(peer.display(), peer.root(), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(huge.data()),
+                    static_cast<int>(huge.size()));
+    XSync(peer.display(), False);
+    init();
+    window = tovuCreateWindow(64, 64, "t", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(windowScale(window).x, 1.f);
     tovuTerminate();
