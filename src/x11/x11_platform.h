@@ -182,7 +182,8 @@ struct TovuWindowX11 {
     unsigned long warpFirstSerial, warpSerial;  // request serials of the first and last one
     int warpTargetX, warpTargetY;
     bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
-    float contentScale;  // the desktop scale the window was last told of
+    // Content scale: the desktop scale the window was last told of.
+    float contentScale;
 };
 
 struct TovuMonitorX11 {

@@ -225,7 +225,7 @@ std::vector<int> fbFields(const TovuFbConfig& c) {
             c.samples,       c.sRGB,           c.doublebuffer, static_cast<int>(c.handle)};
 }
 std::vector<int> wndFields(const TovuWndConfig& c) {
-    return {c.resizable, c.visible,  c.decorated,     c.focused,
+    return {c.resizable,   c.visible,  c.decorated,     c.focused,
             c.autoIconify, c.floating, c.scaleToMonitor};
 }
 std::vector<int> ctxFields(const TovuCtxConfig& c) {
