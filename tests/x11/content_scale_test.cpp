@@ -244,7 +244,28 @@ TEST_F(ContentScaleX11, ChangesWhileRunningGiveOneCallbackPerWindowAndResizeScal
     EXPECT_TRUE(reportedNothing());
 }
 
-// The first window's callback destroys both windows: the second hears nothing, and the library
+// X has one setting for the desktop: every monitor has its scale.
+TEST(ContentScaleX11Monitors, EveryMonitorHasTheDesktopsScale) {
+    if (!haveProgram("xrdb")) GTEST_SKIP() << "xrdb is not installed";
+    XServer server = XServer::xorgTwoMonitors();
+    if (!server.ok()) GTEST_SKIP() << "no Xorg with the dummy driver";
+    server.makeDefault();
+    watchErrors();
+    xrdb(server, "Xft.dpi:\t144");
+    ASSERT_TRUE(tovuInit());
+    int count = 0;
+    TovuMonitor** monitors = tovuGetMonitors(&count);
+    EXPECT_EQ(count, 2);
+    for (int i = 0; i < count; i++) {
+        float x = 0, y = 0;
+        tovuGetMonitorContentScale(monitors[i], &x, &y);
+        EXPECT_EQ(x, 1.5f) << tovuGetMonitorName(monitors[i]);
+        EXPECT_EQ(y, 1.5f) << tovuGetMonitorName(monitors[i]);
+    }
+    tovuTerminate();
+}
+
+// The first window to hear of a change destroys all three: the others hear nothing, and the library
 // touches neither afterwards (the sanitizer build checks it).
 TEST_F(ContentScaleX11, CallbackDestroyingWindowsEndsTheRound) {
     xrdb(server, "Xft.dpi:\t96");
