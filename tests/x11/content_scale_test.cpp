@@ -265,8 +265,8 @@ TEST(ContentScaleX11Monitors, EveryMonitorHasTheDesktopsScale) {
     tovuTerminate();
 }
 
-// The first window to hear of a change destroys all three: the others hear nothing, and the library
-// touches neither afterwards (the sanitizer build checks it).
+// The first window to hear of a change destroys all three: the others hear nothing, and the
+// library touches none of them afterwards (the sanitizer build checks it).
 TEST_F(ContentScaleX11, CallbackDestroyingWindowsEndsTheRound) {
     xrdb(server, "Xft.dpi:\t96");
     init();
