@@ -55,11 +55,16 @@ TovuWindow* shownWindow(bool scaleToMonitor = false) {
     return window;
 }
 
-// Frames until the condition holds: a scale comes with the surface's entering an output.
+// Frames until the condition holds: a scale comes with the surface's entering an output. Each
+// frame is drawn: swapping a frame not drawn since the framebuffer changed size makes Mesa's
+// software path copy it at its old size into the new buffer, past that buffer's end.
 bool drawsUntil(TovuWindow* window, const std::function<bool()>& condition, double seconds = 5) {
+    using Clear = void (*)(unsigned int);
     return eventually(
         [&] {
             tovuMakeContextCurrent(window);
+            const auto clear = reinterpret_cast<Clear>(tovuGetProcAddress("glClear"));
+            if (clear) clear(0x4000);  // GL_COLOR_BUFFER_BIT
             tovuSwapBuffers(window);
             return condition();
         },
