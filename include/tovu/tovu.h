@@ -847,7 +847,9 @@ TOVUAPI void tovuSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp);
  * - **Windows**: the DPI of the monitor the window is on, divided by 96. The library makes the
  *   process per-monitor DPI aware (with the newest call the system offers), follows
  *   `WM_DPICHANGED`, and reads a monitor's DPI with `GetDpiForMonitor` where the system has it
- *   (the display's `LOGPIXELSX` otherwise).
+ *   (the display's `LOGPIXELSX` otherwise). A window moved to a monitor of another DPI keeps
+ *   its client area's size in pixels (its frame follows the new DPI) unless it has
+ *   @ref TOVU_SCALE_TO_MONITOR.
  *
  * Window sizes stay in screen coordinates: pixels on X11 and Windows, logical units on Wayland
  * (where the framebuffer is larger than the window by the scale, see tovuGetFramebufferSize()).
