@@ -826,6 +826,91 @@ TOVUAPI const TovuGammaRamp* tovuGetGammaRamp(TovuMonitor* monitor);
 TOVUAPI void tovuSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp);
 /** @} */
 
+/** @defgroup content_scale Content scale
+ * How large an application should draw its interface: the ratio between the DPI of a window or
+ * monitor and the platform's default DPI (96 on X11 and Windows, one buffer pixel per logical
+ * unit on Wayland). An interface designed at scale 1 is multiplied by it: at 2.0 a 10-pixel
+ * margin becomes 20 pixels. Part of the additions to the 3.1.1 API; present when
+ * @ref TOVU_HAS_CONTENT_SCALE is defined.
+ *
+ * Where the scale comes from:
+ * - **X11**: the desktop's `Xft.dpi` resource in the root window's `RESOURCE_MANAGER`
+ *   property (what `xrdb` sets), divided by 96; 1.0 when the resource is missing or is not a
+ *   positive number. X has one such setting for the whole desktop, so every monitor and every
+ *   window have the same scale. A change of the property while the library runs reaches each
+ *   window's content-scale callback once, when the value changed.
+ * - **Wayland**: the scale the library renders the window's buffer at: the compositor's
+ *   preferred fractional scale (`wp_fractional_scale_v1`) where it offers one, otherwise the
+ *   largest integer scale of the outputs the window is on. A monitor's scale is its output's
+ *   integer scale (`wl_output.scale`). The callback runs when the window moves to outputs of
+ *   another scale or the compositor changes its preferred scale.
+ * - **Windows**: the DPI of the monitor the window is on, divided by 96. The library makes the
+ *   process per-monitor DPI aware (with the newest call the system offers), follows
+ *   `WM_DPICHANGED`, and reads a monitor's DPI with `GetDpiForMonitor` where the system has it
+ *   (the display's `LOGPIXELSX` otherwise). A window moved to a monitor of another DPI keeps
+ *   its client area's size in pixels (its frame follows the new DPI) unless it has
+ *   @ref TOVU_SCALE_TO_MONITOR.
+ *
+ * Window sizes stay in screen coordinates: pixels on X11 and Windows, logical units on Wayland
+ * (where the framebuffer is larger than the window by the scale, see tovuGetFramebufferSize()).
+ * @{ */
+/** Defined when the library has the content-scale functions of @ref content_scale. */
+#define TOVU_HAS_CONTENT_SCALE 1
+/** Window hint only (default false): where the window system sizes windows in pixels (X11,
+ * Windows), the size given to tovuCreateWindow() is multiplied by the content scale the window
+ * gets, and the window is resized by the ratio of the scales whenever its scale changes
+ * (on Windows to the rectangle the system suggests with `WM_DPICHANGED`). On Wayland, where
+ * window sizes are already in logical units, it changes nothing. Not applied to full-screen
+ * windows, whose size is a video mode. tovuGetWindowAttrib() does not accept it. */
+#define TOVU_SCALE_TO_MONITOR 0x00020008
+/** Content-scale callback (tovuSetWindowContentScaleCallback()): the window's content scale
+ * changed; `xscale` and `yscale` are the new values, the ones tovuGetWindowContentScale()
+ * answers from then on. */
+typedef void (*TovuWindowContentScaleFun)(TovuWindow* window, float xscale, float yscale);
+/** Answers the window's content scale: the ratio between its current DPI and the platform's
+ * default, which the application multiplies its interface sizes by (see @ref content_scale for
+ * where each platform takes it from). Both values are above 0 for a live window; they are equal
+ * on every supported platform.
+ * @param window The window.
+ * @param xscale Where to write the horizontal scale, or `NULL`.
+ * @param yscale Where to write the vertical scale, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED (the outputs are then 0).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuGetWindowContentScale(TovuWindow* window, float* xscale, float* yscale);
+/** Answers the monitor's content scale: the ratio between its DPI and the platform's default
+ * (on X11 the desktop's one setting, the same for every monitor; on Wayland the output's integer
+ * scale; on Windows the monitor's DPI divided by 96).
+ * @param monitor The monitor.
+ * @param xscale Where to write the horizontal scale, or `NULL`.
+ * @param yscale Where to write the vertical scale, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED (the outputs are then 0).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale);
+/** Sets the window's content-scale callback (@ref TovuWindowContentScaleFun), called during
+ * event processing when the window's content scale changes: on X11 when the desktop's `Xft.dpi`
+ * changes to another value, once per window; on Wayland when the window's buffer scale changes;
+ * on Windows with `WM_DPICHANGED`. It is not called for the scale a window starts with, and not
+ * for a change that leaves the value as it was.
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ * @par Lifetime
+ * The callback belongs to the window and goes with it; tovuDestroyWindow() removes it.
+ */
+TOVUAPI TovuWindowContentScaleFun tovuSetWindowContentScaleCallback(TovuWindow* window,
+                                                                    TovuWindowContentScaleFun cb);
+/** @} */
+
 /** @defgroup windows Windows
  * Windows with their contexts, their properties and the event loop. See @ref getting_started
  * and @ref contexts.

@@ -40,6 +40,8 @@ struct TovuHints {
     int api, major, minor;
     int forward, debug;
     int profile, robustness, release;
+    // Content scale.
+    int scaleToMonitor;
 };
 
 struct TovuWndConfig {
@@ -53,6 +55,8 @@ struct TovuWndConfig {
     bool autoIconify;
     bool floating;
     TovuMonitor* monitor;
+    // Content scale: the size is in units of the default DPI, to be multiplied by the scale.
+    bool scaleToMonitor;
 };
 
 struct TovuCtxConfig {
@@ -96,6 +100,8 @@ struct TovuWindowCallbacks {
     TovuCharFun character;
     TovuCharModsFun charMods;
     TovuDropFun drop;
+    // Content scale.
+    TovuWindowContentScaleFun contentScale;
 };
 
 #if defined(_WIN32)
@@ -121,6 +127,7 @@ struct TovuWindow {
     bool decorated;
     bool autoIconify;
     bool floating;
+    bool scaleToMonitor;  // content scale: the size follows the scale (X11, Windows)
     unsigned char shouldClose;
     void* userPointer;
     TovuVidMode videoMode;
@@ -252,6 +259,10 @@ void _tovuPlatformSwapInterval(int interval);
 int _tovuPlatformExtensionSupported(const char* extension);
 TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 
+// Content scale.
+void _tovuPlatformGetWindowContentScale(TovuWindow* window, float* xscale, float* yscale);
+void _tovuPlatformGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale);
+
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
 // caller must not touch the record or its native window again.
@@ -270,6 +281,8 @@ bool _tovuInputCursorMotion(TovuWindow* window, double x, double y);
 bool _tovuInputCursorEnter(TovuWindow* window, int entered);
 bool _tovuInputDrop(TovuWindow* window, int count, const char** paths);
 void _tovuInputMonitorChange(void);
+// Content scale: the window's scale changed to these values.
+bool _tovuInputWindowContentScale(TovuWindow* window, float xscale, float yscale);
 
 // Core services for backends.
 #if defined(__GNUC__)
@@ -287,6 +300,9 @@ void _tovuFreeMonitors(TovuMonitor** monitors, int count);
 const TovuVidMode* _tovuChooseVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);
 int _tovuCompareVideoModes(const TovuVidMode* first, const TovuVidMode* second);
 void _tovuSplitBPP(int bpp, int* red, int* green, int* blue);
+// Content scale: multiplies a window size by the factor, rounded, within the sizes every
+// backend can hold (the factor is lowered as far as needed); each side stays at least 1.
+void _tovuScaleWindowSize(int* width, int* height, float factor);
 
 void _tovuAllocGammaArrays(TovuGammaRamp* ramp, unsigned int size);
 void _tovuFreeGammaArrays(TovuGammaRamp* ramp);

@@ -57,4 +57,9 @@
     X(void, SwapBuffers, (TovuWindow * window), (window))                                          \
     X(void, SwapInterval, (int interval), (interval))                                              \
     X(int, ExtensionSupported, (const char* extension), (extension))                               \
-    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))
+    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))                              \
+    /* Content scale */                                                                            \
+    X(void, GetWindowContentScale, (TovuWindow * window, float* xscale, float* yscale),            \
+      (window, xscale, yscale))                                                                    \
+    X(void, GetMonitorContentScale, (TovuMonitor * monitor, float* xscale, float* yscale),         \
+      (monitor, xscale, yscale))

@@ -45,6 +45,8 @@ constexpr HintField hintFields[] = {
     {TOVU_OPENGL_PROFILE, &TovuHints::profile, TOVU_OPENGL_ANY_PROFILE},
     {TOVU_CONTEXT_ROBUSTNESS, &TovuHints::robustness, TOVU_NO_ROBUSTNESS},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
+    // Content scale.
+    {TOVU_SCALE_TO_MONITOR, &TovuHints::scaleToMonitor, 0},
 };
 static_assert(sizeof(hintFields) / sizeof(hintFields[0]) == sizeof(TovuHints) / sizeof(int),
               "every hint field has a token");
@@ -98,6 +100,7 @@ void configsFromHints(const TovuHints& h, TovuFbConfig* fb, TovuWndConfig* wnd,
     wnd->focused = h.focused != 0;
     wnd->autoIconify = h.autoIconify != 0;
     wnd->floating = h.floating != 0;
+    wnd->scaleToMonitor = h.scaleToMonitor != 0;
 
     ctx->api = h.api;
     ctx->major = h.major;
@@ -194,6 +197,7 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     window->decorated = wndconfig.decorated;
     window->autoIconify = wndconfig.autoIconify;
     window->floating = wndconfig.floating;
+    window->scaleToMonitor = wndconfig.scaleToMonitor;
     window->cursorMode = TOVU_CURSOR_NORMAL;
 
     TovuWindow* previous = _tovuPlatformGetCurrentContext();

@@ -175,6 +175,12 @@ bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height);
 // windowed size, and every window takes the scale of the outputs it is still on.
 void _tovuWaylandOutputsChanged(void);
 
+// ---- content scale (content_scale.cpp) ----
+// After the scale of the window's buffers was decided: tells the application when the window's
+// content scale is no longer the one it was last told of. False when a callback destroyed the
+// window.
+bool _tovuWaylandReportContentScale(TovuWindow* window);
+
 // ---- scale (scale.cpp) ----
 // Watches which outputs the surface is on and, where offered, the compositor's fractional scale.
 void _tovuWaylandInitScale(TovuWindow* window);

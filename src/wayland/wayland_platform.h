@@ -277,6 +277,7 @@ struct TovuWindowWayland {
     uint32_t scale120;      // the compositor's preferred fractional scale in 120ths, 0 before any
     wp_viewport* viewport;  // with a fractional scale: buffer pixels onto the logical size
     wp_fractional_scale_v1* fractionalScale;
+    float contentScale;  // the content scale the application was last told of; 0: 1, the first
     wl_output* enteredOutputs[16];  // the outputs the surface is shown on
     int enteredCount;
     bool fullScreen;  // set_fullscreen is in force for the current toplevel

@@ -10,6 +10,7 @@ namespace {
 constexpr UINT kMouseHWheel = 0x020E;            // WM_MOUSEHWHEEL
 constexpr UINT kDwmCompositionChanged = 0x031E;  // WM_DWMCOMPOSITIONCHANGED
 constexpr UINT kUniChar = 0x0109;                // WM_UNICHAR
+constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED (content scale)
 constexpr WPARAM kUnicodeNoChar = 0xFFFF;        // UNICODE_NOCHAR
 constexpr WPARAM kDevNodesChanged = 0x0007;      // DBT_DEVNODES_CHANGED (dbt.h)
 constexpr UINT kQueryFileCount = 0xFFFFFFFF;
@@ -362,6 +363,8 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         case kDwmCompositionChanged: handleCompositionChange(window); break;
 
         case WM_DROPFILES: handleDrop(window, reinterpret_cast<HDROP>(wParam)); return 0;
+
+        case kDpiChanged: _tovuHandleDpiChangeWin32(window, wParam, lParam); return 0;
     }
 
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);

@@ -74,6 +74,7 @@ void _tovuFreeLibrariesWin32(void) {
     // The blocks are cleared too, so that no entry point of an unloaded module stays callable.
     if (_tovu.win32.winmm.instance) FreeLibrary(_tovu.win32.winmm.instance);
     _tovu.win32.winmm = {};
+    _tovuFreeDpiWin32();
     if (_tovu.win32.user32.instance) FreeLibrary(_tovu.win32.user32.instance);
     _tovu.win32.user32 = {};
     if (_tovu.win32.dwmapi.instance) FreeLibrary(_tovu.win32.dwmapi.instance);
@@ -96,8 +97,8 @@ int _tovuPlatformInit(void) {
     if (!_tovuLoadLibrariesWin32()) return false;
     _tovuBuildKeyTableWin32();
 
-    // Unscaled pixel coordinates instead of the system's DPI virtualisation.
-    if (_tovu.win32.user32.SetProcessDPIAware) _tovu.win32.user32.SetProcessDPIAware();
+    // Unscaled pixel coordinates instead of the system's DPI virtualisation, per monitor.
+    _tovuInitDpiAwarenessWin32();
 
     if (!_tovuAddWindowClassWin32()) return false;
     if (!_tovuInitContextAPI()) return false;

@@ -37,6 +37,18 @@ typedef int(TOVU_WINAPI* PFN_tovuChangeWindowMessageFilterEx)(HWND, unsigned int
                                                               void*);
 typedef long(TOVU_WINAPI* PFN_tovuDwmIsCompositionEnabled)(int*);
 
+// Content scale: the DPI calls of newer systems (user32, shcore), loaded by name.
+struct HMONITOR__;
+struct tagRECT;
+struct DPI_AWARENESS_CONTEXT__;
+typedef struct HMONITOR__* HMONITOR;
+typedef int(TOVU_WINAPI* PFN_tovuSetProcessDpiAwarenessContext)(struct DPI_AWARENESS_CONTEXT__*);
+typedef unsigned int(TOVU_WINAPI* PFN_tovuGetDpiForWindow)(HWND);
+typedef int(TOVU_WINAPI* PFN_tovuAdjustWindowRectExForDpi)(struct tagRECT*, unsigned long, int,
+                                                           unsigned long, unsigned int);
+typedef long(TOVU_WINAPI* PFN_tovuSetProcessDpiAwareness)(int);
+typedef long(TOVU_WINAPI* PFN_tovuGetDpiForMonitor)(HMONITOR, int, unsigned int*, unsigned int*);
+
 // ---- Win32 (initialisation, run-time libraries, key table, clipboard text) -----------------
 struct TovuLibraryWin32 {
     unsigned long foregroundLockTimeout;
@@ -58,6 +70,15 @@ struct TovuLibraryWin32 {
         HINSTANCE instance;
         PFN_tovuDwmIsCompositionEnabled DwmIsCompositionEnabled;
     } dwmapi;
+    // Content scale: null where the system lacks them (shcore.dll came with Windows 8.1).
+    struct {
+        HINSTANCE shcore;
+        PFN_tovuSetProcessDpiAwarenessContext SetProcessDpiAwarenessContext;
+        PFN_tovuGetDpiForWindow GetDpiForWindow;
+        PFN_tovuAdjustWindowRectExForDpi AdjustWindowRectExForDpi;
+        PFN_tovuSetProcessDpiAwareness SetProcessDpiAwareness;
+        PFN_tovuGetDpiForMonitor GetDpiForMonitor;
+    } dpi;
 };
 
 struct TovuWindowWin32 {
@@ -69,6 +90,7 @@ struct TovuWindowWin32 {
     int lastCursorPosX, lastCursorPosY;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;
+    unsigned int dpi;  // content scale: the window's DPI as last learnt; 0 before creation
 };
 
 struct TovuMonitorWin32 {

@@ -68,7 +68,9 @@ void chooseStyles(TovuWindow* window, const TovuWndConfig* wndconfig) {
 
 RECT adjustedRect(const TovuWindow* window, int left, int top, int right, int bottom) {
     RECT rect = {left, top, right, bottom};
-    AdjustWindowRectEx(&rect, window->win32.style, FALSE, window->win32.exStyle);
+    // The frame at the window's own DPI where the system can tell it (content scale).
+    if (!_tovuAdjustRectForDpiWin32(window, &rect))
+        AdjustWindowRectEx(&rect, window->win32.style, FALSE, window->win32.exStyle);
     return rect;
 }
 
@@ -152,6 +154,7 @@ bool _tovuCreateNativeWindowWin32(TovuWindow* window, const TovuWndConfig* wndco
     }
 
     DragAcceptFiles(window->win32.handle, TRUE);
+    _tovuStartContentScaleWin32(window, wndconfig);
 
     return _tovuCreateContext(window, ctxconfig, fbconfig);
 }

@@ -23,6 +23,8 @@ void dispatchXEvent(XEvent* event) {
     if (event->type == PropertyNotify && _tovuX11ContinueDropTransfer(&event->xproperty)) return;
     // RandR notifications come for the root window as well as for the library's windows.
     if (_tovuX11HandleRandREvent(event)) return;
+    // The root window's properties: the desktop's scale.
+    if (_tovuX11HandleDesktopScaleEvent(event)) return;
 
     TovuWindow* window = _tovuX11FindWindowByHandle(event->xany.window);
     if (!window) {
@@ -79,6 +81,7 @@ void _tovuX11PollEvents(void) {
     // A drop source that went silent half-way is given up here, not waited for.
     _tovuX11ExpireDropTransfer(false);
     _tovuX11RefreshChangedMonitors();
+    _tovuX11RefreshChangedContentScale();
 
     TovuWindow* window = _tovu.focusedWindow;
     if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {

@@ -332,6 +332,7 @@ int _tovuX11Init(void) {
     _tovu.x11.windowContext = static_cast<XContext>(XrmUniqueQuark());
 
     if (!initX11Extensions()) return false;
+    _tovuX11InitContentScale();
 
     createInvisibleCursor();
     // The modifiers are taken from the environment now; the input method itself is opened

@@ -356,7 +356,9 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
 int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                          const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
     if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
-    if (!createXWindow(window, wndconfig)) return false;
+    TovuWndConfig scaled = *wndconfig;
+    _tovuX11StartContentScale(window, &scaled);
+    if (!createXWindow(window, &scaled)) return false;
     if (wndconfig->monitor) {
         _tovuX11ShowWindow(window);
         startFullScreen(window);

@@ -63,6 +63,19 @@ bool _tovuX11HandleRandREvent(XEvent* event);
 // After a batch of events: refreshes the monitor list once if RandR reported a change.
 void _tovuX11RefreshChangedMonitors(void);
 
+// ---- content scale (content_scale.cpp) ----
+// The scale of an Xft.dpi entry in resource-manager text (not terminated); 1 without a usable one.
+float _tovuScaleFromResources(const char* text, size_t length);
+// Watches the root window's properties and reads the desktop's scale.
+void _tovuX11InitContentScale(void);
+// For the event processor, before it looks the event's window up: true for a property change on
+// the root window (a new desktop scale only marks it stale).
+bool _tovuX11HandleDesktopScaleEvent(const XEvent* event);
+// A new window takes the desktop's scale, and with scale-to-monitor a size multiplied by it.
+void _tovuX11StartContentScale(TovuWindow* window, TovuWndConfig* wndconfig);
+// After a batch of events: reads the scale again if it changed and tells the windows.
+void _tovuX11RefreshChangedContentScale(void);
+
 // ---- window helpers (window.cpp, x11_util.cpp) ----
 int _tovuX11SelectDisplayConnection(struct timeval* timeout);
 // Takes a full-screen window whose monitor was disconnected out of full screen (window.cpp).

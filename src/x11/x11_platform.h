@@ -154,6 +154,10 @@ struct TovuLibraryX11 {
         unsigned long size, offset;
         double deadline;  // a requestor silent past this is given up
     } transfers[8];
+
+    // Content scale: the desktop's, and whether RESOURCE_MANAGER changed since it was read.
+    float contentScale;
+    bool contentScaleChanged;
 };
 
 struct TovuWindowX11 {
@@ -173,6 +177,8 @@ struct TovuWindowX11 {
     unsigned long warpFirstSerial, warpSerial;  // request serials of the first and last one
     int warpTargetX, warpTargetY;
     bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
+    // Content scale: the desktop scale the window was last told of.
+    float contentScale;
 };
 
 struct TovuMonitorX11 {

@@ -209,6 +209,20 @@ const Case cases[] = {
          tovuSetTime(1.0);
          return true;
      }},
+    {"tovuGetWindowContentScale",
+     [] {
+         float x = 7.f, y = 7.f;
+         tovuGetWindowContentScale(nullptr, &x, &y);
+         return x == 0.f && y == 0.f;
+     }},
+    {"tovuGetMonitorContentScale",
+     [] {
+         float x = 7.f, y = 7.f;
+         tovuGetMonitorContentScale(nullptr, &x, &y);
+         return x == 0.f && y == 0.f;
+     }},
+    {"tovuSetWindowContentScaleCallback",
+     [] { return nullAnswer(tovuSetWindowContentScaleCallback(nullptr, nullptr)); }},
 };
 
 TEST_F(NotInitializedTest, EveryFunctionReportsAndAnswersItsFailureValue) {

@@ -61,6 +61,9 @@ struct FakeState {
     void (*duringDestroy)(TovuWindow*) = nullptr;
     // The window whose context was current at the last glClear of the colour buffer.
     const TovuWindow* clearedContext = nullptr;
+    // Content scale: what every window and every monitor answers.
+    float windowScaleX = 1.5f, windowScaleY = 1.25f;
+    float monitorScaleX = 2.f, monitorScaleY = 1.75f;
 };
 
 extern FakeState fake;

@@ -385,3 +385,16 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
         return reinterpret_cast<TovuGLProc>(fakeGetStringi);
     return nullptr;
 }
+
+// ---- content scale ------------------------------------------------------------------------
+void _tovuPlatformGetWindowContentScale(TovuWindow* window, float* xscale, float* yscale) {
+    record("GetWindowContentScale:" + fakeName(window));
+    if (xscale) *xscale = fake.windowScaleX;
+    if (yscale) *yscale = fake.windowScaleY;
+}
+
+void _tovuPlatformGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale) {
+    record("GetMonitorContentScale:" + std::to_string(monitor->fake.id));
+    if (xscale) *xscale = fake.monitorScaleX;
+    if (yscale) *yscale = fake.monitorScaleY;
+}
