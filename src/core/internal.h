@@ -252,6 +252,13 @@ void _tovuPlatformSwapInterval(int interval);
 int _tovuPlatformExtensionSupported(const char* extension);
 TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 
+// Full screen switched at run time: the core has already set window->monitor (and, with a
+// monitor, window->videoMode) to what is asked for; `previous` is the monitor the window was
+// full screen on before, or null. Without a monitor the window becomes a windowed one at the
+// given client-area position and size.
+void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                                   int width, int height);
+
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
 // caller must not touch the record or its native window again.
