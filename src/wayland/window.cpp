@@ -169,6 +169,7 @@ void destroyShellObjects(TovuWindow* window) {
 }  // namespace
 
 void _tovuWaylandUnhideWindow(TovuWindow* window);
+void _tovuWaylandHideWindow(TovuWindow* window);
 
 bool _tovuWaylandWindowAlive(const TovuWindow* window) {
     for (const TovuWindow* w = _tovu.windowListHead; w; w = w->next)
@@ -291,6 +292,13 @@ void _tovuWaylandSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int
     if (monitor) {
         // Wayland switches no mode: on the same output nothing changes.
         if (monitor == previous && wl.fullScreen) return;
+        if (wl.fullScreen && wl.toplevel) {
+            // weston keeps a full-screen toplevel on its output when asked for another one (and
+            // does not answer unset_fullscreen followed by set_fullscreen before a new buffer):
+            // the window gets a new toplevel there, as one created full screen on it does.
+            _tovuWaylandHideWindow(window);
+            if (!_tovuWaylandWindowAlive(window)) return;
+        }
         // The buffer takes the output's scale at once, as at creation; the configure that
         // answers the request gives the size.
         _tovuWaylandStartOnOutput(window, monitor->wl.output);
