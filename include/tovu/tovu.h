@@ -1130,8 +1130,9 @@ TOVUAPI TovuMonitor* tovuGetWindowMonitor(TovuWindow* window);
  * The main thread.
  * @par Lifetime
  * The window, its context and its `TovuWindow*` stay the same; tovuGetWindowMonitor() answers
- * `monitor` from the call on (and `NULL` once that monitor is disconnected, when the window
- * also leaves full screen).
+ * `monitor` from the call on, including in the callbacks the change runs (and `NULL` once that
+ * monitor is disconnected). A callback run meanwhile may destroy the window; the call then
+ * returns without touching it.
  */
 TOVUAPI void tovuSetWindowMonitor(TovuWindow* window, TovuMonitor* monitor, int xpos, int ypos,
                                   int width, int height, int refreshRate);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ namespace {
 // Xorg with two monitors, optionally a window manager, a peer and the initialised library.
 class TwoMonitors {
 public:
-    explicit TwoMonitors(bool openbox) {
+    // `beforeInit` runs on the peer before tovuInit (a scripted window manager, say).
+    explicit TwoMonitors(bool openbox, const std::function<void(X11Peer&)>& beforeInit = {}) {
         server_ = XServer::xorgTwoMonitors();
         if (!server_.ok()) return;
         if (openbox) {
@@ -35,6 +37,7 @@ public:
         peer_ = std::make_unique<X11Peer>(server_.display());
         if (!peer_->display()) return;
         XSetScreenSaver(peer_->display(), 600, 30, PreferBlanking, AllowExposures);
+        if (beforeInit) beforeInit(*peer_);
         XSync(peer_->display(), False);
         server_.makeDefault();
         watchErrors();
@@ -294,6 +297,112 @@ TEST(CreatedFullScreen, GoesWindowedWithTheModeGivenBack) {
         expectDrawing(peer, window, 0xFF00FF);
         EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
     }
+}
+
+// A scripted EWMH window manager on the peer that offers _NET_WM_FULLSCREEN_MONITORS: maps
+// and configures what asks for it and records the client messages to the root in order.
+class ScriptedManager {
+public:
+    explicit ScriptedManager(X11Peer& peer) : peer_(peer) {
+        Display* d = peer.display();
+        const Window check = XCreateSimpleWindow(d, peer.root(), 0, 0, 1, 1, 0, 0, 0);
+        for (Window w : {peer.root(), check}) peer.setWindows(w, "_NET_SUPPORTING_WM_CHECK", check);
+        peer.setAtoms(peer.root(), "_NET_SUPPORTED",
+                      {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+                       "_NET_ACTIVE_WINDOW", "_NET_WM_BYPASS_COMPOSITOR"});
+        XSelectInput(d, peer.root(), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(d, False);
+    }
+    // Handles what arrived; answers the client messages since the last call.
+    std::vector<XClientMessageEvent> pump() {
+        Display* d = peer_.display();
+        peer_.sync();
+        std::vector<XClientMessageEvent> messages;
+        while (XPending(d)) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == MapRequest) XMapWindow(d, event.xmaprequest.window);
+            if (event.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = event.xconfigurerequest;
+                XWindowChanges changes{r.x,     r.y,     r.width, r.height, r.border_width,
+                                       r.above, r.detail};
+                XConfigureWindow(d, r.window, static_cast<unsigned int>(r.value_mask), &changes);
+            }
+            if (event.type == ClientMessage) messages.push_back(event.xclient);
+        }
+        XSync(d, False);
+        return messages;
+    }
+
+private:
+    X11Peer& peer_;
+};
+
+// Each step asks the manager for what it needs, in order: the monitor the window covers, the
+// activation and the full-screen state, and the state removed before another monitor or the
+// windowed geometry.
+TEST(ScriptedManager, MessagesOfEachSwitchInOrder) {
+    std::unique_ptr<ScriptedManager> manager;
+    TwoMonitors desktop(false,
+                        [&](X11Peer& peer) { manager = std::make_unique<ScriptedManager>(peer); });
+    if (!desktop.ready()) GTEST_SKIP() << "Xorg or tovuInit unavailable";
+    X11Peer& peer = desktop.peer();
+    ASSERT_TRUE(_tovu.x11.ewmhSupported);
+    ASSERT_TRUE(_tovu.x11.xinerama.available);
+    TovuMonitor* first = monitorNamed("DUMMY0");
+    TovuMonitor* second = monitorNamed("DUMMY1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->x11.xineramaIndex, second->x11.xineramaIndex);
+
+    tovuDefaultWindowHints();
+    TovuWindow* window = tovuCreateWindow(300, 200, "scripted", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const Window handle = tovuGetX11Window(window);
+    manager->pump();
+
+    struct Expected {
+        const char* type;
+        std::vector<long> data;
+    };
+    const long state = static_cast<long>(peer.atom("_NET_WM_STATE_FULLSCREEN"));
+    auto on = [&](TovuMonitor* monitor) {
+        const long index = monitor->x11.xineramaIndex;
+        return std::vector<Expected>{
+            {"_NET_WM_FULLSCREEN_MONITORS", {index, index, index, index, 0}},
+            {"_NET_ACTIVE_WINDOW", {1, 0, 0, 0, 0}},
+            {"_NET_WM_STATE", {1, state, 0, 1, 0}}};
+    };
+    const Expected removal{"_NET_WM_STATE", {0, state, 0, 1, 0}};
+    auto check = [&](const std::vector<Expected>& expected) {
+        const std::vector<XClientMessageEvent> got = manager->pump();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].message_type, peer.atom(expected[i].type)) << i;
+            EXPECT_EQ(got[i].window, handle);
+            EXPECT_EQ(std::vector<long>(got[i].data.l, got[i].data.l + 5), expected[i].data) << i;
+        }
+    };
+
+    tovuSetWindowMonitor(window, second, 0, 0, 800, 600, TOVU_DONT_CARE);
+    check(on(second));
+    EXPECT_EQ(peer.longs(handle, "_NET_WM_BYPASS_COMPOSITOR", XA_CARDINAL), std::vector<long>{1});
+    EXPECT_FALSE(peer.attributes(handle).override_redirect);
+
+    std::vector<Expected> moved = on(first);
+    moved.insert(moved.begin(), removal);
+    tovuSetWindowMonitor(window, first, 0, 0, 1024, 768, TOVU_DONT_CARE);
+    check(moved);
+
+    tovuSetWindowMonitor(window, nullptr, 10, 20, 300, 200, TOVU_DONT_CARE);
+    check({removal});
+    EXPECT_EQ(peer.longs(handle, "_NET_WM_BYPASS_COMPOSITOR", XA_CARDINAL), std::vector<long>{0});
+    EXPECT_TRUE(eventually([&] {
+        int x = -1, y = -1;
+        peer.rootPosition(handle, &x, &y);
+        return x == 10 && y == 20 && peer.attributes(handle).width == 300;
+    }));
+    EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front().description;
 }
 
 }  // namespace
