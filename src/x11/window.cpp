@@ -367,15 +367,17 @@ void writeNormalHints(TovuWindow* window, int width, int height) {
 // Without an EWMH window manager a full-screen window is override-redirect, so that no window
 // manager places or covers it; a windowed one is managed again. The attribute counts only when
 // the window is mapped, so a mapped window is unmapped around the change (and mapped again by
-// the caller).
-void setOverrideRedirect(TovuWindow* window, bool redirect) {
-    if (window->x11.overrideRedirect == redirect) return;
+// the caller). Answers whether it was unmapped.
+bool setOverrideRedirect(TovuWindow* window, bool redirect) {
+    if (window->x11.overrideRedirect == redirect) return false;
     const Window handle = window->x11.handle;
-    if (_tovuX11WindowVisible(window)) XUnmapWindow(display(), handle);
+    const bool unmapped = _tovuX11WindowVisible(window);
+    if (unmapped) XUnmapWindow(display(), handle);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = redirect ? True : False;
     XChangeWindowAttributes(display(), handle, CWOverrideRedirect, &attributes);
     window->x11.overrideRedirect = redirect;
+    return unmapped;
 }
 
 void enterFullScreen(TovuWindow* window) {
@@ -387,8 +389,7 @@ void enterFullScreen(TovuWindow* window) {
 }
 
 void becomeWindowed(TovuWindow* window, int xpos, int ypos, int width, int height) {
-    const bool wasRedirected = window->x11.overrideRedirect;
-    setOverrideRedirect(window, false);
+    const bool unmapped = setOverrideRedirect(window, false);
     writeNormalHints(window, width, height);
     if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
         const long bypass = 0;
@@ -399,7 +400,7 @@ void becomeWindowed(TovuWindow* window, int xpos, int ypos, int width, int heigh
     // so the geometry it restores from before full screen gives way to the one asked for.
     XMoveResizeWindow(display(), window->x11.handle, xpos, ypos, static_cast<unsigned int>(width),
                       static_cast<unsigned int>(height));
-    if (wasRedirected) XMapRaised(display(), window->x11.handle);
+    if (unmapped) XMapRaised(display(), window->x11.handle);
 }
 
 }  // namespace
