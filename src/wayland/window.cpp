@@ -293,9 +293,10 @@ void _tovuWaylandSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int
         // Wayland switches no mode: on the same output nothing changes.
         if (monitor == previous && wl.fullScreen) return;
         if (wl.fullScreen && wl.toplevel) {
-            // weston keeps a full-screen toplevel on its output when asked for another one (and
-            // does not answer unset_fullscreen followed by set_fullscreen before a new buffer):
-            // the window gets a new toplevel there, as one created full screen on it does.
+            // weston keeps a full-screen toplevel on its output when asked for another one, and
+            // answers no set_fullscreen after an unset_fullscreen until the client has drawn a
+            // frame in between: the window gets a new toplevel there instead, as one created
+            // full screen on it does.
             _tovuWaylandHideWindow(window);
             if (!_tovuWaylandWindowAlive(window)) return;
         }
