@@ -188,12 +188,17 @@ TEST_F(WaylandWindowMonitor, WindowedToSecondOutputToFirstAndBack) {
     EXPECT_TRUE(drawUntil(window, gl, 0xFFFF00, [&] {
         const int shown = countColour(firstOutput, 640, 400, 0xFFFF00) +
                           countColour(secondOutput, 1280, 800, 0xFFFF00) / 4;
-        return shown == 320 * 240 && sizeOf(tovuGetFramebufferSize, window) == "320x240";
+        // The decorations come back once the compositor's configure says the window is no
+        // longer full screen (weston shows a smaller buffer on black until then).
+        tovuGetWindowFrameSize(window, &left, &top, &right, &bottom);
+        // weston places it on either output, so the framebuffer has the scale of that one
+        // (or the larger of the two it spans); what both outputs show adds up in units.
+        const std::string framebuffer = sizeOf(tovuGetFramebufferSize, window);
+        return shown == 320 * 240 && (framebuffer == "320x240" || framebuffer == "640x480") &&
+               top == windowedTop;
     })) << "not windowed at 320x240";
     EXPECT_EQ(sizeOf(tovuGetWindowSize, window), "320x240");
     EXPECT_EQ(lastSize, "320x240");
-    tovuGetWindowFrameSize(window, &left, &top, &right, &bottom);
-    EXPECT_EQ(top, windowedTop);
 
     // And full screen once more.
     tovuSetWindowMonitor(window, first, 0, 0, 640, 400, TOVU_DONT_CARE);
