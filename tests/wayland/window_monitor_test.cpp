@@ -209,6 +209,43 @@ TEST_F(WaylandWindowMonitor, WindowedToSecondOutputToFirstAndBack) {
     EXPECT_EQ(describeErrors(backendErrors()), "");
 }
 
+int destroyedInCallback = 0;
+
+void destroyInCallback(TovuWindow* window, int, int) {
+    destroyedInCallback++;
+    tovuDestroyWindow(window);
+}
+
+// The switch runs the size callbacks in the call itself: one that destroys the window ends the
+// switch without anything of the window touched again (the sanitizer build sees any access).
+TEST_F(WaylandWindowMonitor, CallbackDestroyingTheWindowDuringTheSwitch) {
+    TovuMonitor* first = monitorNamed("screen0");
+    TovuMonitor* second = monitorNamed("screen1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    struct Case {
+        const char* name;
+        TovuMonitor* from;
+        TovuMonitor* to;
+    };
+    // Full screen to windowed resizes at once; the scale-2 output to the first one changes the
+    // framebuffer's scale at once.
+    for (const Case& c :
+         {Case{"to windowed", first, nullptr}, Case{"to another output", second, first}}) {
+        SCOPED_TRACE(c.name);
+        TovuWindow* window = tovuCreateWindow(300, 200, "doomed", c.from, nullptr);
+        ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+        destroyedInCallback = 0;
+        tovuSetWindowSizeCallback(window, destroyInCallback);
+        tovuSetFramebufferSizeCallback(window, destroyInCallback);
+        tovuSetWindowMonitor(window, c.to, 0, 0, 320, 240, TOVU_DONT_CARE);
+        EXPECT_EQ(destroyedInCallback, 1);
+        tovuPollEvents();
+        EXPECT_EQ(destroyedInCallback, 1);
+    }
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+}
+
 // A hidden window is shown when it becomes full screen, as one created full screen is.
 TEST_F(WaylandWindowMonitor, HiddenWindowIsShownFullScreen) {
     TovuMonitor* first = monitorNamed("screen0");
