@@ -1161,6 +1161,66 @@ TOVUAPI void tovuHideWindow(TovuWindow* window);
  * The main thread.
  */
 TOVUAPI TovuMonitor* tovuGetWindowMonitor(TovuWindow* window);
+
+/** Defined when tovuSetWindowMonitor() is declared: full screen switched at run time. */
+#define TOVU_HAS_WINDOW_MONITOR 1
+/** Makes the window full screen on a monitor, moves it to another monitor, or makes it a
+ * windowed window again, without destroying it. The window keeps its context (with everything
+ * made in it), its callbacks, its user pointer and its input state; the size, framebuffer-size
+ * and position callbacks report the change as they report any other.
+ *
+ * With a monitor the window becomes what tovuCreateWindow() makes full screen there: it covers
+ * the monitor, above the other windows and without decorations, and the monitor is switched to
+ * the video mode closest to `width` × `height` at `refreshRate`, chosen among those
+ * tovuGetVideoModes() lists with the colour depth the window asked for when it first became
+ * full screen (else that of the hints in force); the screen saver is held off while it lasts.
+ * Naming the monitor it is already on only chooses a new video mode.
+ * Without a monitor (`NULL`) the window becomes a windowed one whose client area is at `xpos`,
+ * `ypos` and `width` × `height`, with the decorations it was created with; the monitor it left
+ * gets its video mode back, and the screen saver comes back when no full-screen window is left,
+ * as when a full-screen window is destroyed (gamma ramps set with tovuSetGammaRamp() stay as
+ * they are until tovuTerminate()). Moving from one monitor straight to another gives the first
+ * its mode back before the second is switched.
+ *
+ * - **X11**: through the window manager's full-screen state (EWMH `_NET_WM_STATE_FULLSCREEN`,
+ *   with `_NET_WM_FULLSCREEN_MONITORS` where offered); without an EWMH window manager the window
+ *   is made override-redirect and placed over the monitor itself (and given back to window
+ *   management when it leaves full screen). The video mode is switched through RandR.
+ * - **Wayland**: `xdg_toplevel.set_fullscreen` on the monitor's output and `unset_fullscreen`;
+ *   no video mode is switched (the compositor scales), the window takes the size the compositor
+ *   gives it, and `xpos` and `ypos` are ignored: clients cannot place their windows.
+ * - **Windows**: the window's style changes between a popup and its windowed style, and the
+ *   display mode is switched with `ChangeDisplaySettingsExW` (temporarily, never stored).
+ *
+ * @param window The window.
+ * @param monitor The monitor to go full screen on, one that tovuGetMonitors() answers now; or
+ * `NULL` for a windowed window.
+ * @param xpos The windowed client area's x position in screen coordinates; ignored with a
+ * monitor.
+ * @param ypos The windowed client area's y position in screen coordinates; ignored with a
+ * monitor.
+ * @param width The desired video mode's width with a monitor, else the client area's width; in
+ * screen coordinates, greater than 0 and within the limits of tovuCreateWindow().
+ * @param height The same for the height.
+ * @param refreshRate The desired video mode's refresh rate in Hz, or @ref TOVU_DONT_CARE for the
+ * highest the monitor offers at that size; ignored without a monitor.
+ * @par Errors
+ * - @ref TOVU_NOT_INITIALIZED.
+ * - @ref TOVU_INVALID_VALUE — a size not above 0 or beyond the limits of tovuCreateWindow()
+ *   ("Invalid window size"); a refresh rate that is neither positive nor @ref TOVU_DONT_CARE
+ *   ("Invalid refresh rate -2"). Nothing changes then.
+ * - @ref TOVU_PLATFORM_ERROR — the monitor's video mode cannot be set (the window is still full
+ *   screen, over the mode the monitor has).
+ * @par Thread
+ * The main thread.
+ * @par Lifetime
+ * The window, its context and its `TovuWindow*` stay the same; tovuGetWindowMonitor() answers
+ * `monitor` from the call on, including in the callbacks the change runs (and `NULL` once that
+ * monitor is disconnected). A callback run meanwhile may destroy the window; the call then
+ * returns without touching it.
+ */
+TOVUAPI void tovuSetWindowMonitor(TovuWindow* window, TovuMonitor* monitor, int xpos, int ypos,
+                                  int width, int height, int refreshRate);
 /** Answers a property of the window or of its context.
  *
  * @ref TOVU_FOCUSED, @ref TOVU_ICONIFIED and @ref TOVU_VISIBLE are asked of the system at each

@@ -109,7 +109,8 @@ struct TovuWindowCallbacks {
 #else
 #define TOVU_GL_CALL
 #endif
-typedef const unsigned char*(TOVU_GL_CALL* TovuGetStringiFun)(unsigned int name, unsigned int index);
+typedef const unsigned char*(TOVU_GL_CALL* TovuGetStringiFun)(unsigned int name,
+                                                              unsigned int index);
 
 struct TovuContextAttribs {
     int api;
@@ -185,15 +186,15 @@ extern bool _tovuInitialized;
 extern TovuLibrary _tovu;
 
 // The check every exported function starts with (after zeroing its outputs).
-#define _TOVU_REQUIRE_INIT()                          \
-    if (!_tovuInitialized) {                          \
+#define _TOVU_REQUIRE_INIT()                            \
+    if (!_tovuInitialized) {                            \
         _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
-        return;                                       \
+        return;                                         \
     }
-#define _TOVU_REQUIRE_INIT_OR_RETURN(x)               \
-    if (!_tovuInitialized) {                          \
+#define _TOVU_REQUIRE_INIT_OR_RETURN(x)                 \
+    if (!_tovuInitialized) {                            \
         _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
-        return x;                                     \
+        return x;                                       \
     }
 
 // Platform contract: implemented by exactly one backend per build.
@@ -262,6 +263,12 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 // Content scale.
 void _tovuPlatformGetWindowContentScale(TovuWindow* window, float* xscale, float* yscale);
 void _tovuPlatformGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale);
+// Full screen switched at run time: the core has already set window->monitor (and, with a
+// monitor, window->videoMode) to what is asked for; `previous` is the monitor the window was
+// full screen on before, or null. Without a monitor the window becomes a windowed one at the
+// given client-area position and size.
+void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                                   int width, int height);
 
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
@@ -316,8 +323,7 @@ size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
 // Reads the client API and version from a GL_VERSION string ("4.5 (Core Profile) Mesa ...",
 // "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
 // version number follows.
-bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor,
-                             int* revision);
+bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor, int* revision);
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
 bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);

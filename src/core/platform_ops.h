@@ -27,6 +27,9 @@
     X(void, GetWindowSize, (TovuWindow * window, int* width, int* height),                         \
       (window, width, height))                                                                     \
     X(void, SetWindowSize, (TovuWindow * window, int width, int height), (window, width, height))  \
+    X(void, SetWindowMonitor,                                                                      \
+      (TovuWindow * window, TovuMonitor * previous, int xpos, int ypos, int width, int height),    \
+      (window, previous, xpos, ypos, width, height))                                               \
     X(void, GetFramebufferSize, (TovuWindow * window, int* width, int* height),                    \
       (window, width, height))                                                                     \
     X(void, GetWindowFrameSize,                                                                    \

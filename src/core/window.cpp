@@ -351,6 +351,40 @@ extern "C" TOVUAPI TovuMonitor* tovuGetWindowMonitor(TovuWindow* window) {
     return window->monitor;
 }
 
+// ---- full screen switched at run time ----
+
+extern "C" TOVUAPI void tovuSetWindowMonitor(TovuWindow* window, TovuMonitor* monitor, int xpos,
+                                             int ypos, int width, int height, int refreshRate) {
+    _TOVU_REQUIRE_INIT();
+    if (!validWindowSize(width, height)) {
+        _tovuInputError(TOVU_INVALID_VALUE, "Invalid window size");
+        return;
+    }
+    if (refreshRate != TOVU_DONT_CARE && refreshRate <= 0) {
+        _tovuInputError(TOVU_INVALID_VALUE, "Invalid refresh rate %d", refreshRate);
+        return;
+    }
+
+    // The record says where the window is going before the backend moves it, so the callbacks
+    // the move runs already see the new monitor; the backend is told where it came from. A
+    // callback may destroy the window: nothing of it is touched after the backend's call.
+    TovuMonitor* previous = window->monitor;
+    window->monitor = monitor;
+    if (monitor) {
+        // A window that never had a mode asks for the colour depth of the hints in force, as a
+        // window created full screen now would; one that had keeps its own.
+        if (window->videoMode.width == 0) {
+            window->videoMode.redBits = _tovu.hints.redBits;
+            window->videoMode.greenBits = _tovu.hints.greenBits;
+            window->videoMode.blueBits = _tovu.hints.blueBits;
+        }
+        window->videoMode.width = width;
+        window->videoMode.height = height;
+        window->videoMode.refreshRate = refreshRate;
+    }
+    _tovuPlatformSetWindowMonitor(window, previous, xpos, ypos, width, height);
+}
+
 extern "C" TOVUAPI int tovuGetWindowAttrib(TovuWindow* window, int attrib) {
     _TOVU_REQUIRE_INIT_OR_RETURN(0);
     for (const WindowAttrib& entry : windowAttribs)

@@ -22,7 +22,8 @@ char* copyString(const char* text) {
 void applySizeLimits(TovuWindow* window) {
     xdg_toplevel* toplevel = window->wl.toplevel;
     if (!toplevel) return;
-    if (window->resizable) {
+    // A full-screen window takes the output's size, whatever its own limits.
+    if (window->resizable || window->monitor) {
         xdg_toplevel_set_min_size(toplevel, 0, 0);
         xdg_toplevel_set_max_size(toplevel, 0, 0);
     } else {
@@ -168,6 +169,7 @@ void destroyShellObjects(TovuWindow* window) {
 }  // namespace
 
 void _tovuWaylandUnhideWindow(TovuWindow* window);
+void _tovuWaylandHideWindow(TovuWindow* window);
 
 bool _tovuWaylandWindowAlive(const TovuWindow* window) {
     for (const TovuWindow* w = _tovu.windowListHead; w; w = w->next)
@@ -279,6 +281,51 @@ void _tovuWaylandSetWindowSize(TovuWindow* window, int width, int height) {
     applySizeLimits(window);
     if (window->wl.toplevel) wl_surface_commit(window->wl.surface);
     _tovuWaylandDrawDecorations(window);
+}
+
+// ---- full screen switched at run time ----
+
+void _tovuWaylandSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int, int, int width,
+                                  int height) {
+    TovuWindowWayland& wl = window->wl;
+    TovuMonitor* monitor = window->monitor;
+    if (monitor) {
+        // Wayland switches no mode: on the same output nothing changes.
+        if (monitor == previous && wl.fullScreen) return;
+        if (wl.fullScreen && wl.toplevel) {
+            // weston keeps a full-screen toplevel on its output when asked for another one, and
+            // answers no set_fullscreen after an unset_fullscreen until the client has drawn a
+            // frame in between: the window gets a new toplevel there instead, as one created
+            // full screen on it does.
+            _tovuWaylandHideWindow(window);
+            if (!_tovuWaylandWindowAlive(window)) return;
+        }
+        // The buffer takes the output's scale at once, as at creation; the configure that
+        // answers the request gives the size.
+        _tovuWaylandStartOnOutput(window, monitor->wl.output);
+        if (!_tovuWaylandWindowAlive(window)) return;
+        if (!wl.toplevel) {
+            // A hidden window is shown, as a full-screen one is created shown.
+            _tovuWaylandUnhideWindow(window);
+            return;
+        }
+        xdg_toplevel_set_fullscreen(wl.toplevel, monitor->wl.output);
+        wl.fullScreen = true;
+        applySizeLimits(window);
+        wl_surface_commit(wl.surface);
+        wl_display_flush(_tovu.wl.display);
+        return;
+    }
+
+    // Clients cannot place their windows: the position is not the client's to choose.
+    const bool wasFullScreen = wl.fullScreen;
+    wl.fullScreen = false;
+    if (wasFullScreen && wl.toplevel) xdg_toplevel_unset_fullscreen(wl.toplevel);
+    if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    applySizeLimits(window);
+    if (wl.toplevel) wl_surface_commit(wl.surface);
+    _tovuWaylandDrawDecorations(window);
+    wl_display_flush(_tovu.wl.display);
 }
 
 void _tovuWaylandGetFramebufferSize(TovuWindow* window, int* width, int* height) {

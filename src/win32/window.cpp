@@ -222,6 +222,72 @@ void _tovuLeaveFullScreenWin32(TovuWindow* window) {
     if (window->monitor) _tovuRestoreVideoMode(window->monitor);
 }
 
+// ---- full screen switched at run time ----
+
+namespace {
+
+// The styles for what the window is now (popup when full screen), keeping what the system
+// holds in the same words: visibility, minimised and maximised state, and top-most.
+void applyStyles(TovuWindow* window) {
+    TovuWndConfig config{};
+    config.decorated = window->decorated;
+    config.resizable = window->resizable;
+    chooseStyles(window, &config);
+    const HWND handle = window->win32.handle;
+    const LONG_PTR kept =
+        GetWindowLongPtrW(handle, GWL_STYLE) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    const LONG_PTR topmost = GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    SetWindowLongPtrW(handle, GWL_STYLE, static_cast<LONG_PTR>(window->win32.style) | kept);
+    SetWindowLongPtrW(handle, GWL_EXSTYLE, static_cast<LONG_PTR>(window->win32.exStyle) | topmost);
+}
+
+}  // namespace
+
+void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                                   int width, int height) {
+    TovuMonitor* monitor = window->monitor;
+    if (monitor && monitor == previous) {
+        // Only a new display mode on the same monitor.
+        _tovuEnterFullScreenWin32(window);
+        return;
+    }
+
+    // Every step below may send the window messages whose callbacks destroy it (the mode
+    // switches broadcast WM_DISPLAYCHANGE, whose monitor callback may, too): the guard says
+    // whether it is still there.
+    TovuCallbackGuard guard{window, _tovu.callbackGuards, true};
+    _tovu.callbackGuards = &guard;
+
+    // The monitor left gets its mode back before another one is switched.
+    if (previous) _tovuRestoreVideoMode(previous);
+    if (guard.alive) {
+        const HWND handle = window->win32.handle;
+        applyStyles(window);
+        SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The re-enumeration after a mode change may have taken the new monitor away.
+        monitor = guard.alive ? window->monitor : nullptr;
+        if (monitor) {
+            // Shown and focused, as a window created full screen is, then switched.
+            _tovuPlatformShowWindow(window);
+            if (guard.alive) _tovuSetVideoMode(monitor, &window->videoMode);
+            if (guard.alive && window->monitor == monitor) {
+                TovuVidMode mode = {};
+                int x = 0, y = 0;
+                _tovuPlatformGetVideoMode(monitor, &mode);
+                _tovuPlatformGetMonitorPos(monitor, &x, &y);
+                SetWindowPos(handle, HWND_TOPMOST, x, y, mode.width, mode.height, SWP_NOCOPYBITS);
+            }
+        } else if (guard.alive && !window->monitor) {
+            const RECT rect = adjustedRect(window, xpos, ypos, xpos + width, ypos + height);
+            SetWindowPos(handle, window->floating ? HWND_TOPMOST : HWND_NOTOPMOST, rect.left,
+                         rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                         SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        }
+    }
+    _tovu.callbackGuards = guard.outer;
+}
+
 void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
     const WideTitle wide(title);
     if (!wide.text) {

@@ -237,8 +237,8 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     return true;
 }
 
-void startFullScreen(TovuWindow* window) {
-    TovuMonitor* monitor = window->monitor;
+// The screen saver is off while any full-screen window lasts; the last one gives it back.
+void holdScreenSaver() {
     auto& saver = _tovu.x11.saver;
     if (saver.count == 0) {
         XGetScreenSaver(display(), &saver.timeout, &saver.interval, &saver.blanking,
@@ -247,6 +247,17 @@ void startFullScreen(TovuWindow* window) {
         XSetScreenSaver(display(), 0, 0, DontPreferBlanking, DefaultExposures);
     }
     saver.count++;
+}
+
+void releaseScreenSaver() {
+    auto& saver = _tovu.x11.saver;
+    if (--saver.count == 0)
+        XSetScreenSaver(display(), saver.timeout, saver.interval, saver.blanking, saver.exposure);
+}
+
+void startFullScreen(TovuWindow* window) {
+    TovuMonitor* monitor = window->monitor;
+    holdScreenSaver();
     window->x11.fullScreen = true;
 
     _tovuSetVideoMode(monitor, &window->videoMode);
@@ -292,9 +303,7 @@ void stopFullScreen(TovuWindow* window) {
     // A monitor that went away took its mode with it: nothing to restore there.
     if (window->monitor) _tovuRestoreVideoMode(window->monitor);
 
-    auto& saver = _tovu.x11.saver;
-    if (--saver.count == 0)
-        XSetScreenSaver(display(), saver.timeout, saver.interval, saver.blanking, saver.exposure);
+    releaseScreenSaver();
 
     if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
         const long bypass = 0;
@@ -340,7 +349,90 @@ bool iconificationAllowed(TovuWindow* window) {
     return false;
 }
 
+// ---- full screen switched at run time ----
+
+// WM_NORMAL_HINTS for the window as it is now: a window that is not resizable is held at its
+// windowed size, and nothing holds a full-screen one, which the window manager sizes to the
+// monitor.
+void writeNormalHints(TovuWindow* window, int width, int height) {
+    XOwner<XSizeHints> hints(XAllocSizeHints());
+    if (!hints) return;
+    hints->flags = PWinGravity;
+    hints->win_gravity = StaticGravity;
+    if (!window->monitor && !window->resizable) {
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+    }
+    XSetWMNormalHints(display(), window->x11.handle, hints.get());
+}
+
+// Without an EWMH window manager a full-screen window is override-redirect, so that no window
+// manager places or covers it; a windowed one is managed again. The attribute counts only when
+// the window is mapped, so a mapped window is unmapped around the change (and mapped again by
+// the caller). Answers whether it was unmapped.
+bool setOverrideRedirect(TovuWindow* window, bool redirect) {
+    if (window->x11.overrideRedirect == redirect) return false;
+    const Window handle = window->x11.handle;
+    const bool unmapped = _tovuX11WindowVisible(window);
+    if (unmapped) XUnmapWindow(display(), handle);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = redirect ? True : False;
+    XChangeWindowAttributes(display(), handle, CWOverrideRedirect, &attributes);
+    window->x11.overrideRedirect = redirect;
+    return unmapped;
+}
+
+void enterFullScreen(TovuWindow* window) {
+    if (!_tovu.x11.ewmhSupported) setOverrideRedirect(window, true);
+    writeNormalHints(window, 0, 0);
+    // A full-screen window is always shown, as one created so is.
+    _tovuX11ShowWindow(window);
+    startFullScreen(window);
+}
+
+void becomeWindowed(TovuWindow* window, int xpos, int ypos, int width, int height) {
+    const bool unmapped = setOverrideRedirect(window, false);
+    writeNormalHints(window, width, height);
+    if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
+        const long bypass = 0;
+        _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL,
+                        &bypass, 1);
+    }
+    // The window manager handles the state change before this request (they arrive in order),
+    // so the geometry it restores from before full screen gives way to the one asked for.
+    XMoveResizeWindow(display(), window->x11.handle, xpos, ypos, static_cast<unsigned int>(width),
+                      static_cast<unsigned int>(height));
+    if (unmapped) XMapRaised(display(), window->x11.handle);
+}
+
 }  // namespace
+
+void _tovuX11SetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                              int width, int height) {
+    TovuMonitor* monitor = window->monitor;
+    if (monitor && monitor == previous && window->x11.fullScreen) {
+        // Only a new video mode on the same monitor.
+        _tovuX11SetWindowSize(window, width, height);
+        return;
+    }
+
+    // The monitor left gets its mode back first; the screen saver stays off until the window
+    // is windowed, so that moving between monitors leaves it alone.
+    const bool wasFullScreen = window->x11.fullScreen;
+    if (wasFullScreen) {
+        window->x11.fullScreen = false;
+        if (previous) _tovuRestoreVideoMode(previous);
+        if (ewmhFullScreen())
+            sendNetWmState(window, _tovu.x11.NET_WM_STATE_FULLSCREEN, kNetWmStateRemove);
+    }
+    if (monitor)
+        enterFullScreen(window);
+    else
+        becomeWindowed(window, xpos, ypos, width, height);
+    if (wasFullScreen) releaseScreenSaver();
+    XFlush(display());
+}
 
 void _tovuX11LeaveFullScreenOfLostMonitor(TovuWindow* window) {
     if (window->x11.fullScreen && !window->monitor) stopFullScreen(window);

@@ -202,6 +202,40 @@ void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
     window->fake.height = height;
 }
 
+static std::string monitorName(const TovuMonitor* monitor) {
+    return monitor ? "m" + std::to_string(monitor->fake.id) : "null";
+}
+
+// Full screen takes the size of the chosen mode at the monitor's position, as a window system
+// would; the position and size callbacks report what changed.
+void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                                   int width, int height) {
+    record("SetWindowMonitor:" + fakeName(window) + ":" + monitorName(previous) + ">" +
+           monitorName(window->monitor) + ":" + std::to_string(xpos) + "," + std::to_string(ypos) +
+           ":" + std::to_string(width) + "x" + std::to_string(height));
+    if (TovuMonitor* monitor = window->monitor) {
+        const TovuVidMode* mode = _tovuChooseVideoMode(monitor, &window->videoMode);
+        for (auto& setup : fake.monitors) {
+            if (setup.id != monitor->fake.id) continue;
+            if (mode) setup.current = *mode;
+            xpos = setup.xpos;
+            ypos = setup.ypos;
+            width = setup.current.width;
+            height = setup.current.height;
+        }
+        window->fake.visible = 1;
+    }
+    const bool moved = xpos != window->fake.xpos || ypos != window->fake.ypos;
+    const bool sized = width != window->fake.width || height != window->fake.height;
+    window->fake.xpos = xpos;
+    window->fake.ypos = ypos;
+    window->fake.width = window->fake.fbWidth = width;
+    window->fake.height = window->fake.fbHeight = height;
+    if (sized && !_tovuInputFramebufferSize(window, width, height)) return;
+    if (sized && !_tovuInputWindowSize(window, width, height)) return;
+    if (moved) _tovuInputWindowPos(window, xpos, ypos);
+}
+
 void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height) {
     record(std::string("GetFramebufferSize:") + (width ? "w" : "-") + (height ? "h" : "-"));
     if (width) *width = window->fake.fbWidth;
