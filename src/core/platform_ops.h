@@ -57,4 +57,12 @@
     X(void, SwapBuffers, (TovuWindow * window), (window))                                          \
     X(void, SwapInterval, (int interval), (interval))                                              \
     X(int, ExtensionSupported, (const char* extension), (extension))                               \
-    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))
+    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))                             \
+    X(const char*, GetVulkanSurfaceExtension, (void), ())                                          \
+    X(int, GetPhysicalDevicePresentationSupport,                                                   \
+      (VkInstance instance, VkPhysicalDevice device, uint32_t queuefamily),                        \
+      (instance, device, queuefamily))                                                             \
+    X(VkResult, CreateWindowSurface,                                                               \
+      (VkInstance instance, TovuWindow * window, const VkAllocationCallbacks* allocator,           \
+       VkSurfaceKHR * surface),                                                                    \
+      (instance, window, allocator, surface))

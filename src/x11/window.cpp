@@ -151,8 +151,12 @@ void createInputContext(TovuWindow* window) {
 }
 
 bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
-    const auto* visual = static_cast<const XVisualInfo*>(window->glx.visual);
-    window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual->visual, AllocNone);
+    // A window without a context has the screen's default visual (which Vulkan's presentation
+    // support is asked about).
+    const auto* info = static_cast<const XVisualInfo*>(window->glx.visual);
+    Visual* visual = info ? info->visual : DefaultVisual(display(), _tovu.x11.screen);
+    const int depth = info ? info->depth : DefaultDepth(display(), _tovu.x11.screen);
+    window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual, AllocNone);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = window->x11.colormap;
@@ -161,11 +165,11 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
 
     _tovuGrabXErrorHandler();
     window->x11.handle = XCreateWindow(
-        display(), _tovu.x11.root, 0, 0, wndconfig->width, wndconfig->height, 0, visual->depth,
-        InputOutput, visual->visual, CWBorderPixel | CWEventMask | CWColormap, &attributes);
+        display(), _tovu.x11.root, 0, 0, wndconfig->width, wndconfig->height, 0, depth,
+        InputOutput, visual, CWBorderPixel | CWEventMask | CWColormap, &attributes);
     _tovuReleaseXErrorHandler();
     // The visual is needed for the window's creation only.
-    XFree(window->glx.visual);
+    if (info) XFree(window->glx.visual);
     window->glx.visual = nullptr;
     // Xlib hands out the id before the server has answered, so a refused window still has a
     // non-zero id: the trapped error is what tells. The id names nothing and must not be used.
@@ -352,7 +356,8 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
 
 int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                          const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
-    if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
+    if (ctxconfig->api != TOVU_NO_API && !_tovuCreateContext(window, ctxconfig, fbconfig))
+        return false;
     if (!createXWindow(window, wndconfig)) return false;
     if (wndconfig->monitor) {
         _tovuX11ShowWindow(window);

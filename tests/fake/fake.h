@@ -61,6 +61,13 @@ struct FakeState {
     void (*duringDestroy)(TovuWindow*) = nullptr;
     // The window whose context was current at the last glClear of the colour buffer.
     const TovuWindow* clearedContext = nullptr;
+
+    // Vulkan: whether the loader loads, the instance extensions it offers, and what the fake
+    // surface call answers (writing surfaceHandle on success).
+    bool vulkanLoader = false;
+    std::vector<std::string> vulkanExtensions{"VK_KHR_surface", "VK_KHR_fake_surface"};
+    VkResult surfaceResult = 0;
+    uint64_t surfaceHandle = 0x5eed;
 };
 
 extern FakeState fake;
