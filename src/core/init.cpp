@@ -45,7 +45,8 @@ void _tovuInputError(int code, const char* format, ...) {
         va_list vl;
         va_start(vl, format);
         // A negative result also means truncation without a terminator on some run-times.
-        if (std::vsnprintf(buffer, sizeof(buffer), format, vl) < 0) buffer[sizeof(buffer) - 1] = '\0';
+        if (std::vsnprintf(buffer, sizeof(buffer), format, vl) < 0)
+            buffer[sizeof(buffer) - 1] = '\0';
         va_end(vl);
     } else {
         description = tovuErrorString(code);

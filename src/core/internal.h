@@ -267,7 +267,7 @@ TovuVkVoidFunction _tovuPlatformGetModuleSymbol(void* module, const char* name);
 const char* _tovuPlatformGetVulkanSurfaceExtension(void);
 int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhysicalDevice device,
                                                       uint32_t queuefamily);
-VkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
+TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
                                           const VkAllocationCallbacks* allocator,
                                           VkSurfaceKHR* surface);
 

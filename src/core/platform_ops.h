@@ -62,7 +62,7 @@
     X(int, GetPhysicalDevicePresentationSupport,                                                   \
       (VkInstance instance, VkPhysicalDevice device, uint32_t queuefamily),                        \
       (instance, device, queuefamily))                                                             \
-    X(VkResult, CreateWindowSurface,                                                               \
+    X(TovuVkResult, CreateWindowSurface,                                                               \
       (VkInstance instance, TovuWindow * window, const VkAllocationCallbacks* allocator,           \
        VkSurfaceKHR * surface),                                                                    \
       (instance, window, allocator, surface))

@@ -30,7 +30,7 @@ static bool loadLoader(bool reportError) {
             if (enumerate && enumerate(nullptr, &count, nullptr) == TOVU_VK_SUCCESS && count) {
                 vk.offered = static_cast<TovuVkExtensionProperties*>(
                     _tovuCalloc(count, sizeof(TovuVkExtensionProperties)));
-                const VkResult result = enumerate(nullptr, &count, vk.offered);
+                const TovuVkResult result = enumerate(nullptr, &count, vk.offered);
                 vk.offeredCount =
                     result == TOVU_VK_SUCCESS || result == TOVU_VK_INCOMPLETE ? count : 0;
             }
@@ -128,9 +128,9 @@ extern "C" TOVUAPI int tovuGetPhysicalDevicePresentationSupport(VkInstance insta
     return _tovuPlatformGetPhysicalDevicePresentationSupport(instance, device, queuefamily) ? 1 : 0;
 }
 
-extern "C" TOVUAPI VkResult tovuCreateWindowSurface(VkInstance instance, TovuWindow* window,
-                                                    const VkAllocationCallbacks* allocator,
-                                                    VkSurfaceKHR* surface) {
+extern "C" TOVUAPI TovuVkResult tovuCreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                                        const VkAllocationCallbacks* allocator,
+                                                        VkSurfaceKHR* surface) {
     if (surface) *surface = VkSurfaceKHR{};
     _TOVU_REQUIRE_INIT_OR_RETURN(TOVU_VK_ERROR_INITIALIZATION_FAILED);
     if (!instance || !window || !surface) {
@@ -143,7 +143,8 @@ extern "C" TOVUAPI VkResult tovuCreateWindowSurface(VkInstance instance, TovuWin
                         "Vulkan: A window with a context cannot have a Vulkan surface");
         return TOVU_VK_ERROR_NATIVE_WINDOW_IN_USE_KHR;
     }
-    const VkResult result = _tovuPlatformCreateWindowSurface(instance, window, allocator, surface);
+    const TovuVkResult result =
+        _tovuPlatformCreateWindowSurface(instance, window, allocator, surface);
     if (result != TOVU_VK_SUCCESS) *surface = VkSurfaceKHR{};
     return result;
 }

@@ -20,10 +20,10 @@ typedef struct VkSurfaceKHR_T* VkSurfaceKHR;
 typedef uint64_t VkSurfaceKHR;
 #endif
 typedef struct VkAllocationCallbacks VkAllocationCallbacks;
-typedef int32_t VkResult;
-typedef uint32_t VkBool32;
+typedef int32_t TovuVkResult;
+typedef uint32_t TovuVkBool32;
 
-enum : VkResult {
+enum : TovuVkResult {
     TOVU_VK_SUCCESS = 0,
     TOVU_VK_INCOMPLETE = 5,
     TOVU_VK_ERROR_INITIALIZATION_FAILED = -3,
@@ -47,7 +47,7 @@ struct TovuVkExtensionProperties {
 typedef void(TOVU_VK_CALL* TovuVkVoidFunction)(void);
 typedef TovuVkVoidFunction(TOVU_VK_CALL* TovuVkGetInstanceProcAddrFun)(VkInstance instance,
                                                                        const char* name);
-typedef VkResult(TOVU_VK_CALL* TovuVkEnumerateInstanceExtensionPropertiesFun)(
+typedef TovuVkResult(TOVU_VK_CALL* TovuVkEnumerateInstanceExtensionPropertiesFun)(
     const char* layer, uint32_t* count, TovuVkExtensionProperties* properties);
 
 // What the library keeps of Vulkan between the first Vulkan call and tovuTerminate.

@@ -14,11 +14,12 @@ struct WaylandSurfaceCreateInfo {
     wl_surface* surface;
 };
 
-typedef VkResult(TOVU_VK_CALL* CreateWaylandSurfaceFun)(VkInstance, const WaylandSurfaceCreateInfo*,
-                                                        const VkAllocationCallbacks*,
-                                                        VkSurfaceKHR*);
-typedef VkBool32(TOVU_VK_CALL* WaylandPresentationSupportFun)(VkPhysicalDevice, uint32_t,
-                                                              wl_display*);
+typedef TovuVkResult(TOVU_VK_CALL* CreateWaylandSurfaceFun)(VkInstance,
+                                                            const WaylandSurfaceCreateInfo*,
+                                                            const VkAllocationCallbacks*,
+                                                            VkSurfaceKHR*);
+typedef TovuVkBool32(TOVU_VK_CALL* WaylandPresentationSupportFun)(VkPhysicalDevice, uint32_t,
+                                                                  wl_display*);
 
 }  // namespace
 
@@ -38,9 +39,9 @@ int _tovuWaylandGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhys
     return supported(device, queuefamily, _tovu.wl.display);
 }
 
-VkResult _tovuWaylandCreateWindowSurface(VkInstance instance, TovuWindow* window,
-                                         const VkAllocationCallbacks* allocator,
-                                         VkSurfaceKHR* surface) {
+TovuVkResult _tovuWaylandCreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                             const VkAllocationCallbacks* allocator,
+                                             VkSurfaceKHR* surface) {
     auto create = reinterpret_cast<CreateWaylandSurfaceFun>(
         _tovuVulkanInstanceFunction(instance, "vkCreateWaylandSurfaceKHR"));
     if (!create) {
@@ -52,10 +53,10 @@ VkResult _tovuWaylandCreateWindowSurface(VkInstance instance, TovuWindow* window
     info.sType = TOVU_VK_STRUCTURE_TYPE_WAYLAND_SURFACE_CREATE_INFO_KHR;
     info.display = _tovu.wl.display;
     info.surface = window->wl.surface;
-    const VkResult result = create(instance, &info, allocator, surface);
+    const TovuVkResult result = create(instance, &info, allocator, surface);
     if (result != TOVU_VK_SUCCESS)
         _tovuInputError(TOVU_PLATFORM_ERROR,
-                        "Wayland: Failed to create a Vulkan surface (VkResult %d)",
+                        "Wayland: Failed to create a Vulkan surface (TovuVkResult %d)",
                         static_cast<int>(result));
     return result;
 }

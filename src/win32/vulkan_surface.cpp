@@ -13,9 +13,10 @@ struct Win32SurfaceCreateInfo {
     HWND hwnd;
 };
 
-typedef VkResult(TOVU_VK_CALL* CreateWin32SurfaceFun)(VkInstance, const Win32SurfaceCreateInfo*,
-                                                      const VkAllocationCallbacks*, VkSurfaceKHR*);
-typedef VkBool32(TOVU_VK_CALL* Win32PresentationSupportFun)(VkPhysicalDevice, uint32_t);
+typedef TovuVkResult(TOVU_VK_CALL* CreateWin32SurfaceFun)(VkInstance, const Win32SurfaceCreateInfo*,
+                                                          const VkAllocationCallbacks*,
+                                                          VkSurfaceKHR*);
+typedef TovuVkBool32(TOVU_VK_CALL* Win32PresentationSupportFun)(VkPhysicalDevice, uint32_t);
 
 void reportMissing(void) {
     _tovuInputError(TOVU_API_UNAVAILABLE, "Win32: The Vulkan instance lacks %s", kWin32Surface);
@@ -38,9 +39,9 @@ int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhy
     return supported(device, queuefamily);
 }
 
-VkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
-                                          const VkAllocationCallbacks* allocator,
-                                          VkSurfaceKHR* surface) {
+TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                              const VkAllocationCallbacks* allocator,
+                                              VkSurfaceKHR* surface) {
     auto create = reinterpret_cast<CreateWin32SurfaceFun>(
         _tovuVulkanInstanceFunction(instance, "vkCreateWin32SurfaceKHR"));
     if (!create) {
@@ -52,10 +53,10 @@ VkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* windo
     // The module the window class was registered with.
     info.hinstance = GetModuleHandleW(nullptr);
     info.hwnd = window->win32.handle;
-    const VkResult result = create(instance, &info, allocator, surface);
+    const TovuVkResult result = create(instance, &info, allocator, surface);
     if (result != TOVU_VK_SUCCESS)
         _tovuInputError(TOVU_PLATFORM_ERROR,
-                        "Win32: Failed to create a Vulkan surface (VkResult %d)",
+                        "Win32: Failed to create a Vulkan surface (TovuVkResult %d)",
                         static_cast<int>(result));
     return result;
 }

@@ -29,14 +29,16 @@ struct XlibSurfaceCreateInfo {
     Window window;
 };
 
-typedef VkResult(TOVU_VK_CALL* CreateXcbSurfaceFun)(VkInstance, const XcbSurfaceCreateInfo*,
-                                                    const VkAllocationCallbacks*, VkSurfaceKHR*);
-typedef VkResult(TOVU_VK_CALL* CreateXlibSurfaceFun)(VkInstance, const XlibSurfaceCreateInfo*,
-                                                     const VkAllocationCallbacks*, VkSurfaceKHR*);
-typedef VkBool32(TOVU_VK_CALL* XcbPresentationSupportFun)(VkPhysicalDevice, uint32_t,
-                                                          xcb_connection_t*, uint32_t);
-typedef VkBool32(TOVU_VK_CALL* XlibPresentationSupportFun)(VkPhysicalDevice, uint32_t, Display*,
-                                                           VisualID);
+typedef TovuVkResult(TOVU_VK_CALL* CreateXcbSurfaceFun)(VkInstance, const XcbSurfaceCreateInfo*,
+                                                        const VkAllocationCallbacks*,
+                                                        VkSurfaceKHR*);
+typedef TovuVkResult(TOVU_VK_CALL* CreateXlibSurfaceFun)(VkInstance, const XlibSurfaceCreateInfo*,
+                                                         const VkAllocationCallbacks*,
+                                                         VkSurfaceKHR*);
+typedef TovuVkBool32(TOVU_VK_CALL* XcbPresentationSupportFun)(VkPhysicalDevice, uint32_t,
+                                                              xcb_connection_t*, uint32_t);
+typedef TovuVkBool32(TOVU_VK_CALL* XlibPresentationSupportFun)(VkPhysicalDevice, uint32_t, Display*,
+                                                               VisualID);
 
 // The XCB connection under the library's display, or null without libX11-xcb.
 xcb_connection_t* xcbConnection(void) {
@@ -90,10 +92,10 @@ int _tovuX11GetPhysicalDevicePresentationSupport(VkInstance instance, VkPhysical
     return supported(device, queuefamily, display, visual);
 }
 
-VkResult _tovuX11CreateWindowSurface(VkInstance instance, TovuWindow* window,
-                                     const VkAllocationCallbacks* allocator,
-                                     VkSurfaceKHR* surface) {
-    VkResult result;
+TovuVkResult _tovuX11CreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                         const VkAllocationCallbacks* allocator,
+                                         VkSurfaceKHR* surface) {
+    TovuVkResult result;
     if (usesXcb()) {
         auto create = reinterpret_cast<CreateXcbSurfaceFun>(
             _tovuVulkanInstanceFunction(instance, "vkCreateXcbSurfaceKHR"));
@@ -120,7 +122,8 @@ VkResult _tovuX11CreateWindowSurface(VkInstance instance, TovuWindow* window,
         result = create(instance, &info, allocator, surface);
     }
     if (result != TOVU_VK_SUCCESS)
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create a Vulkan surface (VkResult %d)",
+        _tovuInputError(TOVU_PLATFORM_ERROR,
+                        "X11: Failed to create a Vulkan surface (TovuVkResult %d)",
                         static_cast<int>(result));
     return result;
 }

@@ -66,7 +66,7 @@ struct FakeState {
     // surface call answers (writing surfaceHandle on success).
     bool vulkanLoader = false;
     std::vector<std::string> vulkanExtensions{"VK_KHR_surface", "VK_KHR_fake_surface"};
-    VkResult surfaceResult = 0;
+    TovuVkResult surfaceResult = 0;
     uint64_t surfaceHandle = 0x5eed;
 };
 

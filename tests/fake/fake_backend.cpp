@@ -389,8 +389,8 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
 }
 
 // ---- Vulkan: a loader answering only the instance extension query ---------------------------
-static VkResult TOVU_VK_CALL fakeEnumerateInstanceExtensions(const char*, uint32_t* count,
-                                                             TovuVkExtensionProperties* out) {
+static TovuVkResult TOVU_VK_CALL fakeEnumerateInstanceExtensions(const char*, uint32_t* count,
+                                                                 TovuVkExtensionProperties* out) {
     if (!out) {
         *count = static_cast<uint32_t>(fake.vulkanExtensions.size());
         return 0;
@@ -437,8 +437,8 @@ int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance, VkPhysicalDevi
     return queuefamily == 0;
 }
 
-VkResult _tovuPlatformCreateWindowSurface(VkInstance, TovuWindow* window,
-                                          const VkAllocationCallbacks*, VkSurfaceKHR* surface) {
+TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance, TovuWindow* window,
+                                              const VkAllocationCallbacks*, VkSurfaceKHR* surface) {
     record("CreateWindowSurface:" + fakeName(window));
     if (fake.surfaceResult == TOVU_VK_SUCCESS) std::memcpy(surface, &fake.surfaceHandle, 8);
     return fake.surfaceResult;
