@@ -136,7 +136,7 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions) {
 extern "C" TOVUAPI void tovuMakeContextCurrent(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
 
-    if (window && window->context.api == TOVU_NO_API) {
+    if (window && window->noContext) {
         _tovuInputError(TOVU_NO_WINDOW_CONTEXT, nullptr);
         return;
     }
@@ -151,7 +151,7 @@ extern "C" TOVUAPI TovuWindow* tovuGetCurrentContext(void) {
 
 extern "C" TOVUAPI void tovuSwapBuffers(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
-    if (window->context.api == TOVU_NO_API) {
+    if (window->noContext) {
         _tovuInputError(TOVU_NO_WINDOW_CONTEXT, nullptr);
         return;
     }

@@ -135,6 +135,7 @@ struct TovuWindow {
     unsigned char mouseButtons[TOVU_MOUSE_BUTTON_LAST + 1];
     unsigned char keys[TOVU_KEY_LAST + 1];
     TovuContextAttribs context;
+    bool noContext;  // created with TOVU_NO_API (for Vulkan): no context at all
     TovuWindowCallbacks callbacks;
     TOVU_PLATFORM_WINDOW_STATE
 };

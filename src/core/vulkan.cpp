@@ -138,7 +138,7 @@ extern "C" TOVUAPI TovuVkResult tovuCreateWindowSurface(VkInstance instance, Tov
         return TOVU_VK_ERROR_INITIALIZATION_FAILED;
     }
     if (!requireSupport()) return TOVU_VK_ERROR_INITIALIZATION_FAILED;
-    if (window->context.api != TOVU_NO_API) {
+    if (!window->noContext) {
         _tovuInputError(TOVU_INVALID_VALUE,
                         "Vulkan: A window with a context cannot have a Vulkan surface");
         return TOVU_VK_ERROR_NATIVE_WINDOW_IN_USE_KHR;

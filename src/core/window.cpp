@@ -170,7 +170,7 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     wndconfig.monitor = monitor;
     ctxconfig.share = share;
 
-    if (share && share->context.api == TOVU_NO_API) {
+    if (share && share->noContext) {
         _tovuInputError(TOVU_NO_WINDOW_CONTEXT, "The window to share with has no context");
         return nullptr;
     }
@@ -199,9 +199,10 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     window->autoIconify = wndconfig.autoIconify;
     window->floating = wndconfig.floating;
     window->cursorMode = TOVU_CURSOR_NORMAL;
+    window->noContext = ctxconfig.api == TOVU_NO_API;
 
     // A window without a context (for Vulkan) gets no context call at all.
-    const bool hasContext = ctxconfig.api != TOVU_NO_API;
+    const bool hasContext = !window->noContext;
     TovuWindow* previous = _tovuPlatformGetCurrentContext();
 
     bool created = _tovuPlatformCreateWindow(window, &wndconfig, &ctxconfig, &fbconfig);
