@@ -1710,6 +1710,7 @@ TOVUAPI const char** tovuGetRequiredInstanceExtensions(uint32_t* count);
 /* The Vulkan functions with Vulkan types, declared once a Vulkan header has been included
  * (before this inclusion of tovu.h). */
 #if defined(VK_VERSION_1_0) && !defined(TOVU_VULKAN_DECLARED)
+/** Defined once tovu.h has declared the Vulkan functions with Vulkan types (see @ref vulkan). */
 #define TOVU_VULKAN_DECLARED
 
 #ifdef __cplusplus
