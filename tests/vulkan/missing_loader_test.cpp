@@ -2,7 +2,7 @@
 // library's and refuses libvulkan.so.1 while a case says so. Every Vulkan function then fails
 // with its failure value and error, windows with and without a context still work, and the
 // loader is found again after a fresh start once it is back. The log of loaded names shows
-// that tovuInit loads no loader, the first Vulkan call loads it once, and terminate releases it.
+// that tovuInit loads no loader, the first Vulkan call loads it once, and terminate closes it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "support/error_log.h"
 #include "support/servers.h"
@@ -23,12 +22,14 @@ namespace {
 
 constexpr const char* kLoader = "libvulkan.so.1";
 bool refuseLoader = false;
-std::vector<std::string> opened;  // every name dlopen was asked for
+// Plain values: the interposers below also run while the process ends, after destructors.
+int loaderOpenCount = 0;  // dlopen asked for the loader
+void* loaderHandles[16];  // what dlopen answered for it, null once closed
+int loaderHandleCount = 0;
+int loaderCloses = 0;
 
 int loaderOpens() {
-    int count = 0;
-    for (const std::string& name : opened) count += name == kLoader;
-    return count;
+    return loaderOpenCount;
 }
 
 }  // namespace
@@ -36,9 +37,26 @@ int loaderOpens() {
 extern "C" void* dlopen(const char* file, int mode) {
     using Open = void* (*)(const char*, int);
     static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "dlopen"));
-    if (file && !(mode & RTLD_NOLOAD)) opened.push_back(file);
-    if (file && refuseLoader && std::strcmp(file, kLoader) == 0) return nullptr;
-    return real(file, mode);
+    const bool loader = file && std::strcmp(file, kLoader) == 0;
+    if (loader) loaderOpenCount++;
+    if (loader && refuseLoader) return nullptr;
+    void* handle = real(file, mode);
+    if (handle && loader && loaderHandleCount < 16) loaderHandles[loaderHandleCount++] = handle;
+    return handle;
+}
+
+// Counts the closes of the loader's handles (whether the module then goes is the C library's
+// business: the sanitizer build keeps every module).
+extern "C" int dlclose(void* handle) {
+    using Close = int (*)(void*);
+    static const Close real = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "dlclose"));
+    for (int i = 0; i < loaderHandleCount; i++) {
+        if (loaderHandles[i] == handle) {
+            loaderCloses++;
+            loaderHandles[i] = nullptr;  // the address may name another module later
+        }
+    }
+    return real(handle);
 }
 
 namespace {
@@ -61,7 +79,7 @@ protected:
         }
         setenv("TOVU_PLATFORM", GetParam().name, 1);
         watchErrors();
-        opened.clear();
+        loaderOpenCount = loaderHandleCount = loaderCloses = 0;
     }
     void TearDown() override {
         refuseLoader = false;
@@ -127,13 +145,13 @@ TEST_P(VulkanMissingLoader, LoaderLoadedOnFirstUseAndReleasedAtTerminate) {
     ASSERT_TRUE(tovuInit());
     reportedErrors().clear();  // no joysticks here
     EXPECT_EQ(loaderOpens(), 0);
-    EXPECT_EQ(dlopen(kLoader, RTLD_LAZY | RTLD_NOLOAD), nullptr);
     EXPECT_TRUE(tovuVulkanSupported());
     EXPECT_TRUE(tovuVulkanSupported());
     EXPECT_NE(tovuGetInstanceProcAddress(VK_NULL_HANDLE, "vkCreateInstance"), nullptr);
     EXPECT_EQ(loaderOpens(), 1);
+    EXPECT_EQ(loaderCloses, 0);
     tovuTerminate();
-    EXPECT_EQ(dlopen(kLoader, RTLD_LAZY | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(loaderCloses, 1);
 
     // Missing in one initialisation, found in the next.
     refuseLoader = true;
