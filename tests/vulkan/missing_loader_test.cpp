@@ -9,6 +9,8 @@
 #include "vulkan/vk_renderer.h"
 
 #include <GL/gl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <tovu/tovu_native.h>
 
 #include <cstring>
@@ -22,6 +24,7 @@ namespace {
 
 constexpr const char* kLoader = "libvulkan.so.1";
 bool refuseLoader = false;
+bool refuseXcb = false;  // libX11-xcb, for the Xlib surfaces
 // Plain values: the interposers below also run while the process ends, after destructors.
 int loaderOpenCount = 0;  // dlopen asked for the loader
 void* loaderHandles[16];  // what dlopen answered for it, null once closed
@@ -40,6 +43,7 @@ extern "C" void* dlopen(const char* file, int mode) {
     const bool loader = file && std::strcmp(file, kLoader) == 0;
     if (loader) loaderOpenCount++;
     if (loader && refuseLoader) return nullptr;
+    if (refuseXcb && file && std::strcmp(file, "libX11-xcb.so.1") == 0) return nullptr;
     void* handle = real(file, mode);
     if (handle && loader && loaderHandleCount < 16) loaderHandles[loaderHandleCount++] = handle;
     return handle;
@@ -82,7 +86,7 @@ protected:
         loaderOpenCount = loaderHandleCount = loaderCloses = 0;
     }
     void TearDown() override {
-        refuseLoader = false;
+        refuseLoader = refuseXcb = false;
         tovuTerminate();
         tovuSetErrorCallback(nullptr);
     }
@@ -163,6 +167,32 @@ TEST_P(VulkanMissingLoader, LoaderLoadedOnFirstUseAndReleasedAtTerminate) {
     ASSERT_TRUE(tovuInit());
     reportedErrors().clear();  // no joysticks here
     EXPECT_TRUE(tovuVulkanSupported());
+    EXPECT_TRUE(reportedNothing());
+}
+
+// Without libX11-xcb the X11 backend asks for Xlib surfaces, which serve as well.
+TEST_P(VulkanMissingLoader, WithoutLibX11XcbXlibSurfacesServe) {
+    if (std::string(GetParam().name) != "x11") GTEST_SKIP() << "X11 only";
+    refuseXcb = true;
+    ASSERT_TRUE(tovuInit());
+    reportedErrors().clear();  // no joysticks here
+    uint32_t count = 0;
+    const char** names = tovuGetRequiredInstanceExtensions(&count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(names[1], "VK_KHR_xlib_surface");
+    tovuWindowHint(TOVU_CLIENT_API, TOVU_NO_API);
+    TovuWindow* window = tovuCreateWindow(160, 120, "Xlib surface", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    VkRenderer vk;
+    ASSERT_TRUE(vk.start(window)) << vk.failure;
+    ASSERT_TRUE(vk.createSwapchain(160, 120)) << vk.failure;
+    for (int frame = 0; frame < 3; frame++) ASSERT_EQ(vk.present(0x40A020), VK_SUCCESS);
+    Display* display = tovuGetX11Display();
+    XSync(display, False);
+    XImage* image = XGetImage(display, tovuGetX11Window(window), 80, 60, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0x40A020u);
+    XDestroyImage(image);
     EXPECT_TRUE(reportedNothing());
 }
 
