@@ -299,6 +299,35 @@ TEST_P(VulkanSurfaces, FullScreenSwapchainHasTheMonitorsSize) {
     EXPECT_TRUE(reportedNothing());
 }
 
+// On a scale-2 output the framebuffer has twice the window's size in pixels, and the library
+// gives the surface that buffer scale: the swapchain's image covers the window exactly.
+TEST_P(VulkanSurfaces, ScaledOutputTakesTheFramebufferSizedSwapchain) {
+    if (!wayland_) GTEST_SKIP() << "the X11 backend has no output scale";
+    tovuTerminate();
+    weston_ = WaylandCompositor::westonHeadless(1280, 1024, {"--scale=2"});
+    ASSERT_TRUE(weston_.ok());
+    weston_.makeDefault();
+    ASSERT_TRUE(tovuInit());
+    reportedErrors().clear();
+    TovuWindow* window = vulkanWindow(200, 150);
+    ASSERT_NE(window, nullptr);
+    // The surface learns its output, and so its scale, once a first frame shows it.
+    VkRenderer vk;
+    ASSERT_TRUE(vk.start(window)) << vk.failure;
+    ASSERT_TRUE(presentColour(vk, window, kFirstColour));
+    int width = 0, height = 0;
+    for (int i = 0; i < 200 && width != 400; i++) {
+        tovuWaitEventsTimeoutish();
+        tovuGetFramebufferSize(window, &width, &height);
+    }
+    ASSERT_EQ(width, 400);
+    ASSERT_EQ(height, 300);
+    EXPECT_TRUE(presentColour(vk, window, kSecondColour));
+    EXPECT_EQ(vk.extent.width, 400u);
+    EXPECT_TRUE(shows(window, kSecondColour));
+    EXPECT_TRUE(reportedNothing());
+}
+
 TEST_P(VulkanSurfaces, WindowWithoutContextMakesNoContextCall) {
     TovuWindow* window = vulkanWindow(200, 150);
     ASSERT_NE(window, nullptr);
