@@ -151,9 +151,9 @@ protected:
     // Pumps events for a while so that the window system has shown what was presented.
     static void settle(double seconds = 0.3) {
         const double end = tovuGetTime() + seconds;
-        while (tovuGetTime() < end) tovuWaitEventsTimeoutish();
+        while (tovuGetTime() < end) pumpBriefly();
     }
-    static void tovuWaitEventsTimeoutish() {
+    static void pumpBriefly() {
         tovuPollEvents();
         usleep(10000);
     }
@@ -273,7 +273,7 @@ TEST_P(VulkanSurfaces, SwapchainRecreatedAtTheNewFramebufferSize) {
     ASSERT_TRUE(presentColour(vk, window, kFirstColour));
 
     tovuSetWindowSize(window, 480, 360);
-    for (int i = 0; i < 200 && fbWidth != 480; i++) tovuWaitEventsTimeoutish();
+    for (int i = 0; i < 200 && fbWidth != 480; i++) pumpBriefly();
     EXPECT_EQ(fbWidth, 480);
     EXPECT_EQ(fbHeight, 360);
     EXPECT_TRUE(presentColour(vk, window, kSecondColour));
@@ -317,7 +317,7 @@ TEST_P(VulkanSurfaces, ScaledOutputTakesTheFramebufferSizedSwapchain) {
     ASSERT_TRUE(presentColour(vk, window, kFirstColour));
     int width = 0, height = 0;
     for (int i = 0; i < 200 && width != 400; i++) {
-        tovuWaitEventsTimeoutish();
+        pumpBriefly();
         tovuGetFramebufferSize(window, &width, &height);
     }
     ASSERT_EQ(width, 400);
