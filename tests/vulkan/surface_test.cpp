@@ -423,6 +423,24 @@ TEST_P(VulkanSurfaces, SurfaceAndPresentationErrors) {
     EXPECT_TRUE(reportedOnly(TOVU_NO_WINDOW_CONTEXT, "The window to share with has no context"));
 }
 
+#ifdef TOVU_VULKAN_EXAMPLE
+// The example on this backend: its triangle checked before and after its resize, the
+// validation layer reporting nothing over the run.
+TEST_P(VulkanSurfaces, ExampleRunsWithTheValidationLayerSilent) {
+    const std::string command = std::string(TOVU_VULKAN_EXAMPLE) + " --frames 20 --validate 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    for (const char* line : {"frame at 640x480: centre FFCC00, corner 003366\n",
+                             "frame at 480x360: centre FFCC00, corner 003366\n",
+                             "validation messages: 0\n", "passed after 20 frames"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Backends, VulkanSurfaces,
                          ::testing::Values(Backend{"x11", "VK_KHR_xcb_surface"},
                                            Backend{"wayland", "VK_KHR_wayland_surface"}),
