@@ -34,6 +34,7 @@
  */
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -386,7 +387,8 @@ extern "C" {
  * obtained, read back from the context itself when the window was created). See
  * @ref contexts.
  * @{ */
-/** @ref TOVU_OPENGL_API (default) or @ref TOVU_OPENGL_ES_API. */
+/** @ref TOVU_OPENGL_API (default), @ref TOVU_OPENGL_ES_API or @ref TOVU_NO_API (a window without
+ * a context, for Vulkan). */
 #define TOVU_CLIENT_API               0x00022001
 /** Hint: lowest acceptable major version (default 1). Attribute: the context's major version. */
 #define TOVU_CONTEXT_VERSION_MAJOR    0x00022002
@@ -950,6 +952,9 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  * @ref TOVU_REFRESH_RATE (colour depth first, then size, then rate), and puts the cursor at
  * the centre of the window. Without one the window is placed by the system and shown when
  * @ref TOVU_VISIBLE is set.
+ *
+ * With @ref TOVU_CLIENT_API set to @ref TOVU_NO_API the window gets no context, the other
+ * context and framebuffer hints are ignored, and nothing is drawn into it (see @ref vulkan).
  * @param width The client area's width in screen coordinates, greater than 0 and at most
  * 32767.
  * @param height The client area's height in screen coordinates, greater than 0 and at most
@@ -982,6 +987,8 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  *   window's video mode cannot be set (on Windows creation then fails; on X11 it is reported
  *   and the window is still created, in the mode the monitor had).
  * - @ref TOVU_OUT_OF_MEMORY — Xlib cannot allocate the window's hints.
+ * - @ref TOVU_NO_WINDOW_CONTEXT — `share` is a window without a context ("The window to share
+ *   with has no context").
  * @par Thread
  * The main thread.
  */
@@ -1704,7 +1711,8 @@ TOVUAPI void tovuSetTime(double time);
  * not check this.
  * @param window The window, or `NULL` to release.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED.
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_NO_WINDOW_CONTEXT for a window without a context
+ * (nothing changes).
  * @par Thread
  * Any thread.
  */
@@ -1721,7 +1729,7 @@ TOVUAPI TovuWindow* tovuGetCurrentContext(void);
  * current on the calling thread.
  * @param window The window.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED.
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_NO_WINDOW_CONTEXT for a window without a context.
  * @par Thread
  * Any thread, typically the one rendering to the window.
  */
@@ -1765,8 +1773,151 @@ TOVUAPI int tovuExtensionSupported(const char* extension);
 TOVUAPI TovuGLProc tovuGetProcAddress(const char* procname);
 /** @} */
 
+/** @defgroup vulkan Vulkan
+ * Windows for a Vulkan renderer: a window created with the @ref TOVU_CLIENT_API hint set to
+ * @ref TOVU_NO_API has no context, and tovuCreateWindowSurface() makes a `VkSurfaceKHR` for it.
+ *
+ * The library is not linked with Vulkan and builds without its headers: the loader
+ * (`libvulkan.so.1` on Linux, `vulkan-1.dll` on Windows) is loaded when one of these functions
+ * first needs it, never by tovuInit(), and released by tovuTerminate(). The functions whose
+ * arguments have Vulkan types (tovuGetInstanceProcAddress(),
+ * tovuGetPhysicalDevicePresentationSupport(), tovuCreateWindowSurface()) are declared by an
+ * inclusion of tovu.h that follows `<vulkan/vulkan.h>` (or `<vulkan/vulkan_core.h>`): include
+ * the Vulkan header first, or include tovu.h again after it. The others need no Vulkan
+ * header.
+ *
+ * What each backend uses:
+ * | Backend | Instance extensions | Surface | Presentation support |
+ * |---|---|---|---|
+ * | X11 | `VK_KHR_surface`, `VK_KHR_xcb_surface` where the loader offers it and `libX11-xcb.so.1` loads, else `VK_KHR_xlib_surface` | `vkCreateXcbSurfaceKHR` on the display's XCB connection, or `vkCreateXlibSurfaceKHR` | `vkGetPhysicalDeviceXcbPresentationSupportKHR` or `...XlibPresentationSupportKHR` with the screen's default visual (the visual of every window without a context) |
+ * | Wayland | `VK_KHR_surface`, `VK_KHR_wayland_surface` | `vkCreateWaylandSurfaceKHR` on the window's `wl_surface` | `vkGetPhysicalDeviceWaylandPresentationSupportKHR` |
+ * | Windows | `VK_KHR_surface`, `VK_KHR_win32_surface` | `vkCreateWin32SurfaceKHR` | `vkGetPhysicalDeviceWin32PresentationSupportKHR` |
+ *
+ * A window without a context is created, resized, iconified and made full screen as any
+ * other; its framebuffer size (tovuGetFramebufferSize()) is the extent its swapchain must
+ * have, and a framebuffer size callback is the sign to recreate the swapchain. The library
+ * makes no GLX, EGL or WGL call for it and never draws into it. Of the context functions,
+ * tovuMakeContextCurrent() and tovuSwapBuffers() report @ref TOVU_NO_WINDOW_CONTEXT for it
+ * and change nothing; those working on the current context (tovuSwapInterval(),
+ * tovuExtensionSupported(), tovuGetProcAddress()) cannot be reached through it, as it never
+ * becomes current; tovuGetWindowAttrib() answers @ref TOVU_NO_API for @ref TOVU_CLIENT_API and
+ * 0 for the version, robustness, profile and release attributes. The native context accessors
+ * (tovuGetGLXContext(), tovuGetEGLContext(), tovuGetEGLSurface(), tovuGetWGLContext()) answer
+ * `NULL` for it.
+ * @{ */
+/** Defined when the header declares the Vulkan functions and @ref TOVU_NO_API. */
+#define TOVU_HAS_VULKAN 1
+/** Value of the @ref TOVU_CLIENT_API hint: the window gets no context (for Vulkan). Also the
+ * attribute's value for such a window. */
+#define TOVU_NO_API 0
+/** A context function was given a window without a context (created with @ref TOVU_NO_API)
+ * ("The specified window has no context").
+ * @ingroup errors */
+#define TOVU_NO_WINDOW_CONTEXT 0x0001000C
+
+/** A Vulkan function as tovuGetInstanceProcAddress() answers it: cast it to the function's
+ * `PFN_vk...` type before calling it. */
+typedef void (*TovuVKProc)(void);
+
+/** Answers whether Vulkan can be used with the library's windows: a loader was found and it
+ * offers the instance extensions the backend needs (see tovuGetRequiredInstanceExtensions()).
+ * The first call of one of the Vulkan functions after tovuInit() loads the loader and asks
+ * it for its instance extensions; the answer holds until tovuTerminate().
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuVulkanSupported(void);
+/** Answers the instance extensions a `VkInstance` needs for the library's surfaces:
+ * `VK_KHR_surface` and the backend's platform surface extension (see @ref vulkan). Pass them
+ * in `VkInstanceCreateInfo::ppEnabledExtensionNames`, with any others the application needs.
+ * @param count Where the number of names is written (0 on failure). Must not be `NULL`.
+ * @return An array of `*count` UTF-8 names, owned by the library and valid until
+ * tovuTerminate(), or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a `NULL` count; @ref
+ * TOVU_API_UNAVAILABLE ("Vulkan: ...") when no loader was found or it lacks one of the
+ * extensions.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char** tovuGetRequiredInstanceExtensions(uint32_t* count);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
 
 #endif /* TOVU_TOVU_H */
+
+/* The Vulkan functions with Vulkan types, declared once a Vulkan header has been included
+ * (before this inclusion of tovu.h). */
+#if defined(VK_VERSION_1_0) && !defined(TOVU_VULKAN_DECLARED)
+/** Defined once tovu.h has declared the Vulkan functions with Vulkan types (see @ref vulkan). */
+#define TOVU_VULKAN_DECLARED
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/** @addtogroup vulkan
+ * @{ */
+/** Answers the address of a Vulkan function through the loader's `vkGetInstanceProcAddr`.
+ * @param instance The instance, or `NULL` for the global functions (such as
+ * `vkCreateInstance` and `vkEnumerateInstanceExtensionProperties`).
+ * @param procname The function's name, such as `"vkCreateDevice"`.
+ * @return The address, or `NULL` when the loader does not know the name for that instance.
+ * Valid until tovuTerminate() releases the loader (while the instance lives).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Null function name"); @ref
+ * TOVU_API_UNAVAILABLE when no loader was found.
+ * @par Thread
+ * Any thread, once the main thread has called one of the Vulkan functions.
+ */
+TOVUAPI TovuVKProc tovuGetInstanceProcAddress(VkInstance instance, const char* procname);
+/** Answers whether a queue family of a physical device can present to the library's windows.
+ * @param instance The instance the device belongs to, created with the extensions of
+ * tovuGetRequiredInstanceExtensions().
+ * @param device The physical device.
+ * @param queuefamily The queue family's index.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a `NULL` instance or device; @ref
+ * TOVU_API_UNAVAILABLE when Vulkan is not supported (tovuVulkanSupported()) or the instance
+ * lacks the platform surface extension.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhysicalDevice device,
+                                                     uint32_t queuefamily);
+/** Creates a Vulkan surface for a window without a context. Destroy it with
+ * `vkDestroySurfaceKHR` before the window.
+ * @param instance The instance, created with the extensions of
+ * tovuGetRequiredInstanceExtensions().
+ * @param window A window created with @ref TOVU_CLIENT_API set to @ref TOVU_NO_API.
+ * @param allocator The allocation callbacks handed to Vulkan, or `NULL`.
+ * @param surface Where the surface is written; `VK_NULL_HANDLE` on every failure. Must not be
+ * `NULL`.
+ * @return `VK_SUCCESS`, or:
+ * - `VK_ERROR_INITIALIZATION_FAILED`: not initialised (@ref TOVU_NOT_INITIALIZED), a `NULL`
+ *   instance, window or surface (@ref TOVU_INVALID_VALUE), or no Vulkan support (@ref
+ *   TOVU_API_UNAVAILABLE, "Vulkan: ...");
+ * - `VK_ERROR_NATIVE_WINDOW_IN_USE_KHR`: the window has a context (@ref TOVU_INVALID_VALUE);
+ * - `VK_ERROR_EXTENSION_NOT_PRESENT`: the instance was created without the platform surface
+ *   extension (@ref TOVU_API_UNAVAILABLE);
+ * - any other failure of the driver's surface call (@ref TOVU_PLATFORM_ERROR).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI VkResult tovuCreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                         const VkAllocationCallbacks* allocator,
+                                         VkSurfaceKHR* surface);
+/** @} */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VK_VERSION_1_0 */

@@ -31,6 +31,7 @@ const char* tovuErrorString(int code) {
         case TOVU_VERSION_UNAVAILABLE: return "The requested client API version is unavailable";
         case TOVU_PLATFORM_ERROR: return "A platform-specific error occurred";
         case TOVU_FORMAT_UNAVAILABLE: return "The requested format is unavailable";
+        case TOVU_NO_WINDOW_CONTEXT: return "The specified window has no context";
         default: return "ERROR: UNKNOWN ERROR TOKEN PASSED TO tovuErrorString";
     }
 }
@@ -44,7 +45,8 @@ void _tovuInputError(int code, const char* format, ...) {
         va_list vl;
         va_start(vl, format);
         // A negative result also means truncation without a terminator on some run-times.
-        if (std::vsnprintf(buffer, sizeof(buffer), format, vl) < 0) buffer[sizeof(buffer) - 1] = '\0';
+        if (std::vsnprintf(buffer, sizeof(buffer), format, vl) < 0)
+            buffer[sizeof(buffer) - 1] = '\0';
         va_end(vl);
     } else {
         description = tovuErrorString(code);
@@ -94,6 +96,7 @@ extern "C" TOVUAPI void tovuTerminate(void) {
     _tovu.monitorCount = 0;
 
     _tovuPlatformTerminate();
+    _tovuTerminateVulkan();
 
     std::memset(&_tovu, 0, sizeof(_tovu));
     _tovuInitialized = false;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/vulkan_types.h"
+
 #if defined(TOVU_PLATFORM_HEADER)
 #include TOVU_PLATFORM_HEADER
 #else
@@ -141,6 +143,7 @@ struct TovuWindow {
     unsigned char mouseButtons[TOVU_MOUSE_BUTTON_LAST + 1];
     unsigned char keys[TOVU_KEY_LAST + 1];
     TovuContextAttribs context;
+    bool noContext;  // created with TOVU_NO_API (for Vulkan): no context at all
     TovuWindowCallbacks callbacks;
     TOVU_PLATFORM_WINDOW_STATE
 };
@@ -179,6 +182,7 @@ struct TovuLibrary {
     TovuMonitor** monitors;
     int monitorCount;
     TovuMonitorFun monitorCallback;
+    TovuLibraryVulkan vk;
     TOVU_PLATFORM_LIBRARY_STATE
 };
 
@@ -269,6 +273,21 @@ void _tovuPlatformGetMonitorContentScale(TovuMonitor* monitor, float* xscale, fl
 // given client-area position and size.
 void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
                                    int width, int height);
+// Shared libraries loaded at run time (the Vulkan loader and what surfaces need): null when
+// the library is missing or lacks the name.
+void* _tovuPlatformLoadModule(const char* name);
+void _tovuPlatformFreeModule(void* module);
+TovuVkVoidFunction _tovuPlatformGetModuleSymbol(void* module, const char* name);
+
+// The backend's part of Vulkan: its platform surface extension (among those the loader offers,
+// or null), presentation support, and a surface for a window without a context. The core has
+// checked the arguments and that the loader offers the extensions.
+const char* _tovuPlatformGetVulkanSurfaceExtension(void);
+int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhysicalDevice device,
+                                                      uint32_t queuefamily);
+TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                          const VkAllocationCallbacks* allocator,
+                                          VkSurfaceKHR* surface);
 
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
@@ -324,6 +343,13 @@ size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
 // "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
 // version number follows.
 bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor, int* revision);
+
+// Vulkan for the backends (vulkan.cpp): whether the loader offers an instance extension, and
+// an instance function through the loader (null when the instance lacks it).
+bool _tovuVulkanOffers(const char* extension);
+TovuVkVoidFunction _tovuVulkanInstanceFunction(VkInstance instance, const char* name);
+// Releases the loader and what the surfaces loaded (at termination).
+void _tovuTerminateVulkan(void);
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
 bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);

@@ -65,4 +65,13 @@
     X(void, GetWindowContentScale, (TovuWindow * window, float* xscale, float* yscale),            \
       (window, xscale, yscale))                                                                    \
     X(void, GetMonitorContentScale, (TovuMonitor * monitor, float* xscale, float* yscale),         \
-      (monitor, xscale, yscale))
+      (monitor, xscale, yscale))                                                                   \
+    /* Vulkan */                                                                                   \
+    X(const char*, GetVulkanSurfaceExtension, (void), ())                                          \
+    X(int, GetPhysicalDevicePresentationSupport,                                                   \
+      (VkInstance instance, VkPhysicalDevice device, uint32_t queuefamily),                        \
+      (instance, device, queuefamily))                                                             \
+    X(TovuVkResult, CreateWindowSurface,                                                           \
+      (VkInstance instance, TovuWindow * window, const VkAllocationCallbacks* allocator,           \
+       VkSurfaceKHR* surface),                                                                     \
+      (instance, window, allocator, surface))

@@ -173,6 +173,10 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     wndconfig.monitor = monitor;
     ctxconfig.share = share;
 
+    if (share && share->noContext) {
+        _tovuInputError(TOVU_NO_WINDOW_CONTEXT, "The window to share with has no context");
+        return nullptr;
+    }
     if (!_tovuIsValidContextConfig(&ctxconfig)) return nullptr;
 
     TovuWindow* window = _tovuAllocRecord<TovuWindow>();
@@ -199,24 +203,29 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     window->floating = wndconfig.floating;
     window->scaleToMonitor = wndconfig.scaleToMonitor;
     window->cursorMode = TOVU_CURSOR_NORMAL;
+    window->noContext = ctxconfig.api == TOVU_NO_API;
 
+    // A window without a context (for Vulkan) gets no context call at all.
+    const bool hasContext = !window->noContext;
     TovuWindow* previous = _tovuPlatformGetCurrentContext();
 
     bool created = _tovuPlatformCreateWindow(window, &wndconfig, &ctxconfig, &fbconfig);
-    if (created) {
+    if (created && hasContext) {
         _tovuPlatformMakeContextCurrent(window);
         created = _tovuRefreshContextAttribs(&ctxconfig) && _tovuIsValidContext(&ctxconfig);
     }
     if (!created) {
         tovuDestroyWindow(window);
-        _tovuPlatformMakeContextCurrent(previous);
+        if (hasContext) _tovuPlatformMakeContextCurrent(previous);
         return nullptr;
     }
 
-    // Start from a defined picture rather than whatever the new buffer held.
-    glClear(TOVU_GL_COLOR_BUFFER_BIT);
-    _tovuPlatformSwapBuffers(window);
-    _tovuPlatformMakeContextCurrent(previous);
+    if (hasContext) {
+        // Start from a defined picture rather than whatever the new buffer held.
+        glClear(TOVU_GL_COLOR_BUFFER_BIT);
+        _tovuPlatformSwapBuffers(window);
+        _tovuPlatformMakeContextCurrent(previous);
+    }
 
     if (monitor) {
         int windowWidth = 0, windowHeight = 0;

@@ -191,6 +191,8 @@ bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height) {
     if (wl.viewport && wl.scale120 && (sized || fbSized))
         wp_viewport_set_destination(wl.viewport, width, height);
     if (fbSized && wl.eglWindow) wl_egl_window_resize(wl.eglWindow, fbWidth, fbHeight, 0, 0);
+    // Without an EGL window the buffers are Vulkan's: their scale goes with the next commit.
+    if (fbSized && !wl.eglWindow) _tovuWaylandPrepareFrame(window);
     if (fbSized && !_tovuInputFramebufferSize(window, fbWidth, fbHeight)) return false;
     if (sized) return _tovuInputWindowSize(window, width, height);
     return true;
@@ -220,14 +222,18 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
         return false;
     }
     wl_surface_set_user_data(window->wl.surface, window);
-    window->wl.eglWindow =
-        wl_egl_window_create(window->wl.surface, window->wl.width, window->wl.height);
-    if (!window->wl.eglWindow) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the EGL window");
-        return false;
+    // A window without a context (for Vulkan) has neither an EGL window nor a context.
+    const bool hasContext = ctxconfig->api != TOVU_NO_API;
+    if (hasContext) {
+        window->wl.eglWindow =
+            wl_egl_window_create(window->wl.surface, window->wl.width, window->wl.height);
+        if (!window->wl.eglWindow) {
+            _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the EGL window");
+            return false;
+        }
     }
     _tovuWaylandInitScale(window);
-    if (!_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
+    if (hasContext && !_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
     // A full-screen window is shown here, on its monitor's output, at the output's size.
     if (wndconfig->monitor) {
         _tovuWaylandStartOnOutput(window, wndconfig->monitor->wl.output);

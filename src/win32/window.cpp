@@ -156,7 +156,8 @@ bool _tovuCreateNativeWindowWin32(TovuWindow* window, const TovuWndConfig* wndco
     DragAcceptFiles(window->win32.handle, TRUE);
     _tovuStartContentScaleWin32(window, wndconfig);
 
-    return _tovuCreateContext(window, ctxconfig, fbconfig);
+    // A window without a context (for Vulkan) gets no pixel format and no WGL call.
+    return ctxconfig->api == TOVU_NO_API || _tovuCreateContext(window, ctxconfig, fbconfig);
 }
 
 void _tovuDestroyNativeWindowWin32(TovuWindow* window) {
@@ -174,7 +175,9 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
 
     // A pixel format is fixed for the life of a window, so a context made through the WGL
     // extensions the first context revealed needs a fresh window.
-    const int verdict = _tovuNeedsRecreationWGL(window, ctxconfig, fbconfig);
+    const int verdict = ctxconfig->api == TOVU_NO_API
+                            ? kKeepWindow
+                            : _tovuNeedsRecreationWGL(window, ctxconfig, fbconfig);
     if (verdict == kRecreateWindow) {
         _tovuPlatformMakeContextCurrent(nullptr);
         _tovuDestroyNativeWindowWin32(window);

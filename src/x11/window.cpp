@@ -151,8 +151,12 @@ void createInputContext(TovuWindow* window) {
 }
 
 bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
-    const auto* visual = static_cast<const XVisualInfo*>(window->glx.visual);
-    window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual->visual, AllocNone);
+    // A window without a context has the screen's default visual (which Vulkan's presentation
+    // support is asked about).
+    const auto* info = static_cast<const XVisualInfo*>(window->glx.visual);
+    Visual* visual = info ? info->visual : DefaultVisual(display(), _tovu.x11.screen);
+    const int depth = info ? info->depth : DefaultDepth(display(), _tovu.x11.screen);
+    window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual, AllocNone);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = window->x11.colormap;
@@ -160,12 +164,12 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     attributes.event_mask = kWindowEventMask;
 
     _tovuGrabXErrorHandler();
-    window->x11.handle = XCreateWindow(
-        display(), _tovu.x11.root, 0, 0, wndconfig->width, wndconfig->height, 0, visual->depth,
-        InputOutput, visual->visual, CWBorderPixel | CWEventMask | CWColormap, &attributes);
+    window->x11.handle = XCreateWindow(display(), _tovu.x11.root, 0, 0, wndconfig->width,
+                                       wndconfig->height, 0, depth, InputOutput, visual,
+                                       CWBorderPixel | CWEventMask | CWColormap, &attributes);
     _tovuReleaseXErrorHandler();
     // The visual is needed for the window's creation only.
-    XFree(window->glx.visual);
+    if (info) XFree(window->glx.visual);
     window->glx.visual = nullptr;
     // Xlib hands out the id before the server has answered, so a refused window still has a
     // non-zero id: the trapped error is what tells. The id names nothing and must not be used.
@@ -397,7 +401,7 @@ void becomeWindowed(TovuWindow* window, int xpos, int ypos, int width, int heigh
     if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
         const long bypass = 0;
         _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL,
-                        &bypass, 1);
+                                &bypass, 1);
     }
     // The window manager handles the state change before this request (they arrive in order),
     // so the geometry it restores from before full screen gives way to the one asked for.
@@ -447,7 +451,8 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
 
 int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                          const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
-    if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
+    if (ctxconfig->api != TOVU_NO_API && !_tovuCreateContext(window, ctxconfig, fbconfig))
+        return false;
     TovuWndConfig scaled = *wndconfig;
     _tovuX11StartContentScale(window, &scaled);
     if (!createXWindow(window, &scaled)) return false;

@@ -82,6 +82,13 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
         {"clipboard", {"--frames", "3", "unattended"}, {"copied: unattended\n"}},
         {"joysticks", {"--frames", "3"}, {"no joystick connected\n"}},
         {"event_viewer", {"--frames", "3"}, {" tovu 3.", " exit\n"}},
+#ifdef TOVU_VULKAN_EXAMPLE
+        // The triangle read back before and after a resize, the validation layer silent.
+        {"vulkan",
+         {"--frames", "20", "--validate"},
+         {"frame at 640x480: centre FFCC00, corner 003366\n",
+          "frame at 480x360: centre FFCC00, corner 003366\n", "validation messages: 0\n"}},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

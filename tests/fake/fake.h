@@ -64,6 +64,13 @@ struct FakeState {
     // Content scale: what every window and every monitor answers.
     float windowScaleX = 1.5f, windowScaleY = 1.25f;
     float monitorScaleX = 2.f, monitorScaleY = 1.75f;
+
+    // Vulkan: whether the loader loads, the instance extensions it offers, and what the fake
+    // surface call answers (writing surfaceHandle on success).
+    bool vulkanLoader = false;
+    std::vector<std::string> vulkanExtensions{"VK_KHR_surface", "VK_KHR_fake_surface"};
+    TovuVkResult surfaceResult = 0;
+    uint64_t surfaceHandle = 0x5eed;
 };
 
 extern FakeState fake;

@@ -1,6 +1,7 @@
 // The fake backend: every operation of the platform contract, recorded and scripted.
 #include "fake.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,8 +87,8 @@ static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
 TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     record("GetMonitors");
     *count = static_cast<int>(fake.monitors.size());
-    auto** monitors = static_cast<TovuMonitor**>(
-        _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
+    auto** monitors =
+        static_cast<TovuMonitor**>(_tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
     for (size_t i = 0; i < fake.monitors.size(); i++) {
         const auto& setup = fake.monitors[i];
         monitors[i] = _tovuAllocMonitor(setup.name.c_str(), setup.widthMM, setup.heightMM);
@@ -139,7 +140,8 @@ void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) 
     // Keep a copy (red, green, blue back to back) so tests can read what was applied.
     TovuGammaRamp copy{};
     copy.size = ramp->size;
-    copy.red = static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
+    copy.red =
+        static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
     copy.green = copy.red + ramp->size;
     copy.blue = copy.green + ramp->size;
     std::memcpy(copy.red, ramp->red, ramp->size * sizeof(unsigned short));
@@ -431,4 +433,60 @@ void _tovuPlatformGetMonitorContentScale(TovuMonitor* monitor, float* xscale, fl
     record("GetMonitorContentScale:" + std::to_string(monitor->fake.id));
     if (xscale) *xscale = fake.monitorScaleX;
     if (yscale) *yscale = fake.monitorScaleY;
+}
+
+// ---- Vulkan: a loader answering only the instance extension query ---------------------------
+static TovuVkResult TOVU_VK_CALL fakeEnumerateInstanceExtensions(const char*, uint32_t* count,
+                                                                 TovuVkExtensionProperties* out) {
+    if (!out) {
+        *count = static_cast<uint32_t>(fake.vulkanExtensions.size());
+        return 0;
+    }
+    uint32_t written = 0;
+    for (; written < *count && written < fake.vulkanExtensions.size(); written++)
+        std::snprintf(out[written].extensionName, sizeof(out[written].extensionName), "%s",
+                      fake.vulkanExtensions[written].c_str());
+    *count = written;
+    return written < fake.vulkanExtensions.size() ? TOVU_VK_INCOMPLETE : TOVU_VK_SUCCESS;
+}
+
+static TovuVkVoidFunction TOVU_VK_CALL fakeGetInstanceProcAddr(VkInstance, const char* name) {
+    record(std::string("vkGetInstanceProcAddr:") + name);
+    if (std::strcmp(name, "vkEnumerateInstanceExtensionProperties") == 0)
+        return reinterpret_cast<TovuVkVoidFunction>(fakeEnumerateInstanceExtensions);
+    return nullptr;
+}
+
+static int fakeLoaderModule;
+
+void* _tovuPlatformLoadModule(const char* name) {
+    record(std::string("LoadModule:") + name);
+    return fake.vulkanLoader ? &fakeLoaderModule : nullptr;
+}
+
+void _tovuPlatformFreeModule(void* module) {
+    if (module) record("FreeModule");
+}
+
+TovuVkVoidFunction _tovuPlatformGetModuleSymbol(void*, const char* name) {
+    if (std::strcmp(name, "vkGetInstanceProcAddr") == 0)
+        return reinterpret_cast<TovuVkVoidFunction>(fakeGetInstanceProcAddr);
+    return nullptr;
+}
+
+const char* _tovuPlatformGetVulkanSurfaceExtension(void) {
+    return _tovuVulkanOffers("VK_KHR_fake_surface") ? "VK_KHR_fake_surface" : nullptr;
+}
+
+int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance, VkPhysicalDevice,
+                                                      uint32_t queuefamily) {
+    record("PresentationSupport:" + std::to_string(queuefamily));
+    return queuefamily == 0;
+}
+
+TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance, TovuWindow* window,
+                                              const VkAllocationCallbacks*, VkSurfaceKHR* surface) {
+    record("CreateWindowSurface:" + fakeName(window));
+    if (fake.surfaceResult == TOVU_VK_SUCCESS) std::memcpy(surface, &fake.surfaceHandle, 8);
+    return fake.surfaceResult;
 }
