@@ -307,6 +307,14 @@ extern "C" {
 #define TOVU_PLATFORM_ERROR      0x00010008
 /** The clipboard holds no text the library can convert ("The requested format is unavailable"). */
 #define TOVU_FORMAT_UNAVAILABLE  0x00010009
+/** Addition (@ref additions): the platform chosen with tovuInitHint() and @ref TOVU_PLATFORM is
+ * not built into this library, or its libraries cannot be loaded ("The requested platform is not
+ * available"). */
+#define TOVU_PLATFORM_UNAVAILABLE 0x0001000A
+/** Addition (@ref additions): the window system lacks what a function of an addition asks for,
+ * such as maximising without an EWMH window manager on X11 ("The requested feature is not
+ * provided by the platform"). The function then leaves everything as it was. */
+#define TOVU_FEATURE_UNAVAILABLE  0x0001000B
 /** @} */
 
 /** @defgroup window_hints Window hints and attributes
@@ -1618,6 +1626,178 @@ TOVUAPI int tovuExtensionSupported(const char* extension);
  * Any thread with a current context.
  */
 TOVUAPI TovuGLProc tovuGetProcAddress(const char* procname);
+/** @} */
+
+/** @defgroup additions Additions to API 3.1.1
+ * The API version stays 3.1.1 (tovuGetVersion(), the version macros and the version strings);
+ * later releases add functions and tokens to it in groups, as a graphics driver adds extensions
+ * to the version it reports.
+ *
+ * - Each group has a feature macro `TOVU_HAS_<GROUP>`, defined to 1 next to its declarations,
+ *   so code can test for it with `#ifdef`.
+ * - On Linux the functions of API 3.1.1 carry the symbol version node `TOVU_3.1.1`, each group's
+ *   functions the node `TOVU_<GROUP>`. A program using a function of a group, run against a
+ *   library without it, is refused when it is loaded, the loader naming the node (`version
+ *   'TOVU_MAXIMIZE' not found`); Debian's packages list the nodes in their symbols file, so such
+ *   a program depends on a package release that has it. Programs linked against a library
+ *   without version nodes keep working.
+ * - The package release (CMake package version, `.deb` version, pkg-config version, the DLL's
+ *   file version, the name of the `.so` file) is the API version with a fourth number counting
+ *   the releases that added to it: 3.1.1.1 is the first.
+ *
+ * | Group (macro, node) | Release | What it holds |
+ * |---|---|---|
+ * | `PLATFORM_SELECTION` | 3.1.1.1 | tovuGetPlatform(), tovuPlatformSupported(), tovuInitHint()
+ * with @ref TOVU_PLATFORM; @ref TOVU_PLATFORM_UNAVAILABLE | | `MAXIMIZE` | 3.1.1.1 |
+ * tovuMaximizeWindow(), tovuSetWindowMaximizeCallback(), the hint and attribute @ref
+ * TOVU_MAXIMIZED; tovuRestoreWindow() also restores a maximised window | | `CONTENT_SCALE`
+ * | 3.1.1.1 | `tovuGetWindowContentScale`, `tovuGetMonitorContentScale`,
+ * `tovuSetWindowContentScaleCallback` | | `WINDOW_MONITOR` | 3.1.1.1 | `tovuSetWindowMonitor` | |
+ * `WINDOW_MANAGEMENT` | 3.1.1.1 | size limits, aspect ratio, icon, attention, focus, opacity,
+ * setting attributes | | `VULKAN` | 3.1.1.1 | `tovuVulkanSupported`,
+ * `tovuGetRequiredInstanceExtensions`, `tovuGetInstanceProcAddress`,
+ * `tovuGetPhysicalDevicePresentationSupport`, `tovuCreateWindowSurface` | | `MODERN_INPUT`
+ * | 3.1.1.1 | `tovuGetKeyName`, `tovuGetKeyScancode`, `tovuRawMouseMotionSupported`,
+ * `tovuGetEventTime` | | `GAMEPAD` | 3.1.1.1 | `tovuGetJoystickGUID`, `tovuGetJoystickHats`,
+ * `tovuSetJoystickCallback`, `tovuJoystickIsGamepad`, `tovuGetGamepadName`, `tovuGetGamepadState`,
+ * `tovuUpdateGamepadMappings`, `tovuSetJoystickRumble` | | `IME` | 3.1.1.1 |
+ * `tovuSetPreeditCallback`, `tovuSetPreeditCursorRectangle`, `tovuResetPreedit` |
+ *
+ * Every function of an addition is checked like those of API 3.1.1 (@ref TOVU_NOT_INITIALIZED,
+ * @ref TOVU_INVALID_ENUM, @ref TOVU_INVALID_VALUE) before the window system is asked; where a
+ * window system lacks what it asks for it reports @ref TOVU_FEATURE_UNAVAILABLE.
+ * @{ */
+/** @} */
+
+/** @defgroup platform_selection Which backend runs (addition PLATFORM_SELECTION)
+ * The Linux library holds an X11 and a Wayland backend and chooses one in tovuInit(); the
+ * Windows DLLs hold the Win32 backend alone. These functions tell which one runs, which ones
+ * could, and choose one in code. See @ref additions.
+ * @{ */
+/** Defined when the header declares the functions and tokens of this group. */
+#define TOVU_HAS_PLATFORM_SELECTION 1
+
+/** Init hint (tovuInitHint()): the backend tovuInit() starts. One of @ref TOVU_ANY_PLATFORM
+ * (the default), @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND, @ref TOVU_PLATFORM_WIN32,
+ * @ref TOVU_PLATFORM_WEB. Wins over the `TOVU_PLATFORM` environment variable. */
+#define TOVU_PLATFORM 0x00050001
+/** Let the library choose: on Linux the `TOVU_PLATFORM` environment variable (`x11` or
+ * `wayland`), else X11 where `DISPLAY` is set, else Wayland where a compositor answers on
+ * `WAYLAND_DISPLAY`, else X11. */
+#define TOVU_ANY_PLATFORM 0x00060000
+/** The X11 backend (with GLX). */
+#define TOVU_PLATFORM_X11 0x00060001
+/** The native Wayland backend (with EGL). */
+#define TOVU_PLATFORM_WAYLAND 0x00060002
+/** The Win32 backend (with WGL). */
+#define TOVU_PLATFORM_WIN32 0x00060003
+/** The web backend (WebGL in a browser); not built into the Linux or Windows libraries. */
+#define TOVU_PLATFORM_WEB 0x00060004
+
+/** Answers the backend the library runs on.
+ * @return @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND or @ref TOVU_PLATFORM_WIN32; 0 when
+ * the library is not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetPlatform(void);
+/** Answers whether tovuInit() could start a backend: it is built into this library and the
+ * libraries it needs can be loaded (for Wayland libwayland-client, -egl, -cursor, libxkbcommon
+ * and libEGL, loaded to check and let go again). Whether a server answers is not asked: a
+ * supported backend whose server cannot be reached still fails in tovuInit() with
+ * @ref TOVU_PLATFORM_ERROR.
+ *
+ * Callable before tovuInit().
+ * @param platform @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND, @ref TOVU_PLATFORM_WIN32
+ * or @ref TOVU_PLATFORM_WEB.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE. The Linux library answers true for X11 and (when
+ * its libraries load) Wayland, the Windows DLLs for Win32 alone.
+ * @par Errors
+ * @ref TOVU_INVALID_ENUM ("Invalid platform 0x...") for any other value,
+ * @ref TOVU_ANY_PLATFORM included.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuPlatformSupported(int platform);
+/** Sets an init hint for the following tovuInit() calls.
+ *
+ * Init hints are kept outside the library's state: they may be set before tovuInit(), keep their
+ * value across tovuInit() and tovuTerminate(), and a change while the library is initialised
+ * takes effect at the next tovuInit().
+ *
+ * With @ref TOVU_PLATFORM set to a platform, tovuInit() starts that backend whatever the
+ * `TOVU_PLATFORM` environment variable says; when tovuPlatformSupported() answers false for it,
+ * tovuInit() fails with @ref TOVU_PLATFORM_UNAVAILABLE ("The requested platform is not
+ * available") before anything is started. A supported backend whose server cannot be reached
+ * fails as without the hint (@ref TOVU_PLATFORM_ERROR with the backend's message).
+ * @param hint @ref TOVU_PLATFORM.
+ * @param value For @ref TOVU_PLATFORM, @ref TOVU_ANY_PLATFORM or one of the platforms.
+ * @par Errors
+ * @ref TOVU_INVALID_ENUM ("Invalid init hint 0x...", "Invalid platform 0x...") for any other
+ * hint or value; the hint then keeps its value.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuInitHint(int hint, int value);
+/** @} */
+
+/** @defgroup maximize Maximising windows (addition MAXIMIZE)
+ * A maximised window fills the work area of its monitor (the monitor without panels and docks)
+ * and keeps its frame; tovuRestoreWindow() gives it back its earlier size and position. The
+ * window manager or compositor decides: the library asks, and reports what it did through the
+ * maximize callback and the attribute @ref TOVU_MAXIMIZED. See @ref additions.
+ *
+ * - X11: through the EWMH window manager's `_NET_WM_STATE_MAXIMIZED_VERT` and `_HORZ` states
+ *   (both set is maximised). Without such a window manager nothing can maximise a window: the
+ *   window is left as it is, the attribute stays false and @ref TOVU_FEATURE_UNAVAILABLE is
+ *   reported.
+ * - Wayland: the xdg-shell `set_maximized` and `unset_maximized` requests and the `maximized`
+ *   state of the compositor's configure events.
+ * - Windows: `ShowWindow` with `SW_MAXIMIZE` and `SW_RESTORE`; `WM_SIZE` with `SIZE_MAXIMIZED`.
+ *
+ * Full-screen windows are not maximised: for them these functions do nothing.
+ * @{ */
+/** Defined when the header declares the functions and tokens of this group. */
+#define TOVU_HAS_MAXIMIZE 1
+
+/** Hint and attribute (@ref window_hints): maximise the window when it is shown first (default
+ * false; ignored for full-screen windows). Attribute: the window manager or compositor has the
+ * window maximised (as last reported by it). */
+#define TOVU_MAXIMIZED 0x00020009
+
+/** Maximize callback: `maximized` is @ref TOVU_TRUE when the window manager or compositor
+ * maximised the window, @ref TOVU_FALSE when it gave it back its earlier size; called for changes
+ * the application asked for and for those the user made (the title bar's button, a double
+ * click). On X11 it follows the window manager's `_NET_WM_STATE`, on Wayland the configure
+ * states, on Windows `WM_SIZE`. */
+typedef void (*TovuWindowMaximizeFun)(TovuWindow* window, int maximized);
+
+/** Maximises the window: it fills the work area of its monitor. The maximize callback reports
+ * when it happened; a hidden window is maximised when it is shown. Does nothing for a
+ * full-screen window or one already maximised.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; X11: @ref TOVU_FEATURE_UNAVAILABLE when no EWMH window manager
+ * that offers the maximised states runs (the window is left as it is).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuMaximizeWindow(TovuWindow* window);
+/** Sets the window's maximize callback (@ref TovuWindowMaximizeFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ * @par Lifetime
+ * The callback stays set until replaced or the window is destroyed.
+ */
+TOVUAPI TovuWindowMaximizeFun tovuSetWindowMaximizeCallback(TovuWindow* window,
+                                                            TovuWindowMaximizeFun cb);
 /** @} */
 
 #ifdef __cplusplus

@@ -25,7 +25,7 @@
 // Stored state of a key or button released with a press not read yet (sticky modes).
 #define _TOVU_STICK 3
 
-// Pending hints: thirty ints, in this order.
+// Pending hints: ints, in this order.
 struct TovuHints {
     int redBits, greenBits, blueBits, alphaBits;
     int depthBits, stencilBits;
@@ -40,6 +40,7 @@ struct TovuHints {
     int api, major, minor;
     int forward, debug;
     int profile, robustness, release;
+    int maximized;
 };
 
 struct TovuWndConfig {
@@ -53,6 +54,7 @@ struct TovuWndConfig {
     bool autoIconify;
     bool floating;
     TovuMonitor* monitor;
+    bool maximized;
 };
 
 struct TovuCtxConfig {
@@ -79,7 +81,7 @@ struct TovuFbConfig {
     uintptr_t handle;
 };
 
-// The fifteen window callbacks, in slot order.
+// The window callbacks, in slot order.
 struct TovuWindowCallbacks {
     TovuWindowPosFun pos;
     TovuWindowSizeFun size;
@@ -96,6 +98,7 @@ struct TovuWindowCallbacks {
     TovuCharFun character;
     TovuCharModsFun charMods;
     TovuDropFun drop;
+    TovuWindowMaximizeFun maximize;
 };
 
 #if defined(_WIN32)
@@ -177,6 +180,12 @@ struct TovuLibrary {
 extern bool _tovuInitialized;
 extern TovuLibrary _tovu;
 
+// Init hints (tovuInitHint): outside _tovu, they survive termination.
+struct TovuInitHints {
+    int platform;  // TOVU_ANY_PLATFORM or the one tovuInit must start
+};
+extern TovuInitHints _tovuInitHints;
+
 // The check every exported function starts with (after zeroing its outputs).
 #define _TOVU_REQUIRE_INIT()                          \
     if (!_tovuInitialized) {                          \
@@ -193,6 +202,10 @@ extern TovuLibrary _tovu;
 int _tovuPlatformInit(void);
 void _tovuPlatformTerminate(void);
 const char* _tovuPlatformGetVersionString(void);
+// Whether the backend of a platform token is built in and its libraries load; callable before
+// initialisation. The token is a known platform.
+bool _tovuPlatformSupported(int platform);
+int _tovuPlatformGetPlatform(void);
 
 TovuMonitor** _tovuPlatformGetMonitors(int* count);
 bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second);
@@ -214,7 +227,12 @@ void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height
 void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
                                      int* bottom);
 void _tovuPlatformIconifyWindow(TovuWindow* window);
+// Restores an iconified window, and a maximised one to its earlier size.
 void _tovuPlatformRestoreWindow(TovuWindow* window);
+// Asks the window manager to maximise; reports TOVU_FEATURE_UNAVAILABLE where nothing can.
+void _tovuPlatformMaximizeWindow(TovuWindow* window);
+// The maximised state as the window system last reported it.
+int _tovuPlatformWindowMaximized(TovuWindow* window);
 void _tovuPlatformShowWindow(TovuWindow* window);
 void _tovuPlatformUnhideWindow(TovuWindow* window);
 void _tovuPlatformHideWindow(TovuWindow* window);
@@ -259,6 +277,7 @@ bool _tovuInputWindowFocus(TovuWindow* window, bool focused);
 bool _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos);
 bool _tovuInputWindowSize(TovuWindow* window, int width, int height);
 bool _tovuInputWindowIconify(TovuWindow* window, int iconified);
+bool _tovuInputWindowMaximize(TovuWindow* window, int maximized);
 bool _tovuInputFramebufferSize(TovuWindow* window, int width, int height);
 bool _tovuInputWindowDamage(TovuWindow* window);
 bool _tovuInputWindowCloseRequest(TovuWindow* window);

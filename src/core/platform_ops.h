@@ -9,6 +9,7 @@
 
 #define TOVU_PLATFORM_OPS(X)                                                                       \
     X(const char*, GetVersionString, (void), ())                                                   \
+    X(int, GetPlatform, (void), ())                                                                \
     X(TovuMonitor**, GetMonitors, (int* count), (count))                                           \
     X(bool, IsSameMonitor, (TovuMonitor * first, TovuMonitor * second), (first, second))           \
     X(void, GetMonitorPos, (TovuMonitor * monitor, int* xpos, int* ypos), (monitor, xpos, ypos))   \
@@ -57,4 +58,6 @@
     X(void, SwapBuffers, (TovuWindow * window), (window))                                          \
     X(void, SwapInterval, (int interval), (interval))                                              \
     X(int, ExtensionSupported, (const char* extension), (extension))                               \
-    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))
+    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))                              \
+    X(void, MaximizeWindow, (TovuWindow * window), (window))                                       \
+    X(int, WindowMaximized, (TovuWindow * window), (window))

@@ -45,6 +45,7 @@ constexpr HintField hintFields[] = {
     {TOVU_OPENGL_PROFILE, &TovuHints::profile, TOVU_OPENGL_ANY_PROFILE},
     {TOVU_CONTEXT_ROBUSTNESS, &TovuHints::robustness, TOVU_NO_ROBUSTNESS},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
+    {TOVU_MAXIMIZED, &TovuHints::maximized, 0},
 };
 static_assert(sizeof(hintFields) / sizeof(hintFields[0]) == sizeof(TovuHints) / sizeof(int),
               "every hint field has a token");
@@ -70,6 +71,8 @@ constexpr WindowAttrib windowAttribs[] = {
     {TOVU_OPENGL_DEBUG_CONTEXT, [](TovuWindow* w) { return int{w->context.debug}; }},
     {TOVU_OPENGL_PROFILE, [](TovuWindow* w) { return w->context.profile; }},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, [](TovuWindow* w) { return w->context.release; }},
+    {TOVU_MAXIMIZED,
+     [](TovuWindow* w) { return w->monitor ? 0 : _tovuPlatformWindowMaximized(w); }},
 };
 
 // The three read-only records handed to the backend, made from the hints in force.
@@ -98,6 +101,7 @@ void configsFromHints(const TovuHints& h, TovuFbConfig* fb, TovuWndConfig* wnd,
     wnd->focused = h.focused != 0;
     wnd->autoIconify = h.autoIconify != 0;
     wnd->floating = h.floating != 0;
+    wnd->maximized = h.maximized != 0;
 
     ctx->api = h.api;
     ctx->major = h.major;
@@ -180,6 +184,7 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
         wndconfig.resizable = true;
         wndconfig.visible = true;
         wndconfig.focused = true;
+        wndconfig.maximized = false;
 
         window->videoMode.width = width;
         window->videoMode.height = height;
@@ -328,6 +333,12 @@ extern "C" TOVUAPI void tovuIconifyWindow(TovuWindow* window) {
 extern "C" TOVUAPI void tovuRestoreWindow(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
     _tovuPlatformRestoreWindow(window);
+}
+
+extern "C" TOVUAPI void tovuMaximizeWindow(TovuWindow* window) {
+    _TOVU_REQUIRE_INIT();
+    if (window->monitor) return;
+    _tovuPlatformMaximizeWindow(window);
 }
 
 extern "C" TOVUAPI void tovuShowWindow(TovuWindow* window) {

@@ -323,6 +323,10 @@ void _tovuWaylandTerminate(void) {
     _tovuUnloadWaylandLibraries();
 }
 
+int _tovuWaylandGetPlatform(void) {
+    return TOVU_PLATFORM_WAYLAND;
+}
+
 const char* _tovuWaylandGetVersionString(void) {
     // The build's description, the same whichever backend runs.
     return _tovuX11GetVersionString();

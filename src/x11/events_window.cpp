@@ -51,6 +51,15 @@ void handleReparent(TovuWindow* window, const XReparentEvent* event) {
 }
 
 void handlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {
+    if (event->atom == _tovu.x11.NET_WM_STATE && maximizeAvailable()) {
+        // EWMH: the window manager keeps the states it applied in _NET_WM_STATE, and removes
+        // the property when the window is withdrawn.
+        const bool maximized = event->state == PropertyNewValue && readMaximizedState(window);
+        if (maximized == window->x11.maximized) return;
+        window->x11.maximized = maximized;
+        _tovuInputWindowMaximize(window, maximized);
+        return;
+    }
     if (event->atom != _tovu.x11.WM_STATE || event->state != PropertyNewValue) return;
 
     // ICCCM 4.1.3.1: the window manager keeps the window's state in WM_STATE.

@@ -203,15 +203,21 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     if (_tovu.x11.XdndAware)
         writeProperty32(handle, _tovu.x11.XdndAware, XA_ATOM, &kXdndVersion, 1);
 
-    if (wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
-        _tovu.x11.NET_WM_STATE_ABOVE) {
-        // EWMH: a window manager reads the initial state from the property when it maps the
-        // window and ignores state messages about windows it does not manage yet, so the
-        // still unmapped window carries the state itself as well.
-        const long above = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
-        writeProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, &above, 1);
-        sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
+    // EWMH: a window manager reads the initial state from the property when it maps the
+    // window and ignores state messages about windows it does not manage yet, so the still
+    // unmapped window carries the state itself.
+    long states[3];
+    int stateCount = 0;
+    const bool above = wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
+                       _tovu.x11.NET_WM_STATE_ABOVE;
+    if (above) states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
+    if (wndconfig->maximized && !wndconfig->monitor && maximizeAvailable()) {
+        states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_MAXIMIZED_VERT);
+        states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ);
     }
+    if (stateCount > 0)
+        writeProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, states, stateCount);
+    if (above) sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
 
     // Sent with the rest of the creation: the requests that follow flush it.
     writeTitle(handle, wndconfig->title ? wndconfig->title : "");
@@ -328,6 +334,36 @@ bool requestFrameExtents(TovuWindow* window) {
         selectDisplayConnection(&timeout);
     }
     return true;
+}
+
+// Adds or removes both maximised states: by a message to the window manager for a window it
+// manages (ICCCM WM_STATE set: shown or iconified), in the property itself for one it does not
+// manage yet (it reads it when the window is mapped).
+void changeMaximized(TovuWindow* window, long action) {
+    const Atom vertical = _tovu.x11.NET_WM_STATE_MAXIMIZED_VERT;
+    const Atom horizontal = _tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ;
+    if (readWmState(window) != WithdrawnState) {
+        sendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action,
+                                static_cast<long>(vertical), static_cast<long>(horizontal),
+                                kSourceApplication);
+        XFlush(display());
+        return;
+    }
+    long kept[64];
+    int count = 0;
+    PropertyReader reader;
+    reader.read(window->x11.handle, _tovu.x11.NET_WM_STATE, false, sizeof(kept) / 2);
+    if (const auto states = reader.items<32>(XA_ATOM, 0, 60)) {
+        for (long state : *states)
+            if (static_cast<Atom>(state) != vertical && static_cast<Atom>(state) != horizontal)
+                kept[count++] = state;
+    }
+    if (action == kNetWmStateAdd) {
+        kept[count++] = static_cast<long>(vertical);
+        kept[count++] = static_cast<long>(horizontal);
+    }
+    writeProperty32(window->x11.handle, _tovu.x11.NET_WM_STATE, XA_ATOM, kept, count);
+    XFlush(display());
 }
 
 bool iconificationAllowed(TovuWindow* window) {
@@ -473,8 +509,23 @@ void _tovuX11IconifyWindow(TovuWindow* window) {
 
 void _tovuX11RestoreWindow(TovuWindow* window) {
     if (!iconificationAllowed(window)) return;
+    if (window->x11.maximized && maximizeAvailable()) changeMaximized(window, kNetWmStateRemove);
     XMapWindow(display(), window->x11.handle);
     XFlush(display());
+}
+
+void _tovuX11MaximizeWindow(TovuWindow* window) {
+    if (!maximizeAvailable()) {
+        // Nothing but a window manager maximises a window on X11.
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, nullptr);
+        return;
+    }
+    if (window->x11.maximized) return;
+    changeMaximized(window, kNetWmStateAdd);
+}
+
+int _tovuX11WindowMaximized(TovuWindow* window) {
+    return window->x11.maximized ? 1 : 0;
 }
 
 void _tovuX11ShowWindow(TovuWindow* window) {

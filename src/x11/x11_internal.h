@@ -72,6 +72,10 @@ TovuWindow* findWindowByHandle(Window handle);
 // Ends the association of an X window with its TovuWindow (the window is being destroyed).
 void forgetWindowHandle(Window handle);
 int readWmState(TovuWindow* window);
+// Whether the window manager offers the EWMH maximised states.
+bool maximizeAvailable(void);
+// Whether the window's _NET_WM_STATE holds both maximised states.
+bool readMaximizedState(TovuWindow* window);
 // Sends a format-32 client message about the window to the root window, where the window
 // manager listens (EWMH: SubstructureNotify | SubstructureRedirect, no propagation).
 void sendClientMessageToRoot(Window window, Atom type, long a, long b = 0, long c = 0, long d = 0,

@@ -150,7 +150,6 @@ TEST_F(WindowEventsTest, IntakeWithoutCallbacksDoesNothing) {
 
 using AnyFun = void (*)();
 constexpr int slotCount = sizeof(TovuWindowCallbacks) / sizeof(AnyFun);
-static_assert(slotCount == 15);
 
 struct Setter {
     const char* name;
@@ -181,8 +180,10 @@ const Setter setters[] = {
     SETTER(tovuSetCharCallback, TovuCharFun, 12),
     SETTER(tovuSetCharModsCallback, TovuCharModsFun, 13),
     SETTER(tovuSetDropCallback, TovuDropFun, 14),
+    SETTER(tovuSetWindowMaximizeCallback, TovuWindowMaximizeFun, 15),
 };
 #undef SETTER
+static_assert(sizeof(setters) / sizeof(setters[0]) == slotCount, "one setter for every slot");
 
 void firstCallback() {}
 void secondCallback() {}
