@@ -336,13 +336,14 @@ bool requestFrameExtents(TovuWindow* window) {
     return true;
 }
 
-// Adds or removes both maximised states: by a message to the window manager for a window it
-// manages (ICCCM WM_STATE set: shown or iconified), in the property itself for one it does not
-// manage yet (it reads it when the window is mapped).
+// Adds or removes both maximised states: by a message to the window manager once the window was
+// mapped (the manager handles the map request, which comes first, before the message), in the
+// property itself for a window never mapped or unmapped since (the manager reads it when the
+// window is mapped, and ignores messages about windows it does not manage).
 void changeMaximized(TovuWindow* window, long action) {
     const Atom vertical = _tovu.x11.NET_WM_STATE_MAXIMIZED_VERT;
     const Atom horizontal = _tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ;
-    if (readWmState(window) != WithdrawnState) {
+    if (window->x11.mapAsked) {
         sendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action,
                                 static_cast<long>(vertical), static_cast<long>(horizontal),
                                 kSourceApplication);
@@ -511,6 +512,7 @@ void _tovuX11RestoreWindow(TovuWindow* window) {
     if (!iconificationAllowed(window)) return;
     if (window->x11.maximized && maximizeAvailable()) changeMaximized(window, kNetWmStateRemove);
     XMapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
 }
 
@@ -530,16 +532,19 @@ int _tovuX11WindowMaximized(TovuWindow* window) {
 
 void _tovuX11ShowWindow(TovuWindow* window) {
     XMapRaised(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
 }
 
 void _tovuX11UnhideWindow(TovuWindow* window) {
     XMapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
 }
 
 void _tovuX11HideWindow(TovuWindow* window) {
     XUnmapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = false;
     XFlush(display());
 }
 

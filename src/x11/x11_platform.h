@@ -174,6 +174,7 @@ struct TovuWindowX11 {
     int xpos, ypos;  // the client area in root coordinates, as last reported
     bool iconified;  // as last reported: window managers rewrite WM_STATE without a change
     bool maximized;  // both EWMH maximised states in _NET_WM_STATE, as last reported
+    bool mapAsked;   // the library mapped the window (shown or iconified), not unmapped it since
     Window parent;   // the root, or a window manager's frame after ReparentNotify
     double lastCursorX, lastCursorY;
     // The library's warps whose motion events have not come yet: those are not reported.
