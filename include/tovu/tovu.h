@@ -9,7 +9,8 @@
  * The rules that hold for every function unless its own description says otherwise:
  *
  * - **Initialisation.** Every function except tovuInit(), tovuTerminate(), tovuGetVersion(),
- *   tovuGetVersionString() and tovuSetErrorCallback() needs an initialised library. Called before
+ *   tovuGetVersionString(), tovuSetErrorCallback(), tovuInitHint() and tovuPlatformSupported()
+ *   needs an initialised library. Called before
  *   tovuInit() (or after tovuTerminate()) it reports @ref TOVU_NOT_INITIALIZED and returns its
  *   failure value: `NULL`, 0, @ref TOVU_FALSE, @ref TOVU_RELEASE or 0.0, or does nothing.
  * - **Errors** reach the application only through the callback set with tovuSetErrorCallback(),
@@ -627,10 +628,14 @@ typedef void (*TovuMonitorFun)(TovuMonitor* monitor, int event);
  *
  * On Linux it sets the character-type locale from the environment when the program still has
  * the "C" locale (for text input), switches Xlib to its thread-safe mode, and opens the
- * display named by `DISPLAY`.
+ * display named by `DISPLAY`. The backend is the one the @ref TOVU_PLATFORM init hint names
+ * (tovuInitHint()), else the one the library chooses (@ref TOVU_ANY_PLATFORM).
  *
  * @return @ref TOVU_TRUE on success, @ref TOVU_FALSE on failure.
  * @par Errors
+ * - @ref TOVU_PLATFORM_UNAVAILABLE — the @ref TOVU_PLATFORM init hint names a backend that
+ *   tovuPlatformSupported() does not support ("The requested platform is not available");
+ *   nothing is started.
  * - @ref TOVU_PLATFORM_ERROR — the X display cannot be opened; the RandR version query fails; the
  *   wake-up pipe, the thread-local context slot or the joystick watch (inotify) cannot be
  *   created; no monitor is found ("No monitors found"); Windows: winmm cannot be loaded, the
@@ -851,7 +856,8 @@ TOVUAPI void tovuDefaultWindowHints(void);
  * tovuDefaultWindowHints() is called, or the library terminates. Values are not checked
  * here: an unusable combination fails in tovuCreateWindow().
  * @param hint A token of @ref window_hints (not @ref TOVU_ICONIFIED),
- * @ref framebuffer_hints or @ref context_hints (not @ref TOVU_CONTEXT_REVISION).
+ * @ref framebuffer_hints or @ref context_hints (not @ref TOVU_CONTEXT_REVISION), or
+ * @ref TOVU_MAXIMIZED.
  * @param value The value.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window hint") for any other
@@ -1049,8 +1055,13 @@ TOVUAPI void tovuGetWindowFrameSize(TovuWindow* window, int* left, int* top, int
  */
 TOVUAPI void tovuIconifyWindow(TovuWindow* window);
 /** Restores an iconified window (on X11 by mapping it again). The iconify callback reports when
- * it happened. On Wayland it does nothing: only the compositor brings a minimised window back
- * (the iconify callback then reports it), or hiding and showing the window does.
+ * it happened. On Wayland it does nothing for an iconified window: only the compositor brings a
+ * minimised window back (the iconify callback then reports it), or hiding and showing the
+ * window does.
+ *
+ * A maximised window (@ref maximize) is given back its earlier size and position, on every
+ * backend; the maximize callback reports when it happened. On Windows an iconified window that
+ * was maximised comes back maximised.
  * @param window The window.
  * @par Errors
  * As tovuIconifyWindow().
@@ -1087,12 +1098,13 @@ TOVUAPI TovuMonitor* tovuGetWindowMonitor(TovuWindow* window);
 /** Answers a property of the window or of its context.
  *
  * @ref TOVU_FOCUSED, @ref TOVU_ICONIFIED and @ref TOVU_VISIBLE are asked of the system at each
- * call. @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
+ * call; @ref TOVU_MAXIMIZED is the state the window manager or compositor last reported (false
+ * for a full-screen window). @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
  * window was created with. The context attributes were read from the context itself when the
  * window was created: the version, profile and flags obtained, which may exceed the request.
  * @param window The window.
- * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, or of
- * @ref context_hints.
+ * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, of
+ * @ref context_hints, or @ref TOVU_MAXIMIZED.
  * @return The value; 0 on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window attribute") for any other
