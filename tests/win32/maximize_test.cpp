@@ -9,6 +9,19 @@ namespace {
 
 std::vector<int> seen;
 
+// Wine keeps the window's state in step with the X window manager's, and may pass through a
+// stale state of the manager's on the way (maximised, restored, maximised again): the reports
+// must alternate, each a change, and the last must be the state the window ends in.
+::testing::AssertionResult reportsEndWith(int first, int last) {
+    if (seen.empty() || seen.front() != first || seen.back() != last)
+        return ::testing::AssertionFailure() << "reports " << ::testing::PrintToString(seen);
+    for (size_t i = 1; i < seen.size(); i++)
+        if (seen[i] == seen[i - 1])
+            return ::testing::AssertionFailure()
+                   << "a report without a change: " << ::testing::PrintToString(seen);
+    return ::testing::AssertionSuccess();
+}
+
 class MaximizeTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -43,6 +56,12 @@ protected:
                outer.bottom >= work.bottom && width >= (work.right - work.left) - left - right &&
                height >= (work.bottom - work.top) - top - bottom;
     }
+    // The condition holds, and still holds once Wine and the window manager have settled.
+    static bool settles(const std::function<bool()>& condition) {
+        if (!pumpUntil(condition)) return false;
+        pumpFor(300);
+        return pumpUntil(condition);
+    }
     static bool hasSize(TovuWindow* window, int width, int height) {
         RECT client{};
         GetClientRect(tovuGetWin32Window(window), &client);
@@ -55,34 +74,37 @@ protected:
 TEST_F(MaximizeTest, FillsTheWorkAreaAndRestoreGivesTheSizeBack) {
     TovuWindow* window = createWith(1, 0);
     ASSERT_NE(window, nullptr);
-    pumpFor(100);
+    ASSERT_TRUE(settles([&] { return hasSize(window, 320, 240); }));
     EXPECT_EQ(tovuGetWindowAttrib(window, TOVU_MAXIMIZED), TOVU_FALSE);
+    EXPECT_TRUE(seen.empty());
 
     tovuMaximizeWindow(window);
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(settles([&] {
         return tovuGetWindowAttrib(window, TOVU_MAXIMIZED) == TOVU_TRUE && fillsWorkArea(window);
     }));
     EXPECT_TRUE(IsZoomed(tovuGetWin32Window(window)));
-    EXPECT_EQ(seen, (std::vector<int>{1}));
+    EXPECT_TRUE(reportsEndWith(1, 1));
 
+    seen.clear();
     tovuRestoreWindow(window);
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(settles([&] {
         return tovuGetWindowAttrib(window, TOVU_MAXIMIZED) == TOVU_FALSE &&
                hasSize(window, 320, 240);
     }));
     EXPECT_FALSE(IsZoomed(tovuGetWin32Window(window)));
-    EXPECT_EQ(seen, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(reportsEndWith(0, 0));
 
     // Iconifying a maximised window keeps it maximised: restored, it comes back maximised.
     tovuMaximizeWindow(window);
-    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(settles([&] { return tovuGetWindowAttrib(window, TOVU_MAXIMIZED) == TOVU_TRUE; }));
+    seen.clear();
     tovuIconifyWindow(window);
     ASSERT_TRUE(pumpUntil([&] { return tovuGetWindowAttrib(window, TOVU_ICONIFIED) == 1; }));
     tovuRestoreWindow(window);
-    EXPECT_TRUE(pumpUntil(
+    EXPECT_TRUE(settles(
         [&] { return tovuGetWindowAttrib(window, TOVU_ICONIFIED) == 0 && fillsWorkArea(window); }));
-    EXPECT_EQ(seen, (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(tovuGetWindowAttrib(window, TOVU_MAXIMIZED), TOVU_TRUE);
+    EXPECT_TRUE(seen.empty() || reportsEndWith(0, 1));
     EXPECT_TRUE(reportedNothing());
 }
 
@@ -96,15 +118,20 @@ TEST_F(MaximizeTest, HintAndHiddenRequestTakeEffectWhenShown) {
         pumpFor(100);
         EXPECT_FALSE(IsWindowVisible(tovuGetWin32Window(window)));
         EXPECT_TRUE(hasSize(window, 320, 240));
+        EXPECT_TRUE(seen.empty());
         tovuShowWindow(window);
-        EXPECT_TRUE(pumpUntil([&] {
+        EXPECT_TRUE(settles([&] {
             return tovuGetWindowAttrib(window, TOVU_MAXIMIZED) == TOVU_TRUE &&
                    fillsWorkArea(window);
         }));
-        EXPECT_EQ(seen, (std::vector<int>{1}));
+        EXPECT_TRUE(reportsEndWith(1, 1));
+        seen.clear();
         tovuRestoreWindow(window);
-        EXPECT_TRUE(pumpUntil([&] { return hasSize(window, 320, 240); }));
-        EXPECT_EQ(seen, (std::vector<int>{1, 0}));
+        EXPECT_TRUE(settles([&] {
+            return tovuGetWindowAttrib(window, TOVU_MAXIMIZED) == TOVU_FALSE &&
+                   hasSize(window, 320, 240);
+        }));
+        EXPECT_TRUE(reportsEndWith(0, 0));
         tovuDestroyWindow(window);
     }
     EXPECT_TRUE(reportedNothing());
