@@ -9,7 +9,8 @@
  * The rules that hold for every function unless its own description says otherwise:
  *
  * - **Initialisation.** Every function except tovuInit(), tovuTerminate(), tovuGetVersion(),
- *   tovuGetVersionString() and tovuSetErrorCallback() needs an initialised library. Called before
+ *   tovuGetVersionString(), tovuSetErrorCallback(), tovuInitHint() and tovuPlatformSupported()
+ *   needs an initialised library. Called before
  *   tovuInit() (or after tovuTerminate()) it reports @ref TOVU_NOT_INITIALIZED and returns its
  *   failure value: `NULL`, 0, @ref TOVU_FALSE, @ref TOVU_RELEASE or 0.0, or does nothing.
  * - **Errors** reach the application only through the callback set with tovuSetErrorCallback(),
@@ -308,6 +309,14 @@ extern "C" {
 #define TOVU_PLATFORM_ERROR      0x00010008
 /** The clipboard holds no text the library can convert ("The requested format is unavailable"). */
 #define TOVU_FORMAT_UNAVAILABLE  0x00010009
+/** Addition (@ref additions): the platform chosen with tovuInitHint() and @ref TOVU_PLATFORM is
+ * not built into this library, or its libraries cannot be loaded ("The requested platform is not
+ * available"). */
+#define TOVU_PLATFORM_UNAVAILABLE 0x0001000A
+/** Addition (@ref additions): the window system lacks what a function of an addition asks for,
+ * such as maximising without an EWMH window manager on X11 ("The requested feature is not
+ * provided by the platform"). The function then leaves everything as it was. */
+#define TOVU_FEATURE_UNAVAILABLE  0x0001000B
 /** @} */
 
 /** @defgroup window_hints Window hints and attributes
@@ -621,10 +630,14 @@ typedef void (*TovuMonitorFun)(TovuMonitor* monitor, int event);
  *
  * On Linux it sets the character-type locale from the environment when the program still has
  * the "C" locale (for text input), switches Xlib to its thread-safe mode, and opens the
- * display named by `DISPLAY`.
+ * display named by `DISPLAY`. The backend is the one the @ref TOVU_PLATFORM init hint names
+ * (tovuInitHint()), else the one the library chooses (@ref TOVU_ANY_PLATFORM).
  *
  * @return @ref TOVU_TRUE on success, @ref TOVU_FALSE on failure.
  * @par Errors
+ * - @ref TOVU_PLATFORM_UNAVAILABLE — the @ref TOVU_PLATFORM init hint names a backend that
+ *   tovuPlatformSupported() does not support ("The requested platform is not available");
+ *   nothing is started.
  * - @ref TOVU_PLATFORM_ERROR — the X display cannot be opened; the RandR version query fails; the
  *   wake-up pipe, the thread-local context slot or the joystick watch (inotify) cannot be
  *   created; no monitor is found ("No monitors found"); Windows: winmm cannot be loaded, the
@@ -930,7 +943,8 @@ TOVUAPI void tovuDefaultWindowHints(void);
  * tovuDefaultWindowHints() is called, or the library terminates. Values are not checked
  * here: an unusable combination fails in tovuCreateWindow().
  * @param hint A token of @ref window_hints (not @ref TOVU_ICONIFIED),
- * @ref framebuffer_hints or @ref context_hints (not @ref TOVU_CONTEXT_REVISION).
+ * @ref framebuffer_hints or @ref context_hints (not @ref TOVU_CONTEXT_REVISION), or
+ * @ref TOVU_MAXIMIZED.
  * @param value The value.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window hint") for any other
@@ -1133,8 +1147,13 @@ TOVUAPI void tovuGetWindowFrameSize(TovuWindow* window, int* left, int* top, int
  */
 TOVUAPI void tovuIconifyWindow(TovuWindow* window);
 /** Restores an iconified window (on X11 by mapping it again). The iconify callback reports when
- * it happened. On Wayland it does nothing: only the compositor brings a minimised window back
- * (the iconify callback then reports it), or hiding and showing the window does.
+ * it happened. On Wayland it does nothing for an iconified window: only the compositor brings a
+ * minimised window back (the iconify callback then reports it), or hiding and showing the
+ * window does.
+ *
+ * A maximised window (@ref maximize) is given back its earlier size and position, on every
+ * backend; the maximize callback reports when it happened. On Windows an iconified window that
+ * was maximised comes back maximised.
  * @param window The window.
  * @par Errors
  * As tovuIconifyWindow().
@@ -1231,12 +1250,13 @@ TOVUAPI void tovuSetWindowMonitor(TovuWindow* window, TovuMonitor* monitor, int 
 /** Answers a property of the window or of its context.
  *
  * @ref TOVU_FOCUSED, @ref TOVU_ICONIFIED and @ref TOVU_VISIBLE are asked of the system at each
- * call. @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
+ * call; @ref TOVU_MAXIMIZED is the state the window manager or compositor last reported (false
+ * for a full-screen window). @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
  * window was created with. The context attributes were read from the context itself when the
  * window was created: the version, profile and flags obtained, which may exceed the request.
  * @param window The window.
- * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, or of
- * @ref context_hints.
+ * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, of
+ * @ref context_hints, or @ref TOVU_MAXIMIZED.
  * @return The value; 0 on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window attribute") for any other
@@ -1844,6 +1864,176 @@ TOVUAPI int tovuVulkanSupported(void);
  * The main thread.
  */
 TOVUAPI const char** tovuGetRequiredInstanceExtensions(uint32_t* count);
+/** @} */
+
+/** @defgroup additions Additions to API 3.1.1
+ * The API version stays 3.1.1 (tovuGetVersion(), the version macros and the version strings);
+ * later releases add functions and tokens to it in groups, as a graphics driver adds extensions
+ * to the version it reports.
+ *
+ * - Each group has a feature macro `TOVU_HAS_<GROUP>`, defined to 1 next to its declarations,
+ *   so code can test for it with `#ifdef`.
+ * - On Linux the functions of API 3.1.1 carry the symbol version node `TOVU_3.1.1`, each group's
+ *   functions the node `TOVU_<GROUP>`. A program using a function of a group, run against a
+ *   library without it, is refused when it is loaded, the loader naming the node (`version
+ *   'TOVU_MAXIMIZE' not found`); Debian's packages list the nodes in their symbols file, so such
+ *   a program depends on a package release that has it. Programs linked against a library
+ *   without version nodes keep working.
+ * - The package release (CMake package version, `.deb` version, pkg-config version, the DLL's
+ *   file version, the name of the `.so` file) is the API version with a fourth number counting
+ *   the releases that added to it: 3.1.1.1 is the first.
+ *
+ * The groups, each with its macro `TOVU_HAS_<GROUP>` and node `TOVU_<GROUP>`, all of release
+ * 3.1.1.1:
+ * - `PLATFORM_SELECTION`: tovuGetPlatform(), tovuPlatformSupported(), tovuInitHint() with
+ *   @ref TOVU_PLATFORM; @ref TOVU_PLATFORM_UNAVAILABLE.
+ * - `MAXIMIZE`: tovuMaximizeWindow(), tovuSetWindowMaximizeCallback(), the hint and attribute
+ *   @ref TOVU_MAXIMIZED; tovuRestoreWindow() also restores a maximised window.
+ * - `CONTENT_SCALE`: tovuGetWindowContentScale(), tovuGetMonitorContentScale(),
+ *   tovuSetWindowContentScaleCallback(), the hint @ref TOVU_SCALE_TO_MONITOR.
+ * - `WINDOW_MONITOR`: tovuSetWindowMonitor().
+ * - `VULKAN`: tovuVulkanSupported(), tovuGetRequiredInstanceExtensions(),
+ *   tovuGetInstanceProcAddress(), tovuGetPhysicalDevicePresentationSupport(),
+ *   tovuCreateWindowSurface(), @ref TOVU_NO_API, @ref TOVU_NO_WINDOW_CONTEXT.
+ * - `MODERN_INPUT`: tovuGetKeyName(), tovuGetKeyScancode(), tovuRawMouseMotionSupported(),
+ *   tovuGetEventTime(), the input modes @ref TOVU_RAW_MOUSE_MOTION and @ref TOVU_LOCK_KEY_MODS,
+ *   four more standard cursor shapes and @ref TOVU_CURSOR_UNAVAILABLE.
+ *
+ * Every function of an addition is checked like those of API 3.1.1 (@ref TOVU_NOT_INITIALIZED,
+ * @ref TOVU_INVALID_ENUM, @ref TOVU_INVALID_VALUE) before the window system is asked; where a
+ * window system lacks what it asks for it reports @ref TOVU_FEATURE_UNAVAILABLE.
+ * @{ */
+/** @} */
+
+/** @defgroup platform_selection Which backend runs (addition PLATFORM_SELECTION)
+ * The Linux library holds an X11 and a Wayland backend and chooses one in tovuInit(); the
+ * Windows DLLs hold the Win32 backend alone. These functions tell which one runs, which ones
+ * could, and choose one in code. See @ref additions.
+ * @{ */
+/** Defined when the header declares the functions and tokens of this group. */
+#define TOVU_HAS_PLATFORM_SELECTION 1
+
+/** Init hint (tovuInitHint()): the backend tovuInit() starts. One of @ref TOVU_ANY_PLATFORM
+ * (the default), @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND, @ref TOVU_PLATFORM_WIN32,
+ * @ref TOVU_PLATFORM_WEB. Wins over the `TOVU_PLATFORM` environment variable. */
+#define TOVU_PLATFORM 0x00050001
+/** Let the library choose: on Linux the `TOVU_PLATFORM` environment variable (`x11` or
+ * `wayland`), else X11 where `DISPLAY` is set, else Wayland where a compositor answers on
+ * `WAYLAND_DISPLAY`, else X11. */
+#define TOVU_ANY_PLATFORM 0x00060000
+/** The X11 backend (with GLX). */
+#define TOVU_PLATFORM_X11 0x00060001
+/** The native Wayland backend (with EGL). */
+#define TOVU_PLATFORM_WAYLAND 0x00060002
+/** The Win32 backend (with WGL). */
+#define TOVU_PLATFORM_WIN32 0x00060003
+/** The web backend (WebGL in a browser); not built into the Linux or Windows libraries. */
+#define TOVU_PLATFORM_WEB 0x00060004
+
+/** Answers the backend the library runs on.
+ * @return @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND or @ref TOVU_PLATFORM_WIN32; 0 when
+ * the library is not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetPlatform(void);
+/** Answers whether tovuInit() could start a backend: it is built into this library and the
+ * libraries it needs can be loaded (for Wayland libwayland-client, -egl, -cursor, libxkbcommon
+ * and libEGL, loaded to check and let go again). Whether a server answers is not asked: a
+ * supported backend whose server cannot be reached still fails in tovuInit() with
+ * @ref TOVU_PLATFORM_ERROR.
+ *
+ * Callable before tovuInit().
+ * @param platform @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND, @ref TOVU_PLATFORM_WIN32
+ * or @ref TOVU_PLATFORM_WEB.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE. The Linux library answers true for X11 and (when
+ * its libraries load) Wayland, the Windows DLLs for Win32 alone.
+ * @par Errors
+ * @ref TOVU_INVALID_ENUM ("Invalid platform 0x...") for any other value,
+ * @ref TOVU_ANY_PLATFORM included.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuPlatformSupported(int platform);
+/** Sets an init hint for the following tovuInit() calls.
+ *
+ * Init hints are kept outside the library's state: they may be set before tovuInit(), keep their
+ * value across tovuInit() and tovuTerminate(), and a change while the library is initialised
+ * takes effect at the next tovuInit().
+ *
+ * With @ref TOVU_PLATFORM set to a platform, tovuInit() starts that backend whatever the
+ * `TOVU_PLATFORM` environment variable says; when tovuPlatformSupported() answers false for it,
+ * tovuInit() fails with @ref TOVU_PLATFORM_UNAVAILABLE ("The requested platform is not
+ * available") before anything is started. A supported backend whose server cannot be reached
+ * fails as without the hint (@ref TOVU_PLATFORM_ERROR with the backend's message).
+ * @param hint @ref TOVU_PLATFORM.
+ * @param value For @ref TOVU_PLATFORM, @ref TOVU_ANY_PLATFORM or one of the platforms.
+ * @par Errors
+ * @ref TOVU_INVALID_ENUM ("Invalid init hint 0x...", "Invalid platform 0x...") for any other
+ * hint or value; the hint then keeps its value.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuInitHint(int hint, int value);
+/** @} */
+
+/** @defgroup maximize Maximising windows (addition MAXIMIZE)
+ * A maximised window fills the work area of its monitor (the monitor without panels and docks)
+ * and keeps its frame; tovuRestoreWindow() gives it back its earlier size and position. The
+ * window manager or compositor decides: the library asks, and reports what it did through the
+ * maximize callback and the attribute @ref TOVU_MAXIMIZED. See @ref additions.
+ *
+ * - X11: through the EWMH window manager's `_NET_WM_STATE_MAXIMIZED_VERT` and `_HORZ` states
+ *   (both set is maximised). Without such a window manager nothing can maximise a window: the
+ *   window is left as it is, the attribute stays false and @ref TOVU_FEATURE_UNAVAILABLE is
+ *   reported.
+ * - Wayland: the xdg-shell `set_maximized` and `unset_maximized` requests and the `maximized`
+ *   state of the compositor's configure events.
+ * - Windows: `ShowWindow` with `SW_MAXIMIZE` and `SW_RESTORE`; `WM_SIZE` with `SIZE_MAXIMIZED`.
+ *
+ * Full-screen windows are not maximised: for them these functions do nothing.
+ * @{ */
+/** Defined when the header declares the functions and tokens of this group. */
+#define TOVU_HAS_MAXIMIZE 1
+
+/** Hint and attribute (@ref window_hints): maximise the window when it is shown first (default
+ * false; ignored for full-screen windows). Attribute: the window manager or compositor has the
+ * window maximised (as last reported by it). */
+#define TOVU_MAXIMIZED 0x00020009
+
+/** Maximize callback: `maximized` is @ref TOVU_TRUE when the window manager or compositor
+ * maximised the window, @ref TOVU_FALSE when it gave it back its earlier size; called for changes
+ * the application asked for and for those the user made (the title bar's button, a double
+ * click). On X11 it follows the window manager's `_NET_WM_STATE`, on Wayland the configure
+ * states, on Windows `WM_SIZE`. */
+typedef void (*TovuWindowMaximizeFun)(TovuWindow* window, int maximized);
+
+/** Maximises the window: it fills the work area of its monitor. The maximize callback reports
+ * when it happened; a hidden window is maximised when it is shown. Does nothing for a
+ * full-screen window or one already maximised.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; X11: @ref TOVU_FEATURE_UNAVAILABLE when no EWMH window manager
+ * that offers the maximised states runs (the window is left as it is).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuMaximizeWindow(TovuWindow* window);
+/** Sets the window's maximize callback (@ref TovuWindowMaximizeFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ * @par Lifetime
+ * The callback stays set until replaced or the window is destroyed.
+ */
+TOVUAPI TovuWindowMaximizeFun tovuSetWindowMaximizeCallback(TovuWindow* window,
+                                                            TovuWindowMaximizeFun cb);
 /** @} */
 
 #ifdef __cplusplus

@@ -11,6 +11,22 @@ TovuLibrary _tovu;
 
 // Outside _tovu so that it survives termination and can be set before initialisation.
 static TovuErrorFun errorCallback = nullptr;
+// Init hints: set before initialisation, kept across termination.
+TovuInitHints _tovuInitHints = {TOVU_ANY_PLATFORM};
+
+namespace {
+
+bool knownPlatform(int platform) {
+    switch (platform) {
+        case TOVU_PLATFORM_X11:
+        case TOVU_PLATFORM_WAYLAND:
+        case TOVU_PLATFORM_WIN32:
+        case TOVU_PLATFORM_WEB: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 void* _tovuCalloc(size_t count, size_t size) {
     return std::calloc(count, size);
@@ -32,6 +48,9 @@ const char* tovuErrorString(int code) {
         case TOVU_PLATFORM_ERROR: return "A platform-specific error occurred";
         case TOVU_FORMAT_UNAVAILABLE: return "The requested format is unavailable";
         case TOVU_NO_WINDOW_CONTEXT: return "The specified window has no context";
+        case TOVU_PLATFORM_UNAVAILABLE: return "The requested platform is not available";
+        case TOVU_FEATURE_UNAVAILABLE:
+            return "The requested feature is not provided by the platform";
         default: return "ERROR: UNKNOWN ERROR TOKEN PASSED TO tovuErrorString";
     }
 }
@@ -58,6 +77,14 @@ extern "C" TOVUAPI int tovuInit(void) {
     if (_tovuInitialized) return 1;
 
     std::memset(&_tovu, 0, sizeof(_tovu));
+
+    // A platform asked for by name must be one this library can start; nothing is started
+    // otherwise.
+    const int platform = _tovuInitHints.platform;
+    if (platform != TOVU_ANY_PLATFORM && !_tovuPlatformSupported(platform)) {
+        _tovuInputError(TOVU_PLATFORM_UNAVAILABLE, nullptr);
+        return 0;
+    }
 
     if (!_tovuPlatformInit()) {
         _tovuPlatformTerminate();
@@ -116,4 +143,30 @@ extern "C" TOVUAPI TovuErrorFun tovuSetErrorCallback(TovuErrorFun callback) {
     TovuErrorFun previous = errorCallback;
     errorCallback = callback;
     return previous;
+}
+
+extern "C" TOVUAPI void tovuInitHint(int hint, int value) {
+    if (hint != TOVU_PLATFORM) {
+        _tovuInputError(TOVU_INVALID_ENUM, "Invalid init hint 0x%08X", static_cast<unsigned>(hint));
+        return;
+    }
+    if (value != TOVU_ANY_PLATFORM && !knownPlatform(value)) {
+        _tovuInputError(TOVU_INVALID_ENUM, "Invalid platform 0x%08X", static_cast<unsigned>(value));
+        return;
+    }
+    _tovuInitHints.platform = value;
+}
+
+extern "C" TOVUAPI int tovuPlatformSupported(int platform) {
+    if (!knownPlatform(platform)) {
+        _tovuInputError(TOVU_INVALID_ENUM, "Invalid platform 0x%08X",
+                        static_cast<unsigned>(platform));
+        return 0;
+    }
+    return _tovuPlatformSupported(platform) ? 1 : 0;
+}
+
+extern "C" TOVUAPI int tovuGetPlatform(void) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(0);
+    return _tovuPlatformGetPlatform();
 }

@@ -27,7 +27,7 @@
 // Stored state of a key or button released with a press not read yet (sticky modes).
 #define _TOVU_STICK 3
 
-// Pending hints: thirty ints, in this order.
+// Pending hints: ints, in this order.
 struct TovuHints {
     int redBits, greenBits, blueBits, alphaBits;
     int depthBits, stencilBits;
@@ -44,6 +44,7 @@ struct TovuHints {
     int profile, robustness, release;
     // Content scale.
     int scaleToMonitor;
+    int maximized;
 };
 
 struct TovuWndConfig {
@@ -59,6 +60,7 @@ struct TovuWndConfig {
     TovuMonitor* monitor;
     // Content scale: the size is in units of the default DPI, to be multiplied by the scale.
     bool scaleToMonitor;
+    bool maximized;
 };
 
 struct TovuCtxConfig {
@@ -85,7 +87,7 @@ struct TovuFbConfig {
     uintptr_t handle;
 };
 
-// The fifteen window callbacks, in slot order.
+// The window callbacks, in slot order.
 struct TovuWindowCallbacks {
     TovuWindowPosFun pos;
     TovuWindowSizeFun size;
@@ -104,6 +106,7 @@ struct TovuWindowCallbacks {
     TovuDropFun drop;
     // Content scale.
     TovuWindowContentScaleFun contentScale;
+    TovuWindowMaximizeFun maximize;
 };
 
 #if defined(_WIN32)
@@ -189,6 +192,12 @@ struct TovuLibrary {
 extern bool _tovuInitialized;
 extern TovuLibrary _tovu;
 
+// Init hints (tovuInitHint): outside _tovu, they survive termination.
+struct TovuInitHints {
+    int platform;  // TOVU_ANY_PLATFORM or the one tovuInit must start
+};
+extern TovuInitHints _tovuInitHints;
+
 // The check every exported function starts with (after zeroing its outputs).
 #define _TOVU_REQUIRE_INIT()                            \
     if (!_tovuInitialized) {                            \
@@ -205,6 +214,10 @@ extern TovuLibrary _tovu;
 int _tovuPlatformInit(void);
 void _tovuPlatformTerminate(void);
 const char* _tovuPlatformGetVersionString(void);
+// Whether the backend of a platform token is built in and its libraries load; callable before
+// initialisation. The token is a known platform.
+bool _tovuPlatformSupported(int platform);
+int _tovuPlatformGetPlatform(void);
 
 TovuMonitor** _tovuPlatformGetMonitors(int* count);
 bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second);
@@ -226,7 +239,12 @@ void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height
 void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
                                      int* bottom);
 void _tovuPlatformIconifyWindow(TovuWindow* window);
+// Restores an iconified window, and a maximised one to its earlier size.
 void _tovuPlatformRestoreWindow(TovuWindow* window);
+// Asks the window manager to maximise; reports TOVU_FEATURE_UNAVAILABLE where nothing can.
+void _tovuPlatformMaximizeWindow(TovuWindow* window);
+// The maximised state as the window system last reported it.
+int _tovuPlatformWindowMaximized(TovuWindow* window);
 void _tovuPlatformShowWindow(TovuWindow* window);
 void _tovuPlatformUnhideWindow(TovuWindow* window);
 void _tovuPlatformHideWindow(TovuWindow* window);
@@ -286,8 +304,8 @@ const char* _tovuPlatformGetVulkanSurfaceExtension(void);
 int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhysicalDevice device,
                                                       uint32_t queuefamily);
 TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
-                                          const VkAllocationCallbacks* allocator,
-                                          VkSurfaceKHR* surface);
+                                              const VkAllocationCallbacks* allocator,
+                                              VkSurfaceKHR* surface);
 
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
@@ -296,6 +314,7 @@ bool _tovuInputWindowFocus(TovuWindow* window, bool focused);
 bool _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos);
 bool _tovuInputWindowSize(TovuWindow* window, int width, int height);
 bool _tovuInputWindowIconify(TovuWindow* window, int iconified);
+bool _tovuInputWindowMaximize(TovuWindow* window, int maximized);
 bool _tovuInputFramebufferSize(TovuWindow* window, int width, int height);
 bool _tovuInputWindowDamage(TovuWindow* window);
 bool _tovuInputWindowCloseRequest(TovuWindow* window);

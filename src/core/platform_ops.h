@@ -9,6 +9,7 @@
 #pragma once
 
 #define TOVU_PLATFORM_OPS(X)                                                                       \
+    X(int, GetPlatform, (void), ())                                                                \
     X(TovuMonitor**, GetMonitors, (int* count), (count))                                           \
     X(bool, IsSameMonitor, (TovuMonitor * first, TovuMonitor * second), (first, second))           \
     X(void, GetMonitorPos, (TovuMonitor * monitor, int* xpos, int* ypos), (monitor, xpos, ypos))   \
@@ -74,4 +75,7 @@
     X(TovuVkResult, CreateWindowSurface,                                                           \
       (VkInstance instance, TovuWindow * window, const VkAllocationCallbacks* allocator,           \
        VkSurfaceKHR* surface),                                                                     \
-      (instance, window, allocator, surface))
+      (instance, window, allocator, surface))                                                      \
+    /* Maximize */                                                                                 \
+    X(void, MaximizeWindow, (TovuWindow * window), (window))                                       \
+    X(int, WindowMaximized, (TovuWindow * window), (window))

@@ -47,6 +47,7 @@ constexpr HintField hintFields[] = {
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
     // Content scale.
     {TOVU_SCALE_TO_MONITOR, &TovuHints::scaleToMonitor, 0},
+    {TOVU_MAXIMIZED, &TovuHints::maximized, 0},
 };
 static_assert(sizeof(hintFields) / sizeof(hintFields[0]) == sizeof(TovuHints) / sizeof(int),
               "every hint field has a token");
@@ -72,6 +73,8 @@ constexpr WindowAttrib windowAttribs[] = {
     {TOVU_OPENGL_DEBUG_CONTEXT, [](TovuWindow* w) { return int{w->context.debug}; }},
     {TOVU_OPENGL_PROFILE, [](TovuWindow* w) { return w->context.profile; }},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, [](TovuWindow* w) { return w->context.release; }},
+    {TOVU_MAXIMIZED,
+     [](TovuWindow* w) { return w->monitor ? 0 : _tovuPlatformWindowMaximized(w); }},
 };
 
 // The three read-only records handed to the backend, made from the hints in force.
@@ -101,6 +104,7 @@ void configsFromHints(const TovuHints& h, TovuFbConfig* fb, TovuWndConfig* wnd,
     wnd->autoIconify = h.autoIconify != 0;
     wnd->floating = h.floating != 0;
     wnd->scaleToMonitor = h.scaleToMonitor != 0;
+    wnd->maximized = h.maximized != 0;
 
     ctx->api = h.api;
     ctx->major = h.major;
@@ -187,6 +191,7 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
         wndconfig.resizable = true;
         wndconfig.visible = true;
         wndconfig.focused = true;
+        wndconfig.maximized = false;
 
         window->videoMode.width = width;
         window->videoMode.height = height;
@@ -341,6 +346,12 @@ extern "C" TOVUAPI void tovuIconifyWindow(TovuWindow* window) {
 extern "C" TOVUAPI void tovuRestoreWindow(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
     _tovuPlatformRestoreWindow(window);
+}
+
+extern "C" TOVUAPI void tovuMaximizeWindow(TovuWindow* window) {
+    _TOVU_REQUIRE_INIT();
+    if (window->monitor) return;
+    _tovuPlatformMaximizeWindow(window);
 }
 
 extern "C" TOVUAPI void tovuShowWindow(TovuWindow* window) {

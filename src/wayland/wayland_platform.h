@@ -281,6 +281,12 @@ struct TovuWindowWayland {
     wl_output* enteredOutputs[16];  // the outputs the surface is shown on
     int enteredCount;
     bool fullScreen;  // set_fullscreen is in force for the current toplevel
+    // Maximising: the compositor's configure states say it. A window maximised while hidden
+    // (or by the hint, or hidden while maximised) asks for it when its toplevel is made.
+    bool pendingMaximized;
+    bool maximized;
+    bool maximizeWhenShown;
+    int unmaximizedWidth, unmaximizedHeight;  // the size to give back when it ends
     TovuDecorationsWayland decorations;
 };
 

@@ -51,10 +51,13 @@ void handleToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t h
     window->wl.pendingWidth = width;
     window->wl.pendingHeight = height;
     window->wl.pendingActivated = false;
+    window->wl.pendingMaximized = false;
     _tovuWaylandDecorationStates(window, states);
     const auto* state = static_cast<const uint32_t*>(states->data);
-    for (size_t i = 0; i < states->size / sizeof(uint32_t); i++)
+    for (size_t i = 0; i < states->size / sizeof(uint32_t); i++) {
         if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) window->wl.pendingActivated = true;
+        if (state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) window->wl.pendingMaximized = true;
+    }
 }
 
 void handleToplevelClose(void* data, xdg_toplevel*) {
@@ -77,6 +80,15 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     // Zero leaves the size to the client; a window that is not resizable keeps its size. The
     // compositor's size includes the decorations the library draws.
     int width = window->wl.width, height = window->wl.height;
+    const bool maximizeChanged = window->wl.pendingMaximized != window->wl.maximized;
+    if (maximizeChanged && window->wl.pendingMaximized) {
+        window->wl.unmaximizedWidth = width;
+        window->wl.unmaximizedHeight = height;
+    } else if (maximizeChanged && window->wl.unmaximizedWidth > 0) {
+        // Without a size of its own in the configure the window takes back the earlier one.
+        width = window->wl.unmaximizedWidth;
+        height = window->wl.unmaximizedHeight;
+    }
     if (window->resizable || window->monitor) {
         int left, top, right, bottom;
         _tovuWaylandGetWindowFrameSize(window, &left, &top, &right, &bottom);
@@ -86,6 +98,10 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (height < 1) height = 1;
     }
     if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    if (maximizeChanged) {
+        window->wl.maximized = window->wl.pendingMaximized;
+        if (!_tovuInputWindowMaximize(window, window->wl.maximized)) return;
+    }
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
@@ -233,6 +249,7 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
         }
     }
     _tovuWaylandInitScale(window);
+    window->wl.maximizeWhenShown = wndconfig->maximized && !wndconfig->monitor;
     if (hasContext && !_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
     // A full-screen window is shown here, on its monitor's output, at the output's size.
     if (wndconfig->monitor) {
@@ -360,8 +377,36 @@ void _tovuWaylandIconifyWindow(TovuWindow* window) {
     wl_display_flush(_tovu.wl.display);
 }
 
-void _tovuWaylandRestoreWindow(TovuWindow*) {
+void _tovuWaylandRestoreWindow(TovuWindow* window) {
     // Only the compositor brings a minimised window back; xdg-shell offers no request for it.
+    // A maximised one is asked to give its earlier size back.
+    TovuWindowWayland& wl = window->wl;
+    if (!wl.toplevel) {
+        wl.maximizeWhenShown = false;
+        if (wl.maximized) {
+            wl.maximized = false;
+            _tovuInputWindowMaximize(window, 0);
+        }
+        return;
+    }
+    if (!wl.maximized) return;
+    xdg_toplevel_unset_maximized(wl.toplevel);
+    wl_display_flush(_tovu.wl.display);
+}
+
+void _tovuWaylandMaximizeWindow(TovuWindow* window) {
+    TovuWindowWayland& wl = window->wl;
+    if (!wl.toplevel) {
+        wl.maximizeWhenShown = true;
+        return;
+    }
+    if (wl.maximized) return;
+    xdg_toplevel_set_maximized(wl.toplevel);
+    wl_display_flush(_tovu.wl.display);
+}
+
+int _tovuWaylandWindowMaximized(TovuWindow* window) {
+    return window->wl.maximized;
 }
 
 void _tovuWaylandUnhideWindow(TovuWindow* window) {
@@ -377,7 +422,10 @@ void _tovuWaylandUnhideWindow(TovuWindow* window) {
     if (window->monitor) {
         xdg_toplevel_set_fullscreen(wl.toplevel, window->monitor->wl.output);
         wl.fullScreen = true;
+    } else if (wl.maximizeWhenShown) {
+        xdg_toplevel_set_maximized(wl.toplevel);
     }
+    wl.maximizeWhenShown = false;
     // The first commit carries no buffer: the compositor answers it with the first configure,
     // which must be acknowledged before anything is drawn.
     wl_surface_commit(wl.surface);
@@ -411,6 +459,8 @@ void _tovuWaylandHideWindow(TovuWindow* window) {
     // A new toplevel is never minimised: showing the window again restores it, as mapping a
     // withdrawn window does on X11.
     window->wl.restoreWhenShown = window->wl.iconified;
+    // A new toplevel starts unmaximised: a maximised window asks for it again when shown.
+    window->wl.maximizeWhenShown = window->wl.maximized;
     destroyShellObjects(window);
     wl_surface_attach(window->wl.surface, nullptr, 0, 0);
     wl_surface_commit(window->wl.surface);

@@ -190,6 +190,14 @@ void handleSize(TovuWindow* window, WPARAM wParam, LPARAM lParam) {
         window->win32.iconified = false;
         if (!_tovuInputWindowIconify(window, false)) return;
     }
+    // An iconified window keeps its maximised state (SIZE_MINIMIZED says nothing of it).
+    if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
+        const bool maximized = wParam == SIZE_MAXIMIZED;
+        if (maximized != window->win32.maximized) {
+            window->win32.maximized = maximized;
+            if (!_tovuInputWindowMaximize(window, maximized)) return;
+        }
+    }
 
     if (!_tovuInputFramebufferSize(window, LOWORD(lParam), HIWORD(lParam))) return;
     _tovuInputWindowSize(window, LOWORD(lParam), HIWORD(lParam));

@@ -88,6 +88,15 @@ bool _tovuCompositionActiveWin32(void) {
     return enabled != FALSE;
 }
 
+// The DLL holds the Win32 backend alone, whose libraries are Windows' own.
+bool _tovuPlatformSupported(int platform) {
+    return platform == TOVU_PLATFORM_WIN32;
+}
+
+int _tovuPlatformGetPlatform(void) {
+    return TOVU_PLATFORM_WIN32;
+}
+
 int _tovuPlatformInit(void) {
     // A zero timeout lets SetForegroundWindow bring the library's windows to the front; the
     // saved value goes back at termination, which also follows a failed initialisation.

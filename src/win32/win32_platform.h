@@ -87,6 +87,8 @@ struct TovuWindowWin32 {
     unsigned long exStyle;
     bool cursorTracked;
     bool iconified;
+    bool maximized;       // as WM_SIZE last said
+    bool maximizeOnShow;  // maximised while hidden, or by the hint: SW_SHOWMAXIMIZED when shown
     int lastCursorPosX, lastCursorPosY;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;

@@ -192,6 +192,8 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
         _tovuPlatformShowWindow(window);
         if (!_tovuEnterFullScreenWin32(window)) return false;
     }
+    // The maximised hint takes effect when the window is first shown.
+    window->win32.maximizeOnShow = wndconfig->maximized && !window->monitor;
     return true;
 }
 
@@ -353,18 +355,41 @@ void _tovuPlatformIconifyWindow(TovuWindow* window) {
 }
 
 void _tovuPlatformRestoreWindow(TovuWindow* window) {
+    window->win32.maximizeOnShow = false;
     ShowWindow(window->win32.handle, SW_RESTORE);
 }
 
+// SW_MAXIMIZE shows a hidden window too: a hidden one is maximised when it is shown.
+void _tovuPlatformMaximizeWindow(TovuWindow* window) {
+    if (IsWindowVisible(window->win32.handle))
+        ShowWindow(window->win32.handle, SW_MAXIMIZE);
+    else
+        window->win32.maximizeOnShow = true;
+}
+
+int _tovuPlatformWindowMaximized(TovuWindow* window) {
+    return IsZoomed(window->win32.handle) ? 1 : 0;
+}
+
+namespace {
+
+int showCommand(TovuWindow* window) {
+    if (!window->win32.maximizeOnShow) return SW_SHOW;
+    window->win32.maximizeOnShow = false;
+    return SW_SHOWMAXIMIZED;
+}
+
+}  // namespace
+
 void _tovuPlatformShowWindow(TovuWindow* window) {
-    ShowWindow(window->win32.handle, SW_SHOW);
+    ShowWindow(window->win32.handle, showCommand(window));
     BringWindowToTop(window->win32.handle);
     SetForegroundWindow(window->win32.handle);
     SetFocus(window->win32.handle);
 }
 
 void _tovuPlatformUnhideWindow(TovuWindow* window) {
-    ShowWindow(window->win32.handle, SW_SHOW);
+    ShowWindow(window->win32.handle, showCommand(window));
 }
 
 void _tovuPlatformHideWindow(TovuWindow* window) {

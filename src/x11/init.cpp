@@ -48,6 +48,8 @@ constexpr AtomEntry atomTable[] = {
     {"_NET_WM_STATE", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE},
     {"_NET_WM_STATE_ABOVE", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_ABOVE},
     {"_NET_WM_STATE_FULLSCREEN", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_FULLSCREEN},
+    {"_NET_WM_STATE_MAXIMIZED_VERT", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_MAXIMIZED_VERT},
+    {"_NET_WM_STATE_MAXIMIZED_HORZ", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_MAXIMIZED_HORZ},
     {"_NET_WM_FULLSCREEN_MONITORS", Interning::Ewmh, &TovuLibraryX11::NET_WM_FULLSCREEN_MONITORS},
     {"_NET_WM_NAME", Interning::Ewmh, &TovuLibraryX11::NET_WM_NAME},
     {"_NET_WM_ICON_NAME", Interning::Ewmh, &TovuLibraryX11::NET_WM_ICON_NAME},
@@ -79,7 +81,7 @@ constexpr AtomEntry atomTable[] = {
     {"XdndFinished", Interning::Existing, &TovuLibraryX11::XdndFinished},
     {"XdndSelection", Interning::Existing, &TovuLibraryX11::XdndSelection},
 };
-static_assert(std::size(atomTable) == 35, "one row per atom field of TovuLibraryX11");
+static_assert(std::size(atomTable) == 37, "one row per atom field of TovuLibraryX11");
 
 // The two atoms of EWMH detection, looked up with the table's existing ones.
 constexpr const char* kEwmhCheckNames[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"};
@@ -366,4 +368,8 @@ void _tovuX11Terminate(void) {
         XCloseDisplay(_tovu.x11.display);
         _tovu.x11.display = nullptr;
     }
+}
+
+int _tovuX11GetPlatform(void) {
+    return TOVU_PLATFORM_X11;
 }

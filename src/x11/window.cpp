@@ -208,15 +208,21 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     if (_tovu.x11.XdndAware)
         _tovuX11WriteProperty32(handle, _tovu.x11.XdndAware, XA_ATOM, &kXdndVersion, 1);
 
-    if (wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
-        _tovu.x11.NET_WM_STATE_ABOVE) {
-        // EWMH: a window manager reads the initial state from the property when it maps the
-        // window and ignores state messages about windows it does not manage yet, so the
-        // still unmapped window carries the state itself as well.
-        const long above = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
-        _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, &above, 1);
-        sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
+    // EWMH: a window manager reads the initial state from the property when it maps the
+    // window and ignores state messages about windows it does not manage yet, so the still
+    // unmapped window carries the state itself.
+    long states[3];
+    int stateCount = 0;
+    const bool above = wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
+                       _tovu.x11.NET_WM_STATE_ABOVE;
+    if (above) states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
+    if (wndconfig->maximized && !wndconfig->monitor && _tovuX11MaximizeAvailable()) {
+        states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_MAXIMIZED_VERT);
+        states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ);
     }
+    if (stateCount > 0)
+        _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, states, stateCount);
+    if (above) sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
 
     // Sent with the rest of the creation: the requests that follow flush it.
     writeTitle(handle, wndconfig->title ? wndconfig->title : "");
@@ -344,6 +350,37 @@ bool requestFrameExtents(TovuWindow* window) {
         _tovuX11SelectDisplayConnection(&timeout);
     }
     return true;
+}
+
+// Adds or removes both maximised states: by a message to the window manager once the window was
+// mapped (the manager handles the map request, which comes first, before the message), in the
+// property itself for a window never mapped or unmapped since (the manager reads it when the
+// window is mapped, and ignores messages about windows it does not manage).
+void changeMaximized(TovuWindow* window, long action) {
+    const Atom vertical = _tovu.x11.NET_WM_STATE_MAXIMIZED_VERT;
+    const Atom horizontal = _tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ;
+    if (window->x11.mapAsked) {
+        _tovuX11SendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action,
+                                static_cast<long>(vertical), static_cast<long>(horizontal),
+                                kSourceApplication);
+        XFlush(display());
+        return;
+    }
+    long kept[64];
+    int count = 0;
+    TovuPropertyReaderX11 reader;
+    reader.read(window->x11.handle, _tovu.x11.NET_WM_STATE, false, sizeof(kept) / 2);
+    if (const auto states = reader.items<32>(XA_ATOM, 0, 60)) {
+        for (long state : *states)
+            if (static_cast<Atom>(state) != vertical && static_cast<Atom>(state) != horizontal)
+                kept[count++] = state;
+    }
+    if (action == kNetWmStateAdd) {
+        kept[count++] = static_cast<long>(vertical);
+        kept[count++] = static_cast<long>(horizontal);
+    }
+    _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_STATE, XA_ATOM, kept, count);
+    XFlush(display());
 }
 
 bool iconificationAllowed(TovuWindow* window) {
@@ -575,22 +612,42 @@ void _tovuX11IconifyWindow(TovuWindow* window) {
 
 void _tovuX11RestoreWindow(TovuWindow* window) {
     if (!iconificationAllowed(window)) return;
+    if (window->x11.maximized && _tovuX11MaximizeAvailable())
+        changeMaximized(window, kNetWmStateRemove);
     XMapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
+}
+
+void _tovuX11MaximizeWindow(TovuWindow* window) {
+    if (!_tovuX11MaximizeAvailable()) {
+        // Nothing but a window manager maximises a window on X11.
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, nullptr);
+        return;
+    }
+    if (window->x11.maximized) return;
+    changeMaximized(window, kNetWmStateAdd);
+}
+
+int _tovuX11WindowMaximized(TovuWindow* window) {
+    return window->x11.maximized ? 1 : 0;
 }
 
 void _tovuX11ShowWindow(TovuWindow* window) {
     XMapRaised(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
 }
 
 void _tovuX11UnhideWindow(TovuWindow* window) {
     XMapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
 }
 
 void _tovuX11HideWindow(TovuWindow* window) {
     XUnmapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = false;
     XFlush(display());
 }
 

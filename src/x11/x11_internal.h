@@ -84,6 +84,10 @@ TovuWindow* _tovuX11FindWindowByHandle(Window handle);
 // Ends the association of an X window with its TovuWindow (the window is being destroyed).
 void _tovuX11ForgetWindowHandle(Window handle);
 int _tovuX11ReadWmState(TovuWindow* window);
+// Whether the window manager offers the EWMH maximised states.
+bool _tovuX11MaximizeAvailable(void);
+// Whether the window's _NET_WM_STATE holds both maximised states.
+bool _tovuX11ReadMaximizedState(TovuWindow* window);
 // Sends a format-32 client message about the window to the root window, where the window
 // manager listens (EWMH: SubstructureNotify | SubstructureRedirect, no propagation).
 void _tovuX11SendClientMessageToRoot(Window window, Atom type, long a, long b = 0, long c = 0,

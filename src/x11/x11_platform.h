@@ -68,6 +68,8 @@ struct TovuLibraryX11 {
     Atom NET_WM_STATE;
     Atom NET_WM_STATE_ABOVE;
     Atom NET_WM_STATE_FULLSCREEN;
+    Atom NET_WM_STATE_MAXIMIZED_VERT;
+    Atom NET_WM_STATE_MAXIMIZED_HORZ;
     Atom NET_WM_BYPASS_COMPOSITOR;
     Atom NET_WM_FULLSCREEN_MONITORS;
     Atom NET_ACTIVE_WINDOW;
@@ -170,6 +172,8 @@ struct TovuWindowX11 {
     int width, height;
     int xpos, ypos;  // the client area in root coordinates, as last reported
     bool iconified;  // as last reported: window managers rewrite WM_STATE without a change
+    bool maximized;  // both EWMH maximised states in _NET_WM_STATE, as last reported
+    bool mapAsked;   // the library mapped the window (shown or iconified), not unmapped it since
     Window parent;   // the root, or a window manager's frame after ReparentNotify
     double lastCursorX, lastCursorY;
     // The library's warps whose motion events have not come yet: those are not reported.

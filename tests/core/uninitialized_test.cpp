@@ -122,6 +122,14 @@ const Case cases[] = {
      [] { return nullAnswer(tovuSetWindowRefreshCallback(nullptr, nullptr)); }},
     {"tovuSetWindowFocusCallback",
      [] { return nullAnswer(tovuSetWindowFocusCallback(nullptr, nullptr)); }},
+    {"tovuMaximizeWindow",
+     [] {
+         tovuMaximizeWindow(nullptr);
+         return true;
+     }},
+    {"tovuSetWindowMaximizeCallback",
+     [] { return nullAnswer(tovuSetWindowMaximizeCallback(nullptr, nullptr)); }},
+    {"tovuGetPlatform", [] { return tovuGetPlatform() == 0; }},
     {"tovuSetWindowIconifyCallback",
      [] { return nullAnswer(tovuSetWindowIconifyCallback(nullptr, nullptr)); }},
     {"tovuSetFramebufferSizeCallback",

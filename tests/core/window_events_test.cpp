@@ -182,6 +182,7 @@ const Setter setters[] = {
     SETTER(tovuSetDropCallback, TovuDropFun, 14),
     // Content scale.
     SETTER(tovuSetWindowContentScaleCallback, TovuWindowContentScaleFun, 15),
+    SETTER(tovuSetWindowMaximizeCallback, TovuWindowMaximizeFun, 16),
 };
 #undef SETTER
 static_assert(slotCount == sizeof(setters) / sizeof(setters[0]), "every slot has its setter");

@@ -45,6 +45,7 @@ const HintDefault hintDefaults[] = {
     {TOVU_CONTEXT_ROBUSTNESS, &TovuHints::robustness, TOVU_NO_ROBUSTNESS},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
     {TOVU_SCALE_TO_MONITOR, &TovuHints::scaleToMonitor, 0},
+    {TOVU_MAXIMIZED, &TovuHints::maximized, 0},
 };
 
 TEST_F(HintsTest, InitialisationSetsEveryDefault) {

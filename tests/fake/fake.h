@@ -33,6 +33,9 @@ struct FakeState {
                                            {1024, 768, 8, 8, 8, 60},
                                            std::vector<unsigned short>(256, 7)}};
     std::string versionString = _TOVU_VERSION_NUMBER " Fake";
+    // What _tovuPlatformSupported and _tovuPlatformGetPlatform answer.
+    std::vector<int> supportedPlatforms{TOVU_PLATFORM_X11};
+    int platform = TOVU_PLATFORM_X11;
 
     // The client API of the "current context".
     const char* glVersion = "4.5.0 Fake";

@@ -13,6 +13,7 @@ static int windowCounter = 0;
 void fakeReset() {
     for (auto& ramp : fake.setRamps) std::free(ramp.red);
     fake = FakeState{};
+    _tovuInitHints.platform = TOVU_ANY_PLATFORM;
     windowNames.clear();
     windowCounter = 0;
 }
@@ -75,6 +76,17 @@ void _tovuPlatformTerminate(void) {
 
 const char* _tovuPlatformGetVersionString(void) {
     return _TOVU_VERSION_NUMBER " Fake";
+}
+
+bool _tovuPlatformSupported(int platform) {
+    record("Supported:" + std::to_string(platform));
+    for (int supported : fake.supportedPlatforms)
+        if (supported == platform) return true;
+    return false;
+}
+
+int _tovuPlatformGetPlatform(void) {
+    return fake.platform;
 }
 
 // ---- monitors -----------------------------------------------------------------------------
@@ -158,6 +170,7 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
     windowNames[window] = ++windowCounter;
     record("CreateWindow:" + fakeName(window));
     fake.lastWndConfig = *wndconfig;
+    window->fake.maximized = wndconfig->maximized ? 1 : 0;
     fake.lastCtxConfig = *ctxconfig;
     fake.lastFbConfig = *fbconfig;
     if (fake.duringCreate) fake.duringCreate(window);
@@ -260,6 +273,23 @@ void _tovuPlatformIconifyWindow(TovuWindow* window) {
 void _tovuPlatformRestoreWindow(TovuWindow* window) {
     record("RestoreWindow:" + fakeName(window));
     window->fake.iconified = 0;
+    if (window->fake.maximized) {
+        window->fake.maximized = 0;
+        _tovuInputWindowMaximize(window, 0);
+    }
+}
+
+// The fake's "window manager" maximises at once and reports it, as one that answers in the
+// same batch would.
+void _tovuPlatformMaximizeWindow(TovuWindow* window) {
+    record("MaximizeWindow:" + fakeName(window));
+    if (window->fake.maximized) return;
+    window->fake.maximized = 1;
+    _tovuInputWindowMaximize(window, 1);
+}
+
+int _tovuPlatformWindowMaximized(TovuWindow* window) {
+    return window->fake.maximized;
 }
 
 void _tovuPlatformShowWindow(TovuWindow* window) {
