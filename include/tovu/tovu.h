@@ -231,6 +231,10 @@ extern "C" {
 #define TOVU_MOD_CONTROL 0x0002 /**< A Control key was held. */
 #define TOVU_MOD_ALT     0x0004 /**< An Alt key was held. */
 #define TOVU_MOD_SUPER   0x0008 /**< A Super (Windows, logo) key was held. */
+/** Caps Lock was on. Set only for windows with @ref TOVU_LOCK_KEY_MODS on. */
+#define TOVU_MOD_CAPS_LOCK 0x0010
+/** Num Lock was on. Set only for windows with @ref TOVU_LOCK_KEY_MODS on. */
+#define TOVU_MOD_NUM_LOCK  0x0020
 /** @} */
 
 /** @defgroup buttons Mouse buttons
@@ -307,6 +311,9 @@ extern "C" {
 #define TOVU_PLATFORM_ERROR      0x00010008
 /** The clipboard holds no text the library can convert ("The requested format is unavailable"). */
 #define TOVU_FORMAT_UNAVAILABLE  0x00010009
+/** The system has no image for the requested standard cursor shape ("The requested standard
+ * cursor is not available"). tovuCreateStandardCursor() then answers `NULL`. */
+#define TOVU_CURSOR_UNAVAILABLE  0x0001000D
 /** @} */
 
 /** @defgroup window_hints Window hints and attributes
@@ -444,6 +451,10 @@ extern "C" {
 #define TOVU_STICKY_KEYS          0x00033002
 /** Sticky mouse buttons (default false), the same for tovuGetMouseButton(). */
 #define TOVU_STICKY_MOUSE_BUTTONS 0x00033003
+/** Lock-key modifiers (default false): while on, the key, character-with-modifiers and
+ * mouse-button callbacks of the window also carry @ref TOVU_MOD_CAPS_LOCK and
+ * @ref TOVU_MOD_NUM_LOCK. While off those bits are never set. */
+#define TOVU_LOCK_KEY_MODS        0x00033005
 #define TOVU_CURSOR_NORMAL        0x00034001 /**< The cursor is shown and moves freely. */
 /** The cursor is invisible over the window's client area and still moves freely. */
 #define TOVU_CURSOR_HIDDEN        0x00034002
@@ -462,6 +473,12 @@ extern "C" {
 #define TOVU_HAND_CURSOR      0x00036004 /**< A pointing hand. */
 #define TOVU_HRESIZE_CURSOR   0x00036005 /**< A horizontal resize arrow. */
 #define TOVU_VRESIZE_CURSOR   0x00036006 /**< A vertical resize arrow. */
+/** A diagonal resize arrow from the top-left to the bottom-right corner. */
+#define TOVU_RESIZE_NWSE_CURSOR 0x00036007
+/** A diagonal resize arrow from the top-right to the bottom-left corner. */
+#define TOVU_RESIZE_NESW_CURSOR 0x00036008
+#define TOVU_RESIZE_ALL_CURSOR  0x00036009 /**< A move or resize-in-all-directions arrow. */
+#define TOVU_NOT_ALLOWED_CURSOR 0x0003600A /**< The action is not allowed. */
 /** @} */
 
 /** @defgroup monitor_events Monitor events
@@ -1220,8 +1237,9 @@ TOVUAPI void tovuPostEmptyEvent(void);
 /* Input */
 /** Answers an input mode of the window.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
- * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the sticky modes; 0
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS or
+ * @ref TOVU_LOCK_KEY_MODS.
+ * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the other modes; 0
  * on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode").
@@ -1238,10 +1256,13 @@ TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
  * window without the focus the new mode is applied when it gains the focus.
  *
  * Sticky modes: turning one off forgets the presses not read yet.
+ *
+ * Lock-key modifiers: the next event carries the lock keys' state as it is then.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS or
+ * @ref TOVU_LOCK_KEY_MODS.
  * @param value For @ref TOVU_CURSOR one of @ref TOVU_CURSOR_NORMAL, @ref TOVU_CURSOR_HIDDEN
- * and @ref TOVU_CURSOR_DISABLED; for the sticky modes any non-zero value turns it on.
+ * and @ref TOVU_CURSOR_DISABLED; for the other modes any non-zero value turns it on.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode", "Invalid cursor
  * mode").
@@ -1317,11 +1338,18 @@ TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double ypos);
  */
 TOVUAPI TovuCursor* tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
 /** Creates a cursor with one of the system's standard shapes.
+ *
+ * On X11 and Wayland the shape comes from the cursor theme (`XCURSOR_THEME`, or the X
+ * resource `Xcursor.theme`, else the default theme) by its freedesktop name and then older
+ * names; on X11 the core cursor font is the fallback for the shapes it has (all but the two
+ * diagonal resize arrows and @ref TOVU_NOT_ALLOWED_CURSOR). On Windows every shape is a
+ * system cursor.
  * @param shape A token of @ref cursor_shapes.
  * @return The cursor, owned by the library and valid until tovuDestroyCursor() or
  * tovuTerminate(), or `NULL` on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid standard cursor");
+ * @ref TOVU_CURSOR_UNAVAILABLE when neither the theme nor a fallback has the shape;
  * @ref TOVU_PLATFORM_ERROR when the system cannot make it.
  * @par Thread
  * The main thread.

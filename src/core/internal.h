@@ -128,6 +128,7 @@ struct TovuWindow {
     TovuCursor* cursor;
     bool stickyKeys;
     bool stickyMouseButtons;
+    bool lockKeyMods;
     double cursorPosX, cursorPosY;
     int cursorMode;
     unsigned char mouseButtons[TOVU_MOUSE_BUTTON_LAST + 1];

@@ -9,27 +9,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "linux/cursor_names.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
-
-// Names of each shape in the freedesktop cursor naming, then the X cursor font's and other
-// themes' older names, best first.
-struct ShapeNames {
-    int shape;
-    const char* names[5];
-};
-
-constexpr ShapeNames kShapeNames[] = {
-    {TOVU_ARROW_CURSOR, {"default", "left_ptr", "arrow"}},
-    {TOVU_IBEAM_CURSOR, {"text", "xterm", "ibeam"}},
-    {TOVU_CROSSHAIR_CURSOR, {"crosshair", "cross", "tcross"}},
-    {TOVU_HAND_CURSOR, {"pointer", "hand2", "hand1", "hand", "pointing_hand"}},
-    {TOVU_HRESIZE_CURSOR,
-     {"ew-resize", "sb_h_double_arrow", "h_double_arrow", "col-resize", "size_hor"}},
-    {TOVU_VRESIZE_CURSOR,
-     {"ns-resize", "sb_v_double_arrow", "v_double_arrow", "row-resize", "size_ver"}},
-};
 
 // The size a user without XCURSOR_SIZE gets from every toolkit.
 constexpr int kDefaultCursorSize = 24;
@@ -60,15 +43,13 @@ wl_cursor_theme* themeAt(int scale) {
 }
 
 wl_cursor* themedCursor(wl_cursor_theme* loaded, int shape) {
-    if (!loaded) return nullptr;
-    for (const ShapeNames& entry : kShapeNames) {
-        if (entry.shape != shape) continue;
-        for (const char* name : entry.names) {
-            if (!name) break;
-            // Cursors without images are no use; a theme may have empty entries.
-            wl_cursor* cursor = _tovuWlCursor.theme_get_cursor(loaded, name);
-            if (cursor && cursor->image_count > 0) return cursor;
-        }
+    const TovuCursorShapeNames* entry = _tovuFindCursorShapeNames(shape);
+    if (!loaded || !entry) return nullptr;
+    for (const char* name : entry->names) {
+        if (!name) break;
+        // Cursors without images are no use; a theme may have empty entries.
+        wl_cursor* cursor = _tovuWlCursor.theme_get_cursor(loaded, name);
+        if (cursor && cursor->image_count > 0) return cursor;
     }
     return nullptr;
 }
@@ -278,9 +259,16 @@ int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xho
 }
 
 int _tovuWaylandCreateStandardCursor(TovuCursor* cursor, int shape) {
-    // A shape the theme lacks fails as a standard cursor the X server cannot make does.
+    if (!_tovu.wl.cursorTheme) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: No cursor theme could be loaded");
+        return false;
+    }
     wl_cursor* themed = themedCursor(_tovu.wl.cursorTheme, shape);
-    if (!themed || !describeThemed(themed, &cursor->wl)) {
+    if (!themed) {
+        _tovuInputError(TOVU_CURSOR_UNAVAILABLE, "Wayland: The cursor theme lacks the shape");
+        return false;
+    }
+    if (!describeThemed(themed, &cursor->wl)) {
         cursor->wl = TovuCursorWayland{};
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create standard cursor");
         return false;

@@ -150,6 +150,8 @@ void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t siz
     wl.controlIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
     wl.altIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_ALT);
     wl.superIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_LOGO);
+    wl.capsLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CAPS);
+    wl.numLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_NUM);
     buildKeyTable();
     // The compose table follows the locale, not the keymap: read at the first keymap and kept
     // for the connection's life. A sequence begun under the old keymap ends with it.
@@ -220,7 +222,9 @@ void handleModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t
     const Bit bits[] = {{wl.shiftIndex, TOVU_MOD_SHIFT},
                         {wl.controlIndex, TOVU_MOD_CONTROL},
                         {wl.altIndex, TOVU_MOD_ALT},
-                        {wl.superIndex, TOVU_MOD_SUPER}};
+                        {wl.superIndex, TOVU_MOD_SUPER},
+                        {wl.capsLockIndex, TOVU_MOD_CAPS_LOCK},
+                        {wl.numLockIndex, TOVU_MOD_NUM_LOCK}};
     wl.modifiers = 0;
     for (const Bit& bit : bits) {
         if (bit.index != XKB_MOD_INVALID &&

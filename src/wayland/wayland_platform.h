@@ -180,7 +180,7 @@ struct TovuLibraryWayland {
     xkb_compose_table* composeTable;
     xkb_compose_state* composeState;
     bool composeRead;  // once a connection: the table holds its own reference on the context
-    uint32_t shiftIndex, controlIndex, altIndex, superIndex;
+    uint32_t shiftIndex, controlIndex, altIndex, superIndex, capsLockIndex, numLockIndex;
     int modifiers;
     int repeatRate, repeatDelay;  // keys a second, milliseconds
     int repeatTimer;              // timerfd, -1 when none

@@ -48,12 +48,16 @@ struct StandardShape {
 };
 
 constexpr StandardShape kStandardShapes[] = {
-    {TOVU_ARROW_CURSOR, 32512},      // IDC_ARROW
-    {TOVU_IBEAM_CURSOR, 32513},      // IDC_IBEAM
-    {TOVU_CROSSHAIR_CURSOR, 32515},  // IDC_CROSS
-    {TOVU_HAND_CURSOR, 32649},       // IDC_HAND
-    {TOVU_HRESIZE_CURSOR, 32644},    // IDC_SIZEWE
-    {TOVU_VRESIZE_CURSOR, 32645},    // IDC_SIZENS
+    {TOVU_ARROW_CURSOR, 32512},        // IDC_ARROW
+    {TOVU_IBEAM_CURSOR, 32513},        // IDC_IBEAM
+    {TOVU_CROSSHAIR_CURSOR, 32515},    // IDC_CROSS
+    {TOVU_HAND_CURSOR, 32649},         // IDC_HAND
+    {TOVU_HRESIZE_CURSOR, 32644},      // IDC_SIZEWE
+    {TOVU_VRESIZE_CURSOR, 32645},      // IDC_SIZENS
+    {TOVU_RESIZE_NWSE_CURSOR, 32642},  // IDC_SIZENWSE
+    {TOVU_RESIZE_NESW_CURSOR, 32643},  // IDC_SIZENESW
+    {TOVU_RESIZE_ALL_CURSOR, 32646},   // IDC_SIZEALL
+    {TOVU_NOT_ALLOWED_CURSOR, 32648},  // IDC_NO
 };
 
 // The cursor shape only changes under the pointer when the pointer is over this window.

@@ -31,6 +31,9 @@ int modifierBits(KeyState keyState) {
     int mods = 0;
     for (const ModifierKey& key : kModifierKeys)
         if (keyState(key.virtualKey) & 0x8000) mods |= key.bit;
+    // The lock keys' toggle state is the low bit of the key state at the message.
+    if (GetKeyState(VK_CAPITAL) & 1) mods |= TOVU_MOD_CAPS_LOCK;
+    if (GetKeyState(VK_NUMLOCK) & 1) mods |= TOVU_MOD_NUM_LOCK;
     return mods;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "linux/cursor_names.h"
 #include "x11/x11_events.h"
 
 namespace {
@@ -23,7 +24,28 @@ constexpr ShapeGlyph kShapeGlyphs[] = {
     {TOVU_HAND_CURSOR, XC_hand1},
     {TOVU_HRESIZE_CURSOR, XC_sb_h_double_arrow},
     {TOVU_VRESIZE_CURSOR, XC_sb_v_double_arrow},
+    {TOVU_RESIZE_ALL_CURSOR, XC_fleur},
 };
+
+// The theme's cursor by the shape's names, best first. XcursorLibraryLoadImages looks in the
+// theme only (XcursorLibraryLoadCursor would fall back to the cursor font by itself, before the
+// shape's better names were tried).
+Cursor themedCursor(int shape) {
+    const TovuCursorShapeNames* entry = _tovuFindCursorShapeNames(shape);
+    if (!entry) return 0;
+    Display* display = _tovu.x11.display;
+    const char* theme = XcursorGetTheme(display);
+    const int size = XcursorGetDefaultSize(display);
+    for (const char* name : entry->names) {
+        if (!name) break;
+        const XOwner<XcursorImages, XcursorImagesDestroy> images(
+            XcursorLibraryLoadImages(name, theme, size));
+        if (!images || images->nimage <= 0) continue;
+        const Cursor cursor = XcursorImagesLoadCursor(display, images.get());
+        if (cursor) return cursor;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -91,7 +113,15 @@ int _tovuX11CreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, i
 }
 
 int _tovuX11CreateStandardCursor(TovuCursor* cursor, int shape) {
-    cursor->x11.handle = XCreateFontCursor(_tovu.x11.display, cursorFontShape(shape));
+    cursor->x11.handle = themedCursor(shape);
+    if (cursor->x11.handle) return 1;
+    const unsigned int glyph = cursorFontShape(shape);
+    if (!glyph) {
+        _tovuInputError(TOVU_CURSOR_UNAVAILABLE,
+                        "X11: Neither the cursor theme nor the cursor font has the shape");
+        return 0;
+    }
+    cursor->x11.handle = XCreateFontCursor(_tovu.x11.display, glyph);
     if (!cursor->x11.handle) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create standard cursor");
         return 0;

@@ -299,6 +299,13 @@ void buildKeyCodeTable(void) {
         _tovuReleaseXErrorHandler();
     }
     buildKeyCodeTableFrom(desc.get());
+
+    // Num Lock's modifier is whichever the keyboard map binds it to; Mod2 is the common one.
+    _tovu.x11.numLockMask = Mod2Mask;
+    if (_tovu.x11.xkb.available) {
+        const unsigned int mask = XkbKeysymToModifiers(_tovu.x11.display, XK_Num_Lock);
+        if (mask) _tovu.x11.numLockMask = mask;
+    }
 }
 
 int lookupKeyToken(int keycode) {
@@ -312,6 +319,8 @@ int modifiersFromState(unsigned int state) {
     if (state & ControlMask) mods |= TOVU_MOD_CONTROL;
     if (state & Mod1Mask) mods |= TOVU_MOD_ALT;
     if (state & Mod4Mask) mods |= TOVU_MOD_SUPER;
+    if (state & LockMask) mods |= TOVU_MOD_CAPS_LOCK;
+    if (state & _tovu.x11.numLockMask) mods |= TOVU_MOD_NUM_LOCK;
     return mods;
 }
 

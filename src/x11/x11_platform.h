@@ -57,6 +57,7 @@ struct TovuLibraryX11 {
     char* clipboardString;
     unsigned long clipboardLength;  // measured once, when the text is set
     short keyCodes[256];
+    unsigned int numLockMask;  // the modifier Num Lock sets, found with the key-code table
 
     Atom WM_PROTOCOLS;
     Atom WM_STATE;

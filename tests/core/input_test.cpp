@@ -169,6 +169,27 @@ TEST_F(InputTest, ControlCharactersAreDroppedAndCharModsComesFirst) {
     EXPECT_EQ(seen, Calls{"charmods 97 2"});
 }
 
+// Backends always report the lock keys; only a window with the mode on sees their bits, and
+// the other bits are untouched either way.
+TEST_F(InputTest, LockKeyBitsPassOnlyWithTheMode) {
+    const int all = TOVU_MOD_SHIFT | TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    for (bool on : {false, true}) {
+        seen.clear();
+        tovuSetInputMode(window, TOVU_LOCK_KEY_MODS, on ? 5 : 0);
+        EXPECT_EQ(tovuGetInputMode(window, TOVU_LOCK_KEY_MODS), on ? TOVU_TRUE : TOVU_FALSE);
+        _tovuInputKey(window, TOVU_KEY_A, 38, TOVU_PRESS, all);
+        _tovuInputChar(window, 'A', all, true);
+        _tovuInputMouseClick(window, 0, TOVU_PRESS, all);
+        const std::string mods = str(on ? all : TOVU_MOD_SHIFT);
+        EXPECT_EQ(seen, (Calls{"key 65 38 1 " + mods, "charmods 65 " + mods, "char 65",
+                               "button 0 1 " + mods}))
+            << on;
+        _tovuInputKey(window, TOVU_KEY_A, 38, TOVU_RELEASE, 0);
+        _tovuInputMouseClick(window, 0, TOVU_RELEASE, 0);
+    }
+    EXPECT_TRUE(fake.calls.empty());
+}
+
 TEST_F(InputTest, PassThroughInputIntake) {
     tovuSetScrollCallback(window, [](TovuWindow*, double x, double y) {
         seen.push_back("scroll " + str(x) + " " + str(y));

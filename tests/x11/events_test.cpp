@@ -150,6 +150,39 @@ TEST_F(EventsTest, MouseButtonsMapToCoreIndices) {
     EXPECT_TRUE(logOf({"scroll"}).empty());
 }
 
+// Caps Lock and Num Lock toggled by real key events: their bits reach the key, character and
+// button callbacks only while the window has asked for them, and go again when they are off.
+TEST_F(EventsTest, LockKeyBitsOnlyWithTheMode) {
+    TovuWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    movePointer(window, 100, 100);
+    constexpr int kLocks = TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    EXPECT_EQ(tovuGetInputMode(window, TOVU_LOCK_KEY_MODS), TOVU_FALSE);
+    run("xdotool key Caps_Lock key Num_Lock");
+    collect({"key"}, 4);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "mode on" : "mode off");
+        tovuSetInputMode(window, TOVU_LOCK_KEY_MODS, on);
+        EXPECT_EQ(tovuGetInputMode(window, TOVU_LOCK_KEY_MODS), on ? TOVU_TRUE : TOVU_FALSE);
+        gLog.clear();
+        run("xdotool key x click 1");
+        const int mods = on ? kLocks : 0;
+        // Caps Lock makes the letter upper case.
+        EXPECT_EQ(collect({"key", "charmods", "mouse"}, 5),
+                  (std::vector<std::string>{
+                      keyEv(TOVU_KEY_X, TOVU_PRESS, mods), charModsEv('X', mods),
+                      keyEv(TOVU_KEY_X, TOVU_RELEASE, mods), mouseEv(0, TOVU_PRESS, mods),
+                      mouseEv(0, TOVU_RELEASE, mods)}));
+    }
+    // Both locks off again: no bits even with the mode on.
+    run("xdotool key Caps_Lock key Num_Lock");
+    collect({"key"}, 4);
+    gLog.clear();
+    run("xdotool key x");
+    EXPECT_EQ(collect({"key"}, 2), (std::vector<std::string>{keyEv(TOVU_KEY_X, TOVU_PRESS),
+                                                             keyEv(TOVU_KEY_X, TOVU_RELEASE)}));
+}
+
 TEST_F(EventsTest, ButtonBeyondTheCoreRangeIsDropped) {
     TovuWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
