@@ -118,6 +118,23 @@ TEST_F(WaylandKeyboard, KeysGiveTokensAndCharactersOfTheKeymap) {
     }
 }
 
+// Caps Lock and Num Lock toggled by the seat's own keys: their bits only with the mode on.
+TEST_F(WaylandKeyboard, LockKeyBitsOnlyWithTheMode) {
+    constexpr int kLocks = TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    type({KEY_CAPSLOCK, -KEY_CAPSLOCK, KEY_NUMLOCK, -KEY_NUMLOCK}, 4);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "mode on" : "mode off");
+        tovuSetInputMode(window_, TOVU_LOCK_KEY_MODS, on);
+        const int mods = on ? kLocks : 0;
+        EXPECT_EQ(type({KEY_X, -KEY_X}, 3),
+                  (std::vector<std::string>{key(TOVU_KEY_X, 1, mods), character('X'),
+                                            key(TOVU_KEY_X, 0, mods)}));
+    }
+    type({KEY_CAPSLOCK, -KEY_CAPSLOCK, KEY_NUMLOCK, -KEY_NUMLOCK}, 4);
+    EXPECT_EQ(type({KEY_X, -KEY_X}, 3),
+              (std::vector<std::string>{key(TOVU_KEY_X, 1), character('x'), key(TOVU_KEY_X, 0)}));
+}
+
 TEST_F(WaylandKeyboard, DeadKeysComposeCharacters) {
     struct Case {
         const char* layout;

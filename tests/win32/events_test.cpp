@@ -168,6 +168,39 @@ TEST_F(EventsTest, ModifiersAccompanyKeysAndCharacters) {
     EXPECT_TRUE(sawShiftedA);
 }
 
+// Caps Lock (scan 0x3A) and Num Lock (0x45, extended) toggled by injected key presses: their
+// bits reach the key and character callbacks only with the mode on.
+TEST_F(EventsTest, LockKeyBitsOnlyWithTheMode) {
+    constexpr int kLocks = TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    auto toggleLocks = [] {
+        tapKey(0x3A);
+        tapKey(0x45, true);
+        ASSERT_TRUE(pumpUntil([] { return eventsOf(Ev::Key).size() >= 4; }));
+        pumpFor(30);
+        gEvents.clear();
+    };
+    auto typeA = [] {
+        gEvents.clear();
+        tapKey(0x1E);
+        EXPECT_TRUE(pumpUntil([] { return eventsOf(Ev::Key).size() >= 2; }));
+        pumpFor(30);
+    };
+    toggleLocks();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "mode on" : "mode off");
+        tovuSetInputMode(window, TOVU_LOCK_KEY_MODS, on);
+        typeA();
+        const int mods = on ? kLocks : 0;
+        for (const Event& e : eventsOf(Ev::Key)) EXPECT_EQ(e.d, mods);
+        ASSERT_FALSE(eventsOf(Ev::CharMods).empty());
+        EXPECT_EQ(eventsOf(Ev::CharMods)[0].a, 'A');
+        EXPECT_EQ(eventsOf(Ev::CharMods)[0].b, mods);
+    }
+    toggleLocks();
+    typeA();
+    for (const Event& e : eventsOf(Ev::Key)) EXPECT_EQ(e.d, 0);
+}
+
 TEST_F(EventsTest, UnicodeInjectionGivesCharactersOnly) {
     // é, 日 and a character outside the BMP (a surrogate pair in UTF-16).
     sendUnicode(L"\u00E9\u65E5\U0001F600");
