@@ -1270,6 +1270,48 @@ TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
  * The main thread.
  */
 TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value);
+/** @defgroup modern_input Key names, lock keys and more cursor shapes
+ * Additions for input that the 3.1.1 API lacks. The key-name functions are in ELF version node
+ * `TOVU_MODERN_INPUT`; the lock-key modifiers (@ref TOVU_LOCK_KEY_MODS) and the cursor shapes
+ * from @ref TOVU_RESIZE_NWSE_CURSOR on are tokens of their groups.
+ * @{ */
+/** Answers the name a key has in the keyboard layout in use: the character it types without
+ * modifiers, for showing key bindings ("press Z to jump" names the key that a French keyboard
+ * has there: W).
+ *
+ * For a printable key token (@ref TOVU_KEY_APOSTROPHE to @ref TOVU_KEY_GRAVE, the two non-US
+ * keys and the keypad's digits and operators) the scancode is ignored; for
+ * @ref TOVU_KEY_UNKNOWN the key is the one with that scancode, as the key callback reported
+ * it. Letters are named in lower case; a dead key by the accent it adds (the grave key of a
+ * French layout is "^"), without starting a composition. On X11 the keyboard's current Xkb
+ * group is followed (`setxkbmap` and group switches while running are seen); on Wayland the
+ * keymap and layout the compositor gave last; on Windows the thread's keyboard layout.
+ * @param key A @ref keys token or @ref TOVU_KEY_UNKNOWN.
+ * @param scancode The platform scancode, used only with @ref TOVU_KEY_UNKNOWN.
+ * @return The name as UTF-8, or `NULL` for keys that type nothing (Space, Enter, function keys,
+ * modifiers) or nothing in this layout. The text is the library's, valid until the next call
+ * or tovuTerminate().
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid key N") for a token outside the
+ * range; @ref TOVU_INVALID_VALUE ("Invalid scancode N", or the backend's "X11: Invalid
+ * scancode N" for one the platform has no key for).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char* tovuGetKeyName(int key, int scancode);
+/** Answers the platform scancode of a key token: what the key callback reports for that key
+ * (an X or Xkb key code on X11 and Wayland, the scan code with the extended-key flag in bit 8
+ * on Windows).
+ * @param key A @ref keys token, @ref TOVU_KEY_SPACE to @ref TOVU_KEY_LAST.
+ * @return The scancode, or -1 when the keyboard has no such key, or on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid key N").
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetKeyScancode(int key);
+/** @} */
+
 /** Answers the last state the window saw for a key, as its key events left it. With
  * @ref TOVU_STICKY_KEYS a key pressed and released since the last call reads
  * @ref TOVU_PRESS once.

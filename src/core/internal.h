@@ -253,6 +253,13 @@ void _tovuPlatformSwapInterval(int interval);
 int _tovuPlatformExtensionSupported(const char* extension);
 TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 
+// The platform scancode of a key token, -1 when no key has it; and what the scancode's key
+// types without modifiers in the current layout, as UTF-8 kept by the backend until the next
+// call, or null (reported as TOVU_INVALID_VALUE when the scancode is out of the platform's
+// range).
+int _tovuPlatformGetKeyScancode(int key);
+const char* _tovuPlatformGetScancodeName(int scancode);
+
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
 // caller must not touch the record or its native window again.
@@ -298,6 +305,8 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions);
 // The length of the longest start of the UTF-8 text that has at most limit bytes and ends at a
 // character boundary.
 size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
+// The UTF-8 form of a code point in `out` (five bytes), empty for one that is no character.
+void _tovuEncodeUtf8(unsigned int codepoint, char* out);
 // Reads the client API and version from a GL_VERSION string ("4.5 (Core Profile) Mesa ...",
 // "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
 // version number follows.

@@ -57,4 +57,6 @@
     X(void, SwapBuffers, (TovuWindow * window), (window))                                          \
     X(void, SwapInterval, (int interval), (interval))                                              \
     X(int, ExtensionSupported, (const char* extension), (extension))                               \
-    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))
+    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))                              \
+    X(int, GetKeyScancode, (int key), (key))                                                       \
+    X(const char*, GetScancodeName, (int scancode), (scancode))

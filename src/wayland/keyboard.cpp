@@ -8,6 +8,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include "linux/dead_keys.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -215,6 +216,7 @@ void handleModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t
     TovuLibraryWayland& wl = _tovu.wl;
     if (!wl.xkbState) return;
     _tovuXKB.state_update_mask(wl.xkbState, depressed, latched, locked, 0, 0, group);
+    wl.keyboardGroup = group;
     struct Bit {
         xkb_mod_index_t index;
         int mod;
@@ -289,4 +291,29 @@ void _tovuWaylandRepeatKey(void) {
     const uint32_t key = wl.repeatKey;
     for (uint64_t i = 0; i < due && wl.repeatKey == key; i++)
         if (!emitPress(window, key)) return;
+}
+
+int _tovuWaylandGetKeyScancode(int key) {
+    for (xkb_keycode_t keycode = 0; keycode < kKeyCodes; keycode++)
+        if (_tovu.wl.keyTable[keycode] == key) return static_cast<int>(keycode);
+    return -1;
+}
+
+const char* _tovuWaylandGetScancodeName(int scancode) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (scancode < 8 || scancode >= static_cast<int>(kKeyCodes)) {
+        _tovuInputError(TOVU_INVALID_VALUE, "Wayland: Invalid scancode %d", scancode);
+        return nullptr;
+    }
+    if (!wl.keymap) return nullptr;
+    // The key's first level in the active layout.
+    const xkb_keysym_t* syms = nullptr;
+    const int count = _tovuXKB.keymap_key_get_syms_by_level(
+        wl.keymap, static_cast<xkb_keycode_t>(scancode), wl.keyboardGroup, 0, &syms);
+    if (count != 1) return nullptr;
+    long long codepoint = _tovuDeadKeyCharacter(syms[0]);
+    if (codepoint < 0) codepoint = _tovuKeySym2Unicode(syms[0]);
+    if (codepoint <= 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return nullptr;
+    _tovuEncodeUtf8(static_cast<unsigned int>(codepoint), wl.keyName);
+    return wl.keyName[0] ? wl.keyName : nullptr;
 }

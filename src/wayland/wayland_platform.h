@@ -185,9 +185,11 @@ struct TovuLibraryWayland {
     int repeatRate, repeatDelay;  // keys a second, milliseconds
     int repeatTimer;              // timerfd, -1 when none
     bool repeatTimerOpen;
-    uint32_t repeatKey;   // evdev code of the held key being repeated
-    short keyTable[256];  // key token by key code, built from each keymap
-    short heldAs[256];    // by key code: the token its press was reported with, 0 when up
+    uint32_t repeatKey;      // evdev code of the held key being repeated
+    short keyTable[256];     // key token by key code, built from each keymap
+    uint32_t keyboardGroup;  // the active layout, as the last modifiers event gave it
+    char keyName[8];         // the last answer of the key-name query
+    short heldAs[256];       // by key code: the token its press was reported with, 0 when up
 
     // The pointer over a decoration the library draws: the window, which part, where in the
     // window's frame, and whether the close button holds a press.

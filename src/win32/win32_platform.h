@@ -28,7 +28,7 @@ struct joyinfoex_tag;
 
 // Entry points loaded by name at initialisation; null when absent.
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetDevCapsW)(uintptr_t, struct tagJOYCAPSW*,
-                                                         unsigned int);
+                                                          unsigned int);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPos)(unsigned int, struct joyinfo_tag*);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPosEx)(unsigned int, struct joyinfoex_tag*);
 typedef unsigned long(TOVU_WINAPI* PFN_tovuTimeGetTime)(void);
@@ -42,6 +42,7 @@ struct TovuLibraryWin32 {
     unsigned long foregroundLockTimeout;
     char* clipboardString;
     short keyCodes[512];
+    char keyName[8];  // the last answer of the key-name query
     struct {
         HINSTANCE instance;
         PFN_tovuJoyGetDevCapsW joyGetDevCapsW;
@@ -86,7 +87,7 @@ struct TovuCursorWin32 {
 // ---- WGL ----------------------------------------------------------------------------------
 typedef int(TOVU_WINAPI* PFN_tovuWglSwapIntervalEXT)(int);
 typedef int(TOVU_WINAPI* PFN_tovuWglGetPixelFormatAttribivARB)(HDC, int, int, unsigned int,
-                                                                const int*, int*);
+                                                               const int*, int*);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringEXT)(void);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringARB)(HDC);
 typedef HGLRC(TOVU_WINAPI* PFN_tovuWglCreateContextAttribsARB)(HDC, HGLRC, const int*);
@@ -127,12 +128,12 @@ struct TovuWinmmJoystick {
     char* name;
 };
 
-#define TOVU_PLATFORM_LIBRARY_STATE      \
-    TovuLibraryWin32 win32;              \
-    TovuLibraryWGL wgl;                  \
-    TovuTimerWin32 timer;                \
-    TovuWinmmJoystick joysticks[16];     \
-    bool contextSlotAllocated;           \
+#define TOVU_PLATFORM_LIBRARY_STATE  \
+    TovuLibraryWin32 win32;          \
+    TovuLibraryWGL wgl;              \
+    TovuTimerWin32 timer;            \
+    TovuWinmmJoystick joysticks[16]; \
+    bool contextSlotAllocated;       \
     unsigned long contextSlot;
 #define TOVU_PLATFORM_WINDOW_STATE \
     TovuWindowWin32 win32;         \

@@ -20,6 +20,7 @@ void dispatchXEvent(XEvent* event) {
     if (event->type == PropertyNotify && continueDropTransfer(&event->xproperty)) return;
     // RandR notifications come for the root window as well as for the library's windows.
     if (handleRandREvent(event)) return;
+    if (_tovuX11HandleKeyboardEvent(event)) return;
 
     TovuWindow* window = findWindowByHandle(event->xany.window);
     if (!window) {

@@ -242,6 +242,7 @@ bool initX11Extensions(void) {
     }
 
     buildKeyCodeTable();
+    _tovuX11SelectKeyboardEvents();
     detectEwmhSupport(lookedUp);
     for (size_t row = 0; row < std::size(atomTable); row++) {
         if (atomTable[row].rule == Interning::Existing)

@@ -1,6 +1,8 @@
 // X key codes to key tokens, X modifier state to modifier bits.
 #include "x11/x11_internal.h"
 
+#include "linux/dead_keys.h"
+
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
@@ -306,6 +308,70 @@ void buildKeyCodeTable(void) {
         const unsigned int mask = XkbKeysymToModifiers(_tovu.x11.display, XK_Num_Lock);
         if (mask) _tovu.x11.numLockMask = mask;
     }
+}
+
+int _tovuX11GetKeyScancode(int key) {
+    for (int keycode = 0; keycode < 256; keycode++)
+        if (_tovu.x11.keyCodes[keycode] == key) return keycode;
+    return -1;
+}
+
+const char* _tovuX11GetScancodeName(int scancode) {
+    if (scancode < 8 || scancode > 255) {
+        _tovuInputError(TOVU_INVALID_VALUE, "X11: Invalid scancode %d", scancode);
+        return nullptr;
+    }
+    // The key's first level in the active group, from Xlib's copy of the keyboard map.
+    Display* display = _tovu.x11.display;
+    KeySym keysym = NoSymbol;
+    if (_tovu.x11.xkb.available) {
+        keysym =
+            XkbKeycodeToKeysym(display, static_cast<KeyCode>(scancode), _tovu.x11.keyboardGroup, 0);
+    } else {
+        int minKeycode = 0, maxKeycode = 0;
+        XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+        if (scancode < minKeycode || scancode > maxKeycode) return nullptr;
+        int width = 0;
+        XOwner<KeySym> keysyms(
+            XGetKeyboardMapping(display, static_cast<KeyCode>(scancode), 1, &width));
+        if (keysyms && width > 0) keysym = keysyms.get()[0];
+    }
+    if (keysym == NoSymbol) return nullptr;
+    long long codepoint = _tovuDeadKeyCharacter(static_cast<unsigned int>(keysym));
+    if (codepoint < 0) codepoint = _tovuKeySym2Unicode(static_cast<unsigned int>(keysym));
+    // Keys that type nothing visible have no name.
+    if (codepoint <= 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return nullptr;
+    _tovuEncodeUtf8(static_cast<unsigned int>(codepoint), _tovu.x11.keyName);
+    return _tovu.x11.keyName[0] ? _tovu.x11.keyName : nullptr;
+}
+
+// Follows layout and group changes (setxkbmap, a group switch) so that key names stay true.
+void _tovuX11SelectKeyboardEvents(void) {
+    if (!_tovu.x11.xkb.available) return;
+    Display* display = _tovu.x11.display;
+    XkbSelectEvents(display, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
+                          XkbGroupStateMask);
+    XkbStateRec state;
+    if (XkbGetState(display, XkbUseCoreKbd, &state) == Success)
+        _tovu.x11.keyboardGroup = state.group;
+}
+
+bool _tovuX11HandleKeyboardEvent(XEvent* event) {
+    if (!_tovu.x11.xkb.available || event->type != _tovu.x11.xkb.eventBase) return false;
+    XkbEvent* xkb = reinterpret_cast<XkbEvent*>(event);
+    switch (xkb->any.xkb_type) {
+        case XkbStateNotify: _tovu.x11.keyboardGroup = xkb->state.group; break;
+        case XkbNewKeyboardNotify:
+        case XkbMapNotify:
+            // Xlib's copy of the map is refreshed here; new key names answer from it.
+            XkbRefreshKeyboardMapping(&xkb->map);
+            buildKeyCodeTable();
+            break;
+        default: break;
+    }
+    return true;
 }
 
 int lookupKeyToken(int keycode) {

@@ -39,6 +39,8 @@ void buildKeyCodeTable(void);
 // none: every key then through its keysyms).
 void buildKeyCodeTableFrom(const struct _XkbDesc* desc);
 int lookupKeyToken(int keycode);
+void _tovuX11SelectKeyboardEvents(void);
+bool _tovuX11HandleKeyboardEvent(XEvent* event);
 int modifiersFromState(unsigned int state);
 long long _tovuKeySym2Unicode(unsigned int keysym);
 

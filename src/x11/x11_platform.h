@@ -58,6 +58,8 @@ struct TovuLibraryX11 {
     unsigned long clipboardLength;  // measured once, when the text is set
     short keyCodes[256];
     unsigned int numLockMask;  // the modifier Num Lock sets, found with the key-code table
+    int keyboardGroup;         // the keyboard's active group, followed through Xkb events
+    char keyName[8];           // the last answer of the key-name query
 
     Atom WM_PROTOCOLS;
     Atom WM_STATE;

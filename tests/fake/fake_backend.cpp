@@ -385,3 +385,17 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
         return reinterpret_cast<TovuGLProc>(fakeGetStringi);
     return nullptr;
 }
+
+// Keys: the scancode of a printable key is its token plus 1000; each scancode's name is the
+// scancode itself in text.
+int _tovuPlatformGetKeyScancode(int key) {
+    record("GetKeyScancode:" + std::to_string(key));
+    return key == TOVU_KEY_NON_US_2 ? -1 : key + 1000;
+}
+
+const char* _tovuPlatformGetScancodeName(int scancode) {
+    record("GetScancodeName:" + std::to_string(scancode));
+    static std::string name;
+    name = std::to_string(scancode);
+    return name.c_str();
+}
