@@ -306,10 +306,13 @@ const char* _tovuWaylandGetScancodeName(int scancode) {
         return nullptr;
     }
     if (!wl.keymap) return nullptr;
-    // The key's first level in the active layout.
+    // The key's first level in the active layout; the keypad's digits and operators are its
+    // second (the first is what it does without Num Lock).
+    const int token = wl.keyTable[scancode];
+    const xkb_level_index_t level = token >= TOVU_KEY_KP_0 && token <= TOVU_KEY_KP_EQUAL ? 1 : 0;
     const xkb_keysym_t* syms = nullptr;
     const int count = _tovuXKB.keymap_key_get_syms_by_level(
-        wl.keymap, static_cast<xkb_keycode_t>(scancode), wl.keyboardGroup, 0, &syms);
+        wl.keymap, static_cast<xkb_keycode_t>(scancode), wl.keyboardGroup, level, &syms);
     if (count != 1) return nullptr;
     long long codepoint = _tovuDeadKeyCharacter(syms[0]);
     if (codepoint < 0) codepoint = _tovuKeySym2Unicode(syms[0]);

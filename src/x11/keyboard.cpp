@@ -324,9 +324,15 @@ const char* _tovuX11GetScancodeName(int scancode) {
     // The key's first level in the active group, from Xlib's copy of the keyboard map.
     Display* display = _tovu.x11.display;
     KeySym keysym = NoSymbol;
+    // The keypad's digits and operators are its second level (the first is what it does
+    // without Num Lock).
+    const int token = _tovu.x11.keyCodes[scancode];
+    const int level = token >= TOVU_KEY_KP_0 && token <= TOVU_KEY_KP_EQUAL ? 1 : 0;
     if (_tovu.x11.xkb.available) {
-        keysym =
-            XkbKeycodeToKeysym(display, static_cast<KeyCode>(scancode), _tovu.x11.keyboardGroup, 0);
+        const KeyCode code = static_cast<KeyCode>(scancode);
+        keysym = XkbKeycodeToKeysym(display, code, _tovu.x11.keyboardGroup, level);
+        // A key with fewer groups than the keyboard types its first group's symbols.
+        if (keysym == NoSymbol) keysym = XkbKeycodeToKeysym(display, code, 0, level);
     } else {
         int minKeycode = 0, maxKeycode = 0;
         XDisplayKeycodes(display, &minKeycode, &maxKeycode);
@@ -334,7 +340,7 @@ const char* _tovuX11GetScancodeName(int scancode) {
         int width = 0;
         XOwner<KeySym> keysyms(
             XGetKeyboardMapping(display, static_cast<KeyCode>(scancode), 1, &width));
-        if (keysyms && width > 0) keysym = keysyms.get()[0];
+        if (keysyms && width > level) keysym = keysyms.get()[level];
     }
     if (keysym == NoSymbol) return nullptr;
     long long codepoint = _tovuDeadKeyCharacter(static_cast<unsigned int>(keysym));
