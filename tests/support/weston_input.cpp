@@ -72,7 +72,11 @@ bool WestonInput::key(int code, bool pressed) {
     return command("key " + std::to_string(code) + (pressed ? " 1" : " 0"));
 }
 
-bool WestonInput::keymap(const std::string& layout, const std::string& variant) {
+bool WestonInput::keymap(const std::string& layout, const std::string& variant,
+                         const std::string& options) {
+    if (!options.empty())
+        return command("keymap " + layout + " " + (variant.empty() ? "-" : variant) + " " +
+                       options);
     return command("keymap " + layout + (variant.empty() ? "" : " " + variant));
 }
 

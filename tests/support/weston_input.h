@@ -23,7 +23,8 @@ public:
 
     bool key(int code, bool pressed);
     bool tap(int code) { return key(code, true) && key(code, false); }
-    bool keymap(const std::string& layout, const std::string& variant = {});
+    bool keymap(const std::string& layout, const std::string& variant = {},
+                const std::string& options = {});
     bool repeat(int rate, int delay);
     // Pointer motion in the compositor's global space, each followed by a frame.
     bool moveTo(double x, double y);

@@ -118,6 +118,53 @@ TEST_F(WaylandKeyboard, KeysGiveTokensAndCharactersOfTheKeymap) {
     }
 }
 
+// Key names follow the keymap the compositor sends and its active layout: us, fr and de, and a
+// second layout that Caps Lock switches to (grp:caps_toggle), dead keys by their accent.
+TEST_F(WaylandKeyboard, KeyNamesFollowTheKeymapAndLayout) {
+    struct Name {
+        int key;
+        const char* name;
+    };
+    struct Case {
+        const char* layout;
+        const char* options;
+        std::vector<int> keys;  // pressed after the keymap arrived
+        std::vector<Name> names;
+    };
+    const Case cases[] = {
+        {"us", "", {}, {{TOVU_KEY_A, "a"}, {TOVU_KEY_SEMICOLON, ";"}, {TOVU_KEY_KP_1, "1"}}},
+        {"fr",
+         "",
+         {},
+         {{TOVU_KEY_Q, "a"}, {TOVU_KEY_1, "&"}, {TOVU_KEY_LEFT_BRACKET, "^"}, {TOVU_KEY_M, ","}}},
+        {"de",
+         "",
+         {},
+         {{TOVU_KEY_Y, "z"}, {TOVU_KEY_SEMICOLON, "\xC3\xB6"}, {TOVU_KEY_GRAVE, "^"}}},
+        {"us,ru", "grp:caps_toggle", {}, {{TOVU_KEY_A, "a"}}},
+        {"us,ru",
+         "grp:caps_toggle",
+         {KEY_CAPSLOCK, -KEY_CAPSLOCK},
+         {{TOVU_KEY_A, "\xD1\x84"}, {TOVU_KEY_Q, "\xD0\xB9"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout + std::string(" ") + c.options);
+        ASSERT_TRUE(input().keymap(c.layout, "", c.options)) << input().lastError();
+        ASSERT_TRUE(input().command("sync"));
+        tovuPollEvents();
+        if (!c.keys.empty()) type(c.keys, 2);
+        for (const Name& n : c.names) {
+            const char* name = tovuGetKeyName(n.key, 0);
+            EXPECT_STREQ(name ? name : "(null)", n.name) << n.key;
+            // The key with its scancode, as an unknown key, has the same name.
+            const char* byCode = tovuGetKeyName(TOVU_KEY_UNKNOWN, tovuGetKeyScancode(n.key));
+            EXPECT_STREQ(byCode ? byCode : "(null)", n.name) << n.key;
+        }
+    }
+    EXPECT_EQ(tovuGetKeyName(TOVU_KEY_F1, 0), nullptr);
+    EXPECT_EQ(tovuGetKeyName(TOVU_KEY_SPACE, 0), nullptr);
+}
+
 // Caps Lock and Num Lock toggled by the seat's own keys: their bits only with the mode on.
 TEST_F(WaylandKeyboard, LockKeyBitsOnlyWithTheMode) {
     constexpr int kLocks = TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;

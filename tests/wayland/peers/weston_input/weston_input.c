@@ -4,7 +4,9 @@
  * once (what weston does later, on idle, such as configure events, comes later):
  *
  *   key CODE 1|0                 an evdev key pressed or released
- *   keymap LAYOUT [VARIANT]      a new keymap (evdev rules, pc105), sent at once
+ *   keymap LAYOUT [VARIANT [OPTIONS]]
+ *                                a new keymap (evdev rules, pc105), sent at once; a variant
+ *                                of "-" is none (OPTIONS such as grp:caps_toggle)
  *   repeat RATE DELAY            repeat information for every bound keyboard
  *   motion X Y                   the pointer to a point of the global space
  *   over X Y TITLE               the pointer to a point of the window with that title, in its
@@ -85,10 +87,14 @@ static void send_repeat_info(struct wl_list* resources, int rate, int delay) {
     }
 }
 
-static const char* set_keymap(struct input* in, const char* layout, const char* variant) {
+static const char* set_keymap(struct input* in, const char* layout, const char* variant,
+                              const char* options) {
     struct weston_keyboard* keyboard = weston_seat_get_keyboard(&in->seat);
-    struct xkb_rule_names names = {
-        .rules = "evdev", .model = "pc105", .layout = layout, .variant = variant};
+    struct xkb_rule_names names = {.rules = "evdev",
+                                   .model = "pc105",
+                                   .layout = layout,
+                                   .variant = strcmp(variant, "-") == 0 ? "" : variant,
+                                   .options = options};
     struct xkb_keymap* keymap =
         xkb_keymap_new_from_names(in->compositor->xkb_context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) return "no such keymap";
@@ -216,8 +222,8 @@ static const char* run(struct input* in, char* line) {
                    STATE_UPDATE_AUTOMATIC);
         return NULL;
     }
-    if (strcmp(verb, "keymap") == 0 && (count == 2 || count == 3))
-        return set_keymap(in, words[1], count == 3 ? words[2] : "");
+    if (strcmp(verb, "keymap") == 0 && count >= 2 && count <= 4)
+        return set_keymap(in, words[1], count >= 3 ? words[2] : "", count == 4 ? words[3] : NULL);
     if (strcmp(verb, "repeat") == 0 && count == 3) {
         in->compositor->kb_repeat_rate = atoi(words[1]);
         in->compositor->kb_repeat_delay = atoi(words[2]);
