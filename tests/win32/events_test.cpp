@@ -201,6 +201,35 @@ TEST_F(EventsTest, LockKeyBitsOnlyWithTheMode) {
     for (const Event& e : eventsOf(Ev::Key)) EXPECT_EQ(e.d, 0);
 }
 
+// Key names under the US layout, each what the key types when it is pressed; keys that type
+// nothing have none.
+TEST_F(EventsTest, KeyNamesAreWhatTheKeysType) {
+    struct Case {
+        int key;
+        const char* name;
+    };
+    const Case cases[] = {{TOVU_KEY_A, "a"},         {TOVU_KEY_Z, "z"},     {TOVU_KEY_1, "1"},
+                          {TOVU_KEY_SEMICOLON, ";"}, {TOVU_KEY_SLASH, "/"}, {TOVU_KEY_KP_7, "7"},
+                          {TOVU_KEY_KP_ADD, "+"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* name = tovuGetKeyName(c.key, 0);
+        EXPECT_STREQ(name ? name : "(null)", c.name);
+        const int scancode = tovuGetKeyScancode(c.key);
+        ASSERT_GT(scancode, 0);
+        EXPECT_STREQ(tovuGetKeyName(TOVU_KEY_UNKNOWN, scancode), name);
+        if (c.key >= TOVU_KEY_KP_0) continue;
+        gEvents.clear();
+        tapKey(static_cast<WORD>(scancode & 0xFF), (scancode & 0x100) != 0);
+        ASSERT_TRUE(pumpUntil([] { return !eventsOf(Ev::Char).empty(); }));
+        EXPECT_EQ(eventsOf(Ev::Char)[0].a, static_cast<int>(static_cast<unsigned char>(c.name[0])));
+    }
+    for (int key : {TOVU_KEY_F1, TOVU_KEY_LEFT_SHIFT, TOVU_KEY_SPACE, TOVU_KEY_ENTER})
+        EXPECT_EQ(tovuGetKeyName(key, 0), nullptr) << key;
+    EXPECT_EQ(tovuGetKeyName(TOVU_KEY_UNKNOWN, 512), nullptr);
+    EXPECT_TRUE(reportedOnly(TOVU_INVALID_VALUE, "Win32: Invalid scancode 512"));
+}
+
 TEST_F(EventsTest, UnicodeInjectionGivesCharactersOnly) {
     // é, 日 and a character outside the BMP (a surrogate pair in UTF-16).
     sendUnicode(L"\u00E9\u65E5\U0001F600");
