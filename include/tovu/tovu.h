@@ -311,6 +311,9 @@ extern "C" {
 #define TOVU_PLATFORM_ERROR      0x00010008
 /** The clipboard holds no text the library can convert ("The requested format is unavailable"). */
 #define TOVU_FORMAT_UNAVAILABLE  0x00010009
+/** The window system does not provide the requested feature ("The requested feature is not
+ * provided by the platform"). The function changed nothing. */
+#define TOVU_FEATURE_UNAVAILABLE 0x0001000B
 /** The system has no image for the requested standard cursor shape ("The requested standard
  * cursor is not available"). tovuCreateStandardCursor() then answers `NULL`. */
 #define TOVU_CURSOR_UNAVAILABLE  0x0001000D
@@ -455,6 +458,12 @@ extern "C" {
  * mouse-button callbacks of the window also carry @ref TOVU_MOD_CAPS_LOCK and
  * @ref TOVU_MOD_NUM_LOCK. While off those bits are never set. */
 #define TOVU_LOCK_KEY_MODS        0x00033005
+/** Raw mouse motion (default false): while the cursor is disabled (@ref TOVU_CURSOR_DISABLED)
+ * and the window has the focus, the virtual cursor position moves by the pointing device's own
+ * motion, before the desktop's acceleration and scaling. See tovuRawMouseMotionSupported();
+ * setting it where that answers false reports @ref TOVU_FEATURE_UNAVAILABLE and leaves it
+ * false. */
+#define TOVU_RAW_MOUSE_MOTION     0x00033004
 #define TOVU_CURSOR_NORMAL        0x00034001 /**< The cursor is shown and moves freely. */
 /** The cursor is invisible over the window's client area and still moves freely. */
 #define TOVU_CURSOR_HIDDEN        0x00034002
@@ -1237,8 +1246,8 @@ TOVUAPI void tovuPostEmptyEvent(void);
 /* Input */
 /** Answers an input mode of the window.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS or
- * @ref TOVU_LOCK_KEY_MODS.
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS,
+ * @ref TOVU_LOCK_KEY_MODS or @ref TOVU_RAW_MOUSE_MOTION.
  * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the other modes; 0
  * on an error.
  * @par Errors
@@ -1259,13 +1268,14 @@ TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
  *
  * Lock-key modifiers: the next event carries the lock keys' state as it is then.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS or
- * @ref TOVU_LOCK_KEY_MODS.
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS,
+ * @ref TOVU_LOCK_KEY_MODS or @ref TOVU_RAW_MOUSE_MOTION.
  * @param value For @ref TOVU_CURSOR one of @ref TOVU_CURSOR_NORMAL, @ref TOVU_CURSOR_HIDDEN
  * and @ref TOVU_CURSOR_DISABLED; for the other modes any non-zero value turns it on.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode", "Invalid cursor
- * mode").
+ * mode"); @ref TOVU_FEATURE_UNAVAILABLE ("Raw mouse motion is not supported") for
+ * @ref TOVU_RAW_MOUSE_MOTION where tovuRawMouseMotionSupported() is false.
  * @par Thread
  * The main thread.
  */
@@ -1310,6 +1320,17 @@ TOVUAPI const char* tovuGetKeyName(int key, int scancode);
  * The main thread.
  */
 TOVUAPI int tovuGetKeyScancode(int key);
+/** Answers whether the platform can report raw (unaccelerated) mouse motion, for
+ * @ref TOVU_RAW_MOUSE_MOTION: on X11 the XInput 2 raw motion events, on Wayland the relative
+ * pointer protocol's unaccelerated deltas, on Windows raw input (registered only while a window
+ * needs it).
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE (also on an error).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuRawMouseMotionSupported(void);
 /** @} */
 
 /** Answers the last state the window saw for a key, as its key events left it. With

@@ -51,6 +51,16 @@ void changeCursorMode(TovuWindow* window, int mode) {
     _tovuPlatformApplyCursorMode(window);
 }
 
+void changeRawMouseMotion(TovuWindow* window, bool enabled) {
+    if (enabled && !_tovuPlatformRawMouseMotionSupported()) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Raw mouse motion is not supported");
+        return;
+    }
+    if (window->rawMouseMotion == enabled) return;
+    window->rawMouseMotion = enabled;
+    _tovuPlatformSetRawMouseMotion(window, enabled);
+}
+
 // Answers a stored state, consuming the stick marker: a sticky press is seen exactly once.
 int readState(unsigned char* state) {
     if (*state == _TOVU_STICK) {
@@ -67,6 +77,11 @@ int visibleMods(const TovuWindow* window, int mods) {
 
 }  // namespace
 
+extern "C" TOVUAPI int tovuRawMouseMotionSupported(void) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(TOVU_FALSE);
+    return _tovuPlatformRawMouseMotionSupported() ? TOVU_TRUE : TOVU_FALSE;
+}
+
 extern "C" TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode) {
     _TOVU_REQUIRE_INIT_OR_RETURN(0);
     switch (mode) {
@@ -74,6 +89,7 @@ extern "C" TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode) {
         case TOVU_STICKY_KEYS: return window->stickyKeys;
         case TOVU_STICKY_MOUSE_BUTTONS: return window->stickyMouseButtons;
         case TOVU_LOCK_KEY_MODS: return window->lockKeyMods;
+        case TOVU_RAW_MOUSE_MOTION: return window->rawMouseMotion;
         default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); return 0;
     }
 }
@@ -85,6 +101,7 @@ extern "C" TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value
         case TOVU_STICKY_KEYS: changeStickyKeys(window, value != 0); break;
         case TOVU_STICKY_MOUSE_BUTTONS: changeStickyButtons(window, value != 0); break;
         case TOVU_LOCK_KEY_MODS: window->lockKeyMods = value != 0; break;
+        case TOVU_RAW_MOUSE_MOTION: changeRawMouseMotion(window, value != 0); break;
         default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); break;
     }
 }

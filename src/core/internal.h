@@ -103,7 +103,8 @@ struct TovuWindowCallbacks {
 #else
 #define TOVU_GL_CALL
 #endif
-typedef const unsigned char*(TOVU_GL_CALL* TovuGetStringiFun)(unsigned int name, unsigned int index);
+typedef const unsigned char*(TOVU_GL_CALL* TovuGetStringiFun)(unsigned int name,
+                                                              unsigned int index);
 
 struct TovuContextAttribs {
     int api;
@@ -129,6 +130,7 @@ struct TovuWindow {
     bool stickyKeys;
     bool stickyMouseButtons;
     bool lockKeyMods;
+    bool rawMouseMotion;
     double cursorPosX, cursorPosY;
     int cursorMode;
     unsigned char mouseButtons[TOVU_MOUSE_BUTTON_LAST + 1];
@@ -179,15 +181,15 @@ extern bool _tovuInitialized;
 extern TovuLibrary _tovu;
 
 // The check every exported function starts with (after zeroing its outputs).
-#define _TOVU_REQUIRE_INIT()                          \
-    if (!_tovuInitialized) {                          \
+#define _TOVU_REQUIRE_INIT()                            \
+    if (!_tovuInitialized) {                            \
         _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
-        return;                                       \
+        return;                                         \
     }
-#define _TOVU_REQUIRE_INIT_OR_RETURN(x)               \
-    if (!_tovuInitialized) {                          \
+#define _TOVU_REQUIRE_INIT_OR_RETURN(x)                 \
+    if (!_tovuInitialized) {                            \
         _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
-        return x;                                     \
+        return x;                                       \
     }
 
 // Platform contract: implemented by exactly one backend per build.
@@ -258,6 +260,10 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 // call, or null (reported as TOVU_INVALID_VALUE when the scancode is out of the platform's
 // range).
 int _tovuPlatformGetKeyScancode(int key);
+// Whether the platform can report unaccelerated pointer motion, and the window's mode changed:
+// while its cursor is disabled and it has the focus, its virtual position moves by that motion.
+int _tovuPlatformRawMouseMotionSupported(void);
+void _tovuPlatformSetRawMouseMotion(TovuWindow* window, bool enabled);
 const char* _tovuPlatformGetScancodeName(int scancode);
 
 // Intake: the backend reports what the window system said. None of these fails. Those that take
@@ -310,8 +316,7 @@ void _tovuEncodeUtf8(unsigned int codepoint, char* out);
 // Reads the client API and version from a GL_VERSION string ("4.5 (Core Profile) Mesa ...",
 // "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
 // version number follows.
-bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor,
-                             int* revision);
+bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor, int* revision);
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
 bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);

@@ -59,4 +59,6 @@
     X(int, ExtensionSupported, (const char* extension), (extension))                               \
     X(TovuGLProc, GetProcAddress, (const char* procname), (procname))                              \
     X(int, GetKeyScancode, (int key), (key))                                                       \
-    X(const char*, GetScancodeName, (int scancode), (scancode))
+    X(const char*, GetScancodeName, (int scancode), (scancode))                                    \
+    X(int, RawMouseMotionSupported, (void), ())                                                    \
+    X(void, SetRawMouseMotion, (TovuWindow * window, bool enabled), (window, enabled))

@@ -17,14 +17,18 @@ void handleUnlocked(void*, zwp_locked_pointer_v1*) {}
 const zwp_locked_pointer_v1_listener kLockListener = {handleLocked, handleUnlocked};
 
 void handleRelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx,
-                          wl_fixed_t dy, wl_fixed_t, wl_fixed_t) {
+                          wl_fixed_t dy, wl_fixed_t dxUnaccel, wl_fixed_t dyUnaccel) {
     // Relative motion is the pointer focus's; it belongs to the window holding the pointer only
-    // while the pointer is over it. The accelerated motion, as the X11 backend's pointer moves.
+    // while the pointer is over it. The accelerated motion, as the X11 backend's pointer moves,
+    // unless the window asked for the device's own.
     TovuWindow* window = _tovu.wl.pointerHolder;
     if (!window || window != _tovu.wl.pointerFocus || window != _tovu.focusedWindow ||
         window->cursorMode != TOVU_CURSOR_DISABLED)
         return;
-    if (!_tovuInputCursorMotion(window, wl_fixed_to_double(dx), wl_fixed_to_double(dy))) return;
+    const bool raw = window->rawMouseMotion;
+    if (!_tovuInputCursorMotion(window, wl_fixed_to_double(raw ? dxUnaccel : dx),
+                                wl_fixed_to_double(raw ? dyUnaccel : dy)))
+        return;
     window->wl.virtualX = window->cursorPosX;
     window->wl.virtualY = window->cursorPosY;
 }
@@ -138,3 +142,11 @@ void _tovuWaylandSetCursorPos(TovuWindow* window, double xpos, double ypos) {
     window->wl.cursorX = clampTo(xpos, window->wl.width);
     window->wl.cursorY = clampTo(ypos, window->wl.height);
 }
+
+// The relative pointer's unaccelerated deltas are the raw motion.
+int _tovuWaylandRawMouseMotionSupported(void) {
+    return _tovu.wl.relativePointerManager != nullptr;
+}
+
+// The deltas are chosen as each motion arrives.
+void _tovuWaylandSetRawMouseMotion(TovuWindow*, bool) {}

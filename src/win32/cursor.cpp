@@ -194,6 +194,36 @@ void _tovuPlatformApplyCursorMode(TovuWindow* window) {
         case TOVU_CURSOR_DISABLED: _tovuApplyDisabledCursorWin32(window); break;
         default: break;
     }
+    // A mode is applied to the window that has, or is just gaining, the focus.
+    _tovuUpdateRawInputWin32(window, true);
+}
+
+int _tovuPlatformRawMouseMotionSupported(void) {
+    return true;
+}
+
+void _tovuPlatformSetRawMouseMotion(TovuWindow* window, bool) {
+    _tovuUpdateRawInputWin32(window, window == _tovu.focusedWindow);
+}
+
+void _tovuUpdateRawInputWin32(TovuWindow* window, bool focused) {
+    const bool wanted =
+        focused && window->cursorMode == TOVU_CURSOR_DISABLED && window->rawMouseMotion;
+    HWND registered = static_cast<HWND>(_tovu.win32.rawInputWindow);
+    if (wanted == (registered == window->win32.handle)) return;
+    // Generic desktop page, mouse usage.
+    RAWINPUTDEVICE device = {0x01, 0x02, 0, nullptr};
+    if (wanted) {
+        device.hwndTarget = window->win32.handle;
+        if (RegisterRawInputDevices(&device, 1, sizeof(device)))
+            _tovu.win32.rawInputWindow = window->win32.handle;
+        else
+            _tovuInputError(TOVU_PLATFORM_ERROR, "Win32: Failed to register raw input device");
+    } else {
+        device.dwFlags = RIDEV_REMOVE;
+        RegisterRawInputDevices(&device, 1, sizeof(device));
+        _tovu.win32.rawInputWindow = nullptr;
+    }
 }
 
 void _tovuPlatformGetCursorPos(TovuWindow* window, double* xpos, double* ypos) {

@@ -59,6 +59,7 @@ void handleFocus(TovuWindow* window, bool focused) {
         if (window->monitor && window->autoIconify) _tovuEnterFullScreenWin32(window);
     } else {
         if (window->cursorMode != TOVU_CURSOR_NORMAL) _tovuApplyNormalCursorWin32(window);
+        _tovuUpdateRawInputWin32(window, false);
         if (window->monitor && window->autoIconify) {
             _tovuPlatformIconifyWindow(window);
             _tovuLeaveFullScreenWin32(window);
@@ -155,6 +156,30 @@ LRESULT handleButton(TovuWindow* window, HWND hWnd, const ButtonMessage& entry, 
     return entry.button < 0 ? TRUE : 0;
 }
 
+// The device's own motion, read into a record on the stack (a mouse's report is fixed in size).
+void handleRawInput(TovuWindow* window, LPARAM lParam) {
+    if (window->cursorMode != TOVU_CURSOR_DISABLED || window != _tovu.focusedWindow ||
+        _tovu.win32.rawInputWindow != window->win32.handle)
+        return;
+    RAWINPUT data;
+    UINT size = sizeof(data);
+    if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &data, &size,
+                        sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1) ||
+        data.header.dwType != RIM_TYPEMOUSE)
+        return;
+    double dx = data.data.mouse.lLastX, dy = data.data.mouse.lLastY;
+    // Remote and virtual devices report absolute positions: their motion is the difference.
+    if (data.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) {
+        const LONG x = data.data.mouse.lLastX, y = data.data.mouse.lLastY;
+        dx = window->win32.rawStarted ? x - window->win32.lastRawX : 0;
+        dy = window->win32.rawStarted ? y - window->win32.lastRawY : 0;
+        window->win32.lastRawX = x;
+        window->win32.lastRawY = y;
+        window->win32.rawStarted = true;
+    }
+    if (dx != 0 || dy != 0) _tovuInputCursorMotion(window, dx, dy);
+}
+
 LRESULT handleMouseMove(TovuWindow* window, HWND hWnd, WPARAM wParam, LPARAM lParam) {
     const int x = signedLow(lParam);
     const int y = signedHigh(lParam);
@@ -168,7 +193,10 @@ LRESULT handleMouseMove(TovuWindow* window, HWND hWnd, WPARAM wParam, LPARAM lPa
     }
     window->win32.lastCursorPosX = x;
     window->win32.lastCursorPosY = y;
-    if (!_tovuInputCursorMotion(window, reportX, reportY)) return 0;
+    // In raw mode a disabled cursor moves by the raw input messages instead.
+    const bool raw = window->cursorMode == TOVU_CURSOR_DISABLED &&
+                     _tovu.win32.rawInputWindow == window->win32.handle;
+    if (!raw && !_tovuInputCursorMotion(window, reportX, reportY)) return 0;
 
     if (!window->win32.cursorTracked) {
         TRACKMOUSEEVENT tme = {};
@@ -323,6 +351,11 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
             return 0;
 
         case WM_MOUSEMOVE: return handleMouseMove(window, hWnd, wParam, lParam);
+
+        case WM_INPUT:
+            handleRawInput(window, lParam);
+            // The system frees the input's data.
+            return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 
         case WM_MOUSELEAVE:
             window->win32.cursorTracked = false;

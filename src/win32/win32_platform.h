@@ -42,7 +42,8 @@ struct TovuLibraryWin32 {
     unsigned long foregroundLockTimeout;
     char* clipboardString;
     short keyCodes[512];
-    char keyName[8];  // the last answer of the key-name query
+    char keyName[8];       // the last answer of the key-name query
+    void* rawInputWindow;  // the window raw mouse input is registered for (an HWND), or null
     struct {
         HINSTANCE instance;
         PFN_tovuJoyGetDevCapsW joyGetDevCapsW;
@@ -68,6 +69,8 @@ struct TovuWindowWin32 {
     bool cursorTracked;
     bool iconified;
     int lastCursorPosX, lastCursorPosY;
+    long lastRawX, lastRawY;  // the last absolute raw position, for devices that report those
+    bool rawStarted;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;
 };

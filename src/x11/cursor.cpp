@@ -2,6 +2,7 @@
 // pointer position.
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
 
 #include <climits>
 #include <cmath>
@@ -174,6 +175,31 @@ void _tovuX11ApplyCursorMode(TovuWindow* window) {
         case TOVU_CURSOR_DISABLED: grabDisabledCursor(window); break;
         default: break;
     }
+    _tovuX11UpdateRawMotion();
+}
+
+// XInput 2 raw motion carries the device's own deltas, before the server's acceleration.
+int _tovuX11RawMouseMotionSupported(void) {
+    return _tovu.x11.xi.available;
+}
+
+void _tovuX11SetRawMouseMotion(TovuWindow*, bool) {
+    _tovuX11UpdateRawMotion();
+}
+
+// Raw motion is selected on the root only while the focused window has a disabled cursor in
+// raw mode: the server then sends it for every device motion, which no one else should pay for.
+void _tovuX11UpdateRawMotion(void) {
+    if (!_tovu.x11.xi.available) return;
+    const TovuWindow* window = _tovu.focusedWindow;
+    const bool wanted =
+        window && window->cursorMode == TOVU_CURSOR_DISABLED && window->rawMouseMotion;
+    if (wanted == _tovu.x11.xi.rawMotionSelected) return;
+    unsigned char mask[XIMaskLen(XI_RawMotion)] = {};
+    if (wanted) XISetMask(mask, XI_RawMotion);
+    XIEventMask eventMask{XIAllMasterDevices, static_cast<int>(sizeof(mask)), mask};
+    XISelectEvents(_tovu.x11.display, _tovu.x11.root, &eventMask, 1);
+    _tovu.x11.xi.rawMotionSelected = wanted;
 }
 
 void _tovuX11GetCursorPos(TovuWindow* window, double* xpos, double* ypos) {

@@ -19,6 +19,7 @@ void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
         else
             releaseCursorGrab(window);
     }
+    _tovuX11UpdateRawMotion();
 }
 
 void handleConfigure(TovuWindow* window, const XConfigureEvent* event) {

@@ -40,6 +40,7 @@ void buildKeyCodeTable(void);
 void buildKeyCodeTableFrom(const struct _XkbDesc* desc);
 int lookupKeyToken(int keycode);
 void _tovuX11SelectKeyboardEvents(void);
+void _tovuX11UpdateRawMotion(void);
 bool _tovuX11HandleKeyboardEvent(XEvent* event);
 int modifiersFromState(unsigned int state);
 long long _tovuKeySym2Unicode(unsigned int keysym);

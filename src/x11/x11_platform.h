@@ -127,6 +127,7 @@ struct TovuLibraryX11 {
         bool available;
         int majorOpcode, eventBase, errorBase;
         int versionMajor, versionMinor;
+        bool rawMotionSelected;  // raw motion events are selected on the root window
     } xi;
     struct {
         bool available;

@@ -190,6 +190,31 @@ TEST_F(InputTest, LockKeyBitsPassOnlyWithTheMode) {
     EXPECT_TRUE(fake.calls.empty());
 }
 
+// Raw motion is asked of the backend only when it changes, and refused where the platform has
+// none: the mode then stays off and the backend hears nothing.
+TEST_F(InputTest, RawMouseMotionModeIsCheckedAndPassedOn) {
+    EXPECT_EQ(tovuRawMouseMotionSupported(), TOVU_TRUE);
+    fake.calls.clear();
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, 7);
+    EXPECT_EQ(tovuGetInputMode(window, TOVU_RAW_MOUSE_MOTION), TOVU_TRUE);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_FALSE);
+    EXPECT_EQ(fake.calls, (Calls{"RawMouseMotionSupported", "SetRawMouseMotion:1",
+                                 "RawMouseMotionSupported", "SetRawMouseMotion:0"}));
+    EXPECT_TRUE(reportedNothing());
+
+    fake.rawMotionMissing = true;
+    fake.calls.clear();
+    EXPECT_EQ(tovuRawMouseMotionSupported(), TOVU_FALSE);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    EXPECT_TRUE(reportedOnly(TOVU_FEATURE_UNAVAILABLE, "Raw mouse motion is not supported"));
+    EXPECT_EQ(tovuGetInputMode(window, TOVU_RAW_MOUSE_MOTION), TOVU_FALSE);
+    EXPECT_EQ(fake.calls, (Calls{"RawMouseMotionSupported", "RawMouseMotionSupported"}));
+    // Turning it off needs nothing of the platform.
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_FALSE);
+    EXPECT_TRUE(reportedNothing());
+}
+
 TEST_F(InputTest, PassThroughInputIntake) {
     tovuSetScrollCallback(window, [](TovuWindow*, double x, double y) {
         seen.push_back("scroll " + str(x) + " " + str(y));

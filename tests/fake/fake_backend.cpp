@@ -86,8 +86,8 @@ static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
 TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     record("GetMonitors");
     *count = static_cast<int>(fake.monitors.size());
-    auto** monitors = static_cast<TovuMonitor**>(
-        _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
+    auto** monitors =
+        static_cast<TovuMonitor**>(_tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
     for (size_t i = 0; i < fake.monitors.size(); i++) {
         const auto& setup = fake.monitors[i];
         monitors[i] = _tovuAllocMonitor(setup.name.c_str(), setup.widthMM, setup.heightMM);
@@ -139,7 +139,8 @@ void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) 
     // Keep a copy (red, green, blue back to back) so tests can read what was applied.
     TovuGammaRamp copy{};
     copy.size = ramp->size;
-    copy.red = static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
+    copy.red =
+        static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
     copy.green = copy.red + ramp->size;
     copy.blue = copy.green + ramp->size;
     std::memcpy(copy.red, ramp->red, ramp->size * sizeof(unsigned short));
@@ -398,4 +399,13 @@ const char* _tovuPlatformGetScancodeName(int scancode) {
     static std::string name;
     name = std::to_string(scancode);
     return name.c_str();
+}
+
+int _tovuPlatformRawMouseMotionSupported(void) {
+    record("RawMouseMotionSupported");
+    return !fake.rawMotionMissing;
+}
+
+void _tovuPlatformSetRawMouseMotion(TovuWindow*, bool enabled) {
+    record(std::string("SetRawMouseMotion:") + (enabled ? "1" : "0"));
 }

@@ -444,6 +444,46 @@ TEST_F(EventsTest, DisabledCursorIsRecentredAndGivesDeltas) {
     EXPECT_EQ(vy, 60);
 }
 
+// In raw mode a disabled cursor moves by the device's motion (XInput 2 raw events, selected on
+// the root only while needed), not by where the pointer went: a warp by another client moves the
+// pointer without any device motion, and moves the virtual position only outside raw mode.
+TEST_F(EventsTest, RawMotionMovesTheDisabledCursorByTheDevicesMotion) {
+    ASSERT_TRUE(tovuRawMouseMotionSupported());
+    TovuWindow* window = openWindow(320, 240);
+    ASSERT_NE(window, nullptr);
+    movePointer(window, 50, 60);
+    pumpFor(100);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    EXPECT_FALSE(_tovu.x11.xi.rawMotionSelected) << "selected before the cursor is disabled";
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    EXPECT_TRUE(_tovu.x11.xi.rawMotionSelected);
+    pumpFor(200);
+    gLog.clear();
+
+    run("xdotool mousemove_relative --sync 10 5");
+    ASSERT_TRUE(pumpUntil([] { return !logOf({"cursor"}).empty(); }));
+    pumpFor(150);
+    run("xdotool mousemove_relative --sync -- -4 7");
+    ASSERT_TRUE(pumpUntil([] { return logOf({"cursor"}).size() >= 2; }));
+    pumpFor(150);
+    EXPECT_EQ(logOf({"cursor"}), (std::vector<std::string>{cursorEv(60, 65), cursorEv(56, 72)}));
+
+    for (bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw" : "not raw");
+        tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, raw);
+        pumpFor(100);
+        gLog.clear();
+        XWarpPointer(peer_, None, xid(window), 0, 0, 0, 0, 200, 150);
+        XSync(peer_, False);
+        pumpFor(300);
+        EXPECT_EQ(logOf({"cursor"}).empty(), raw);
+    }
+
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_NORMAL);
+    EXPECT_FALSE(_tovu.x11.xi.rawMotionSelected) << "still selected in the normal mode";
+}
+
 TEST_F(EventsTest, DisabledCursorWithoutFocusReportsNoMotion) {
     TovuWindow* first = openWindow(320, 240, "first");
     ASSERT_NE(first, nullptr);
