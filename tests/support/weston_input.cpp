@@ -98,6 +98,12 @@ bool WestonInput::moveBy(double dx, double dy) {
     return command("relative " + number(dx) + " " + number(dy)) && command("frame");
 }
 
+bool WestonInput::moveBy(double dx, double dy, double dxUnaccel, double dyUnaccel) {
+    return command("relative " + number(dx) + " " + number(dy) + " " + number(dxUnaccel) + " " +
+                   number(dyUnaccel)) &&
+           command("frame");
+}
+
 bool WestonInput::moveOver(const std::string& title, double x, double y) {
     return command("over " + number(x) + " " + number(y) + " " + title) && command("frame");
 }

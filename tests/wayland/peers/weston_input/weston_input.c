@@ -11,7 +11,8 @@
  *   motion X Y                   the pointer to a point of the global space
  *   over X Y TITLE               the pointer to a point of the window with that title, in its
  *                                surface's coordinates (the shell places windows at random)
- *   relative DX DY               relative motion (what a locked pointer still reports)
+ *   relative DX DY [UDX UDY]     relative motion (what a locked pointer still reports), with
+ *                                the device's unaccelerated motion (the same when not given)
  *   button CODE 1|0              an evdev button pressed or released
  *   axis vertical|horizontal VALUE [DISCRETE]
  *                                scroll, continuous or in wheel steps
@@ -238,14 +239,14 @@ static const char* run(struct input* in, char* line) {
         notify_motion_absolute(seat, &t, atof(words[1]), atof(words[2]));
         return NULL;
     }
-    if (strcmp(verb, "relative") == 0 && count == 3) {
+    if (strcmp(verb, "relative") == 0 && (count == 3 || count == 5)) {
         struct weston_pointer_motion_event event = {
             .mask = WESTON_POINTER_MOTION_REL | WESTON_POINTER_MOTION_REL_UNACCEL,
             .time = t,
             .dx = atof(words[1]),
             .dy = atof(words[2]),
-            .dx_unaccel = atof(words[1]),
-            .dy_unaccel = atof(words[2]),
+            .dx_unaccel = atof(words[count == 5 ? 3 : 1]),
+            .dy_unaccel = atof(words[count == 5 ? 4 : 2]),
         };
         notify_motion(seat, &t, &event);
         return NULL;
