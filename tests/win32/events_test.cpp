@@ -523,6 +523,39 @@ TEST_F(EventsTest, DisabledCursorReportsDeltasAndIsRecentred) {
     tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_NORMAL);
 }
 
+// In raw mode the disabled cursor moves by raw input (WM_INPUT), registered only while the mode
+// and the disabled cursor are both on: a relative device motion moves it once, by the device's
+// deltas, and an absolute pointer move (no device motion) does not move it at all.
+TEST_F(EventsTest, RawMotionMovesTheDisabledCursorByRawInput) {
+    ASSERT_TRUE(tovuRawMouseMotionSupported());
+    const POINT centre = clientCentre(hwnd);
+    movePointer(centre.x, centre.y);
+    pumpFor(100);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    EXPECT_EQ(_tovu.win32.rawInputWindow, nullptr) << "registered before the cursor is disabled";
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    EXPECT_EQ(_tovu.win32.rawInputWindow, hwnd);
+    pumpFor(50);
+    double startX = 0, startY = 0;
+    tovuGetCursorPos(window, &startX, &startY);
+    gEvents.clear();
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = 6;
+    input.mi.dy = -3;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
+    ASSERT_TRUE(pumpUntil([] { return !eventsOf(Ev::CursorPos).empty(); }));
+    pumpFor(100);
+    const auto moves = eventsOf(Ev::CursorPos);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_DOUBLE_EQ(moves[0].x, startX + 6);
+    EXPECT_DOUBLE_EQ(moves[0].y, startY - 3);
+
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_NORMAL);
+    EXPECT_EQ(_tovu.win32.rawInputWindow, nullptr);
+}
+
 TEST_F(EventsTest, DroppedFilesArriveAsUtf8) {
     const wchar_t* files[] = {L"C:\\data\\one.txt", L"C:\\d\u00E9j\u00E0\\two.bin",
                               L"C:\\\u65E5\u672C\\\U0001F600.png"};
