@@ -7,6 +7,7 @@
 #include <tovu/tovu.h>
 
 #include <cstdint>
+#include <span>
 
 #if defined(TOVU_PLATFORM_HEADER)
 #include TOVU_PLATFORM_HEADER
@@ -164,8 +165,24 @@ struct TovuCallbackGuard {
     bool alive;
 };
 
+// What maps a window system's 32-bit millisecond event stamps to the library's clock: one of
+// the backend's reference clocks (the one the stamps come from), or else an offset measured
+// from the events themselves.
+struct TovuEventClock {
+    int source;  // 0 until the first stamp, then 1 + the reference clock's index, or -1
+    bool started;
+    uint32_t lastMs;
+    int64_t unwrappedMs;
+    double offset;  // seconds from a stamp to the library's clock, the least delay seen
+    double windowBest, windowStart;
+    bool windowSample;
+    double lastMapped;
+};
+
 struct TovuLibrary {
     TovuHints hints;
+    double eventTime;  // the stamp of the input event being dispatched, else 0
+    TovuEventClock eventClock;
     TovuCallbackGuard* callbackGuards;  // innermost first
     double savedCursorPosX, savedCursorPosY;
     TovuCursor* cursorListHead;
@@ -332,6 +349,24 @@ bool _tovuCallWindow(TovuWindow* window, Fun callback, Args... args) {
     _tovu.callbackGuards = guard.outer;
     return guard.alive;
 }
+
+// The library-clock time of an event stamped `ms` by the window system, dispatched `now`:
+// `references` are the backend's candidate clocks for the stamps, read now, in milliseconds
+// modulo 2^32. Never later than now, never earlier than the last one mapped.
+double _tovuMapEventTime(TovuEventClock* clock, uint32_t ms, double now,
+                         std::span<const uint32_t> references);
+
+// Makes an input event's time what tovuGetEventTime answers while its callbacks run.
+class TovuEventTimeScope {
+public:
+    explicit TovuEventTimeScope(double time) : saved_(_tovu.eventTime) { _tovu.eventTime = time; }
+    ~TovuEventTimeScope() { _tovu.eventTime = saved_; }
+    TovuEventTimeScope(const TovuEventTimeScope&) = delete;
+    TovuEventTimeScope& operator=(const TovuEventTimeScope&) = delete;
+
+private:
+    double saved_;
+};
 
 // Zero-filled allocation for records; freed with _tovuFree.
 void* _tovuCalloc(size_t count, size_t size);

@@ -47,6 +47,7 @@ void endDrop(bool complete) {
         int count = 0;
         char** paths = splitUriList(std::string_view(incoming.data, incoming.used), &count);
         if (paths) {
+            const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
             _tovuInputDrop(window, count, const_cast<const char**>(paths));
             freeUriList(paths, count);
             delivered = true;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "linux/dead_keys.h"
+#include "linux/event_time.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -191,7 +192,8 @@ void handleLeave(void*, wl_keyboard*, uint32_t serial, wl_surface*) {
     if (window) _tovuWaylandKeyboardFocus(window, false);
 }
 
-void handleKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
+void handleKey(void*, wl_keyboard*, uint32_t serial, uint32_t time, uint32_t key, uint32_t state) {
+    const TovuEventTimeScope eventTime(_tovuLinuxEventTime(time));
     _tovuWaylandNoteInputSerial(serial);
     TovuLibraryWayland& wl = _tovu.wl;
     TovuWindow* window = wl.keyboardFocus;
@@ -289,6 +291,8 @@ void _tovuWaylandRepeatKey(void) {
     TovuWindow* window = wl.keyboardFocus;
     if (!window || !wl.repeatKey) return;
     const uint32_t key = wl.repeatKey;
+    // Repeats are the library's own: their time is their dispatch.
+    const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
     for (uint64_t i = 0; i < due && wl.repeatKey == key; i++)
         if (!emitPress(window, key)) return;
 }

@@ -5,6 +5,7 @@
 // protocols gets a hidden cursor whose virtual position follows the pointer's own motion.
 #include <math.h>
 
+#include "linux/event_time.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -16,8 +17,12 @@ void handleUnlocked(void*, zwp_locked_pointer_v1*) {}
 
 const zwp_locked_pointer_v1_listener kLockListener = {handleLocked, handleUnlocked};
 
-void handleRelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx,
-                          wl_fixed_t dy, wl_fixed_t dxUnaccel, wl_fixed_t dyUnaccel) {
+void handleRelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t timeHigh, uint32_t timeLow,
+                          wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t dxUnaccel,
+                          wl_fixed_t dyUnaccel) {
+    // Microseconds on the compositor's clock, as its millisecond stamps are.
+    const uint64_t micros = (static_cast<uint64_t>(timeHigh) << 32) | timeLow;
+    const TovuEventTimeScope eventTime(_tovuLinuxEventTime(static_cast<uint32_t>(micros / 1000)));
     // Relative motion is the pointer focus's; it belongs to the window holding the pointer only
     // while the pointer is over it. The accelerated motion, as the X11 backend's pointer moves,
     // unless the window asked for the device's own.

@@ -299,6 +299,22 @@ int _tovuAsyncKeyModsWin32(void) {
     return modifierBits([](int key) { return GetAsyncKeyState(key); });
 }
 
+namespace {
+
+// An input message's stamp (the tick count when it was posted) on the library's clock; none for
+// other messages.
+double inputMessageTime(UINT uMsg) {
+    const bool input = (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) ||
+                       (uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) || uMsg == WM_MOUSELEAVE ||
+                       uMsg == WM_DROPFILES || uMsg == WM_INPUT;
+    if (!input) return 0.0;
+    const uint32_t ticks[] = {static_cast<uint32_t>(GetTickCount())};
+    return _tovuMapEventTime(&_tovu.eventClock, static_cast<uint32_t>(GetMessageTime()),
+                             _tovuPlatformGetTime(), ticks);
+}
+
+}  // namespace
+
 LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == WM_NCCREATE) {
         const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -309,6 +325,7 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     TovuWindow* window = windowFromHandle(hWnd);
     if (!window) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 
+    const TovuEventTimeScope eventTime(inputMessageTime(uMsg));
     if (const ButtonMessage* entry = findButtonMessage(uMsg))
         return handleButton(window, hWnd, *entry, wParam);
 

@@ -239,11 +239,14 @@ void handleGenericEvent(XEvent* event) {
     } owner{display, cookie};
 
     if (cookie->evtype == XI_RawMotion) {
-        handleRawMotion(static_cast<const XIRawEvent*>(cookie->data));
+        const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+        const TovuEventTimeScope eventTime(_tovuX11StampTime(raw->time));
+        handleRawMotion(raw);
         return;
     }
     if (cookie->evtype != XI_Motion) return;
     const auto* device = static_cast<const XIDeviceEvent*>(cookie->data);
+    const TovuEventTimeScope eventTime(_tovuX11StampTime(device->time));
     TovuWindow* window = findWindowByHandle(device->event);
     if (window) handlePointerMotion(window, device->event_x, device->event_y, device->serial);
 }

@@ -41,6 +41,7 @@ void buildKeyCodeTableFrom(const struct _XkbDesc* desc);
 int lookupKeyToken(int keycode);
 void _tovuX11SelectKeyboardEvents(void);
 void _tovuX11UpdateRawMotion(void);
+double _tovuX11StampTime(Time stamp);
 bool _tovuX11HandleKeyboardEvent(XEvent* event);
 int modifiersFromState(unsigned int state);
 long long _tovuKeySym2Unicode(unsigned int keysym);

@@ -117,8 +117,10 @@ struct TovuLibraryX11 {
     } saver;
     struct {
         Window source;
-        Atom format;  // what the drop is converted to: text/uri-list when offered
+        Atom format;      // what the drop is converted to: text/uri-list when offered
+        double dropTime;  // the drop message's stamp, for the drop callback
     } xdnd;
+    bool remoteServer;  // reached over a network: its stamps are not on this machine's clocks
     struct {
         bool available;
         int versionMajor, versionMinor;
