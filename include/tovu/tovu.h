@@ -1281,8 +1281,8 @@ TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
  */
 TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value);
 /** @defgroup modern_input Key names, lock keys and more cursor shapes
- * Additions for input that the 3.1.1 API lacks. The key-name functions are in ELF version node
- * `TOVU_MODERN_INPUT`; the lock-key modifiers (@ref TOVU_LOCK_KEY_MODS) and the cursor shapes
+ * Additions for input that the 3.1.1 API lacks. The functions (key names, raw motion, event
+ * timestamps) are in ELF version node `TOVU_MODERN_INPUT`; the lock-key modifiers (@ref TOVU_LOCK_KEY_MODS) and the cursor shapes
  * from @ref TOVU_RESIZE_NWSE_CURSOR on are tokens of their groups.
  * @{ */
 /** Answers the name a key has in the keyboard layout in use: the character it types without
@@ -1331,6 +1331,28 @@ TOVUAPI int tovuGetKeyScancode(int key);
  * The main thread.
  */
 TOVUAPI int tovuRawMouseMotionSupported(void);
+/** Answers when the window system stamped the input event whose callback is running, on the
+ * clock of tovuGetTime(): compared with tovuGetTime() it gives the delay until dispatch.
+ *
+ * It has a value inside the key, character, mouse-button, cursor-position, cursor-enter, scroll
+ * and drop callbacks. Stamps come from the X server (milliseconds), the compositor
+ * (milliseconds; microseconds for relative motion) or the message queue (Windows: the tick
+ * count, milliseconds, with its coarse resolution of 10 to 16 ms). When the stamps' clock is
+ * one of this machine's (X servers and compositors stamp with `CLOCK_MONOTONIC` or, as weston's
+ * X11 backend does, `CLOCK_REALTIME`) the time is exact to the millisecond; otherwise it is
+ * placed by an offset measured from the events themselves (the least delay seen, measured again
+ * every 10 seconds). An X server reached over the network has an unrelated clock: its events
+ * have their dispatch time. Crossings and drops on Wayland and the repeats the library makes
+ * have their dispatch time too. The stamps' 32-bit wrap is followed. A time is never later than
+ * the dispatch and never earlier than the stamp before it; tovuSetTime() starts the mapping
+ * anew.
+ * @return The event's time in seconds, or 0 outside such a callback and on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI double tovuGetEventTime(void);
 /** @} */
 
 /** Answers the last state the window saw for a key, as its key events left it. With
