@@ -47,13 +47,11 @@ TEST(EventTime, WithoutAReferenceTheLeastDelayIsTheOffset) {
     expectMapped(
         {// The first event's delay is all the offset there is.
          {5000, 100.0, 0, 100.0},
-         // A later event with less delay moves the offset: this one was 2 ms late
-         // against the first's 0 ms... it is placed at dispatch.
+         // An event with less delay than the first lowers the offset: it is placed at its
+         // dispatch.
          {6000, 100.998, 0, 100.998},
-         // A delayed event is placed by the stamp, not at its late dispatch.
-         {6500, 102.0, 0, 101.498},
-         // Across the 32-bit wrap the stamps keep counting.
-         {0xFFFFFFFFu, 102.0, 0, 102.0}},
+         // A delayed event is placed by its stamp, not at its late dispatch.
+         {6500, 102.0, 0, 101.498}},
         false, "measured");
     // Wrap in the measured mode: a stamp just past 2^32 after one just before it.
     expectMapped({{0xFFFFFF00u, 20.0, 0, 20.0}, {0x00000100u, 20.512, 0, 20.512}}, false,
