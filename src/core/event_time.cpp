@@ -4,8 +4,8 @@
 
 namespace {
 
-// A reference clock is taken when the first stamp is at most this old by it, and given up for a
-// measured offset when a stamp is ever older than a minute or ahead of it.
+// A reference clock is taken when a stamp is at most this old by it, and kept while stamps are
+// at most a minute old by it (never ahead of it).
 constexpr uint32_t kChooseMs = 10000;
 constexpr uint32_t kTrustMs = 60000;
 // The measured offset is the smallest seen (the least delayed event); it is re-measured over
@@ -37,24 +37,24 @@ double measured(TovuEventClock* clock, uint32_t ms, double now) {
 
 double _tovuMapEventTime(TovuEventClock* clock, uint32_t ms, double now,
                          std::span<const uint32_t> references) {
-    if (clock->source == 0) {
-        clock->source = -1;
+    // The clock the stamps came from last is tried first, then the others; a stamp that fits
+    // none (a stale or foreign one, or stamps of a clock this machine does not have) is placed
+    // by the measured offset.
+    double mapped = -1.0;
+    const size_t preferred = clock->source > 0 ? static_cast<size_t>(clock->source - 1) : 0;
+    if (preferred < references.size() &&
+        static_cast<uint32_t>(references[preferred] - ms) <= kTrustMs) {
+        mapped = now - static_cast<uint32_t>(references[preferred] - ms) / 1000.0;
+    } else {
         for (size_t i = 0; i < references.size(); i++) {
-            if (static_cast<uint32_t>(references[i] - ms) <= kChooseMs) {
-                clock->source = static_cast<int>(i) + 1;
-                break;
-            }
+            const uint32_t age = references[i] - ms;
+            if (age > kChooseMs) continue;
+            clock->source = static_cast<int>(i) + 1;
+            mapped = now - age / 1000.0;
+            break;
         }
     }
-    double mapped = now;
-    if (clock->source > 0 && static_cast<size_t>(clock->source) <= references.size()) {
-        const uint32_t age = references[clock->source - 1] - ms;
-        if (age <= kTrustMs)
-            mapped = now - age / 1000.0;
-        else
-            clock->source = -1;
-    }
-    if (clock->source < 0) mapped = measured(clock, ms, now);
+    if (mapped < 0.0) mapped = measured(clock, ms, now);
     // Never later than the dispatch, never before the stream's last stamp.
     if (mapped > now) mapped = now;
     if (mapped < clock->lastMapped) mapped = clock->lastMapped;

@@ -169,7 +169,7 @@ struct TovuCallbackGuard {
 // the backend's reference clocks (the one the stamps come from), or else an offset measured
 // from the events themselves.
 struct TovuEventClock {
-    int source;  // 0 until the first stamp, then 1 + the reference clock's index, or -1
+    int source;  // 1 + the index of the reference clock the stamps came from last, else 0
     bool started;
     uint32_t lastMs;
     int64_t unwrappedMs;

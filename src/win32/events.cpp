@@ -301,16 +301,22 @@ int _tovuAsyncKeyModsWin32(void) {
 
 namespace {
 
-// An input message's stamp (the tick count when it was posted) on the library's clock; none for
-// other messages.
+// An input message's stamp (the tick count when it was queued) on the library's clock; none for
+// other messages. Characters are the key's: TranslateMessage posts them at dispatch, stamped
+// then.
 double inputMessageTime(UINT uMsg) {
+    const bool character = uMsg == WM_CHAR || uMsg == WM_SYSCHAR || uMsg == kUniChar ||
+                           uMsg == WM_DEADCHAR || uMsg == WM_SYSDEADCHAR;
+    if (character) return _tovu.win32.lastKeyTime;
     const bool input = (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) ||
                        (uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) || uMsg == WM_MOUSELEAVE ||
                        uMsg == WM_DROPFILES || uMsg == WM_INPUT;
     if (!input) return 0.0;
     const uint32_t ticks[] = {static_cast<uint32_t>(GetTickCount())};
-    return _tovuMapEventTime(&_tovu.eventClock, static_cast<uint32_t>(GetMessageTime()),
-                             _tovuPlatformGetTime(), ticks);
+    const double time = _tovuMapEventTime(
+        &_tovu.eventClock, static_cast<uint32_t>(GetMessageTime()), _tovuPlatformGetTime(), ticks);
+    if (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) _tovu.win32.lastKeyTime = time;
+    return time;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct TovuLibraryWin32 {
     char* clipboardString;
     short keyCodes[512];
     char keyName[8];       // the last answer of the key-name query
+    double lastKeyTime;    // the last key message's stamp, for the characters it makes
     void* rawInputWindow;  // the window raw mouse input is registered for (an HWND), or null
     struct {
         HINSTANCE instance;

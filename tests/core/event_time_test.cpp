@@ -83,16 +83,18 @@ TEST(EventTime, DriftIsFollowedOverWindows) {
     EXPECT_LT(lastDelay, 0.15) << "the offset did not follow the drift";
 }
 
-TEST(EventTime, ReferenceGivenUpWhenStampsAreTooOld) {
+// A stamp that no reference fits (two minutes older than the reference clock, say a stale one)
+// is placed by the measured offset; the next stamp that fits is exact again.
+TEST(EventTime, StampsNoReferenceFitsAreMeasured) {
     TovuEventClock clock{};
     const uint32_t first[] = {1005};
     EXPECT_NEAR(_tovuMapEventTime(&clock, 1000, 5.0, first), 4.995, 1e-9);
-    // A stamp two minutes older than its reference: this is not the stamps' clock after all.
     const uint32_t later[] = {130000};
-    const double mapped = _tovuMapEventTime(&clock, 1100, 5.1, later);
-    EXPECT_LE(mapped, 5.1);
-    EXPECT_GE(mapped, 4.995);
-    EXPECT_EQ(clock.source, -1);
+    const double stale = _tovuMapEventTime(&clock, 1100, 5.1, later);
+    EXPECT_LE(stale, 5.1);
+    EXPECT_GE(stale, 4.995);
+    const uint32_t fits[] = {130010};
+    EXPECT_NEAR(_tovuMapEventTime(&clock, 130000, 5.2, fits), 5.19, 1e-9);
 }
 
 class EventTimeApi : public CoreTest {};
@@ -112,8 +114,10 @@ TEST_F(EventTimeApi, OnlyInsideCallbacks) {
     EXPECT_EQ(seen, 12.5);
     EXPECT_EQ(tovuGetEventTime(), 0.0);
     _tovu.eventClock.source = 1;
+    _tovu.eventClock.lastMapped = 50.0;
     tovuSetTime(3.0);
     EXPECT_EQ(_tovu.eventClock.source, 0);
+    EXPECT_EQ(_tovu.eventClock.lastMapped, 0.0);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <thread>
 
 using namespace tovutest;
@@ -228,6 +231,43 @@ TEST_F(EventsTest, KeyNamesAreWhatTheKeysType) {
         EXPECT_EQ(tovuGetKeyName(key, 0), nullptr) << key;
     EXPECT_EQ(tovuGetKeyName(TOVU_KEY_UNKNOWN, 512), nullptr);
     EXPECT_TRUE(reportedOnly(TOVU_INVALID_VALUE, "Win32: Invalid scancode 512"));
+}
+
+// Keys injected at known times and dispatched late: each key callback's event time lies within
+// its injection (the tick count's resolution allowed for), before its dispatch, never
+// decreasing. The errors are printed for the record.
+TEST_F(EventsTest, EventTimesAreWhenTheInputWasQueued) {
+    struct Seen {
+        double stamp, dispatch;
+    };
+    static std::vector<Seen> seen;
+    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) {
+        seen.push_back({tovuGetEventTime(), tovuGetTime()});
+    });
+    std::vector<double> errors;
+    double last = 0;
+    for (int i = 0; i < 10; i++) {
+        seen.clear();
+        const double before = tovuGetTime();
+        tapKey(0x1E);
+        const double after = tovuGetTime();
+        Sleep(120);
+        ASSERT_TRUE(pumpUntil([] { return seen.size() >= 2; }));
+        for (const Seen& s : seen) {
+            // GetTickCount counts in steps of up to 16 ms.
+            EXPECT_GE(s.stamp, before - 0.02) << i;
+            EXPECT_LE(s.stamp, after + 0.02) << i;
+            EXPECT_LE(s.stamp, s.dispatch);
+            EXPECT_GE(s.dispatch - s.stamp, 0.09) << "the time is the dispatch's";
+            EXPECT_GE(s.stamp, last);
+            last = s.stamp;
+            errors.push_back(s.stamp - before);
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    std::printf("Win32 event time after injection start: median %.4f s, worst %.4f s\n",
+                errors[errors.size() / 2], errors.back());
+    EXPECT_EQ(tovuGetEventTime(), 0.0);
 }
 
 TEST_F(EventsTest, UnicodeInjectionGivesCharactersOnly) {

@@ -5,8 +5,12 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -50,6 +54,53 @@ TEST_F(EventsTest, KeyPressAndReleaseReachTheWindow) {
 
 // One press, repeats, one release: with the server reporting repeats itself and with fake
 // release/press pairs that the 20 ms filter has to join.
+// Keys and clicks injected at known times and dispatched late: each callback's event time lies
+// within its injection (the server's stamp, on this machine's monotonic clock), before its
+// dispatch, and the times never decrease. The errors are printed for the record.
+TEST_F(EventsTest, EventTimesAreWhenTheServerStampedTheInput) {
+    TovuWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    movePointer(window, 100, 100);
+    pumpFor(100);
+    struct Seen {
+        double stamp, dispatch;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) {
+        seen.push_back({tovuGetEventTime(), tovuGetTime()});
+    });
+    tovuSetMouseButtonCallback(window, [](TovuWindow*, int, int, int) {
+        seen.push_back({tovuGetEventTime(), tovuGetTime()});
+    });
+    EXPECT_EQ(tovuGetEventTime(), 0.0);
+    std::vector<double> errors;
+    double last = 0;
+    for (int i = 0; i < 10; i++) {
+        seen.clear();
+        const double before = tovuGetTime();
+        run(i % 2 ? "xdotool click 1" : "xdotool key a");
+        XSync(peer_, False);
+        const double after = tovuGetTime();
+        // Dispatched well after the input happened.
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        ASSERT_TRUE(pumpUntil([] { return seen.size() >= 2; }));
+        for (const Seen& s : seen) {
+            EXPECT_GE(s.stamp, before - 0.002) << i;
+            EXPECT_LE(s.stamp, after + 0.002) << i;
+            EXPECT_LE(s.stamp, s.dispatch);
+            EXPECT_GE(s.dispatch - s.stamp, 0.1) << "the time is the dispatch's";
+            EXPECT_GE(s.stamp, last);
+            last = s.stamp;
+            errors.push_back(s.stamp - before);
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    std::printf("X11 event time after injection start: median %.4f s, worst %.4f s\n",
+                errors[errors.size() / 2], errors.back());
+    EXPECT_EQ(tovuGetEventTime(), 0.0);
+}
+
 TEST_F(EventsTest, HeldKeyGivesRepeatsAndOneRelease) {
     for (bool fakeReleases : {false, true}) {
         SCOPED_TRACE(fakeReleases ? "fake releases, filter on" : "detectable auto-repeat");
