@@ -1320,10 +1320,10 @@ TOVUAPI const char* tovuGetKeyName(int key, int scancode);
  * The main thread.
  */
 TOVUAPI int tovuGetKeyScancode(int key);
-/** Answers whether the platform can report raw (unaccelerated) mouse motion, for
- * @ref TOVU_RAW_MOUSE_MOTION: on X11 the XInput 2 raw motion events, on Wayland the relative
- * pointer protocol's unaccelerated deltas, on Windows raw input (registered only while a window
- * needs it).
+/** Answers whether the platform can report raw (unaccelerated) mouse motion, for the input
+ * mode @ref TOVU_RAW_MOUSE_MOTION. On X11 it comes from the XInput 2 raw motion events, on
+ * Wayland from the relative pointer protocol's unaccelerated deltas, on Windows from raw input
+ * (registered only while a window needs it).
  * @return @ref TOVU_TRUE or @ref TOVU_FALSE (also on an error).
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED.

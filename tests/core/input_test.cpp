@@ -262,7 +262,7 @@ TEST_F(InputTest, DisabledCursorTurnsDeltasIntoAVirtualPosition) {
 }
 
 TEST_F(InputTest, InputModeTokensAreChecked) {
-    for (int mode : {0, TOVU_CURSOR_NORMAL, TOVU_STICKY_MOUSE_BUTTONS + 1}) {
+    for (int mode : {0, TOVU_CURSOR - 1, TOVU_CURSOR_NORMAL, 0x00033100}) {
         EXPECT_EQ(tovuGetInputMode(window, mode), 0);
         EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid input mode"));
         tovuSetInputMode(window, mode, 1);
