@@ -1,14 +1,14 @@
 // The platform contract's operations as one list, for the backends of a build that holds more
 // than one: each declares its own functions from it under its own names, and the dispatcher
-// builds one table per backend from it. Start and end (which choose and release a backend) and
-// the shared services (timer, current-context slot, joysticks) are not in it.
+// builds one table per backend from it. Start and end (which choose and release a backend), the
+// version string (the build's, whichever backend runs) and the shared services (timer,
+// current-context slot, joysticks) are not in it.
 //
 // TOVU_PLATFORM_OPS(X) calls X(result, name, (parameters), (arguments)) once per operation;
 // `name` is the part after _tovuPlatform (and after a backend's prefix).
 #pragma once
 
 #define TOVU_PLATFORM_OPS(X)                                                                       \
-    X(const char*, GetVersionString, (void), ())                                                   \
     X(TovuMonitor**, GetMonitors, (int* count), (count))                                           \
     X(bool, IsSameMonitor, (TovuMonitor * first, TovuMonitor * second), (first, second))           \
     X(void, GetMonitorPos, (TovuMonitor * monitor, int* xpos, int* ypos), (monitor, xpos, ypos))   \

@@ -1,5 +1,6 @@
 // The Linux library's backend operations: tovuInit chooses X11 or Wayland, and every operation
-// of the platform contract then reaches the chosen backend through its table.
+// of the platform contract then reaches the chosen backend through its table. The services
+// below both backends start after the chosen one and stop after it.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -107,25 +108,22 @@ int _tovuPlatformInit(void) {
     TovuLinuxBackend backend = TOVU_BACKEND_NONE;
     if (!chooseBackend(&backend)) return false;
     _tovu.backend = backend;
-    if (backend == TOVU_BACKEND_WAYLAND) {
-        active = &kWaylandTable;
-        return _tovuWaylandInit();
-    }
-    active = &kX11Table;
-    return _tovuX11Init();
+    active = backend == TOVU_BACKEND_WAYLAND ? &kWaylandTable : &kX11Table;
+    const bool started = backend == TOVU_BACKEND_WAYLAND ? _tovuWaylandInit() : _tovuX11Init();
+    return started && _tovuInitLinuxServices();
 }
 
 void _tovuPlatformTerminate(void) {
-    // Also after a failed start: the backend releases what it had taken.
+    // Also after a failed start: the backend and the services release what they had taken.
     if (_tovu.backend == TOVU_BACKEND_X11) _tovuX11Terminate();
     if (_tovu.backend == TOVU_BACKEND_WAYLAND) _tovuWaylandTerminate();
+    _tovuTerminateLinuxServices();
     _tovu.backend = TOVU_BACKEND_NONE;
     active = &kX11Table;
 }
 
-void _tovuReportInactiveBackend(const char* backend) {
-    _tovuInputError(TOVU_PLATFORM_ERROR, "%s: Not the active backend (%s is)", backend,
-                    _tovu.backend == TOVU_BACKEND_WAYLAND ? "Wayland" : "X11");
+const char* _tovuPlatformGetVersionString(void) {
+    return _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
 }
 
 #define TOVU_FORWARD_OP(result, name, parameters, arguments) \

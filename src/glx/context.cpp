@@ -39,7 +39,7 @@ bool checkContextCapabilities(const TovuCtxConfig* ctxconfig) {
 
 }  // namespace
 
-GLXAttribList buildContextAttribs(const TovuCtxConfig* ctxconfig) {
+GLXAttribList _tovuGLXBuildContextAttribs(const TovuCtxConfig* ctxconfig) {
     const TovuLibraryGLX& glx = _tovu.glx;
     const bool opengl = ctxconfig->api == TOVU_OPENGL_API;
 
@@ -89,7 +89,7 @@ bool _tovuCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
     _tovuProbeContextExtensions();
 
     GLXFBConfig native = nullptr;
-    if (!selectGLXFBConfig(fbconfig, &native)) {
+    if (!_tovuGLXSelectFBConfig(fbconfig, &native)) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "GLX: Failed to find a suitable GLXFBConfig");
         return false;
     }
@@ -104,7 +104,7 @@ bool _tovuCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
     _tovuGrabXErrorHandler();
     GLXContext context = nullptr;
     if (_tovu.glx.ARB_create_context) {
-        const GLXAttribList attribs = buildContextAttribs(ctxconfig);
+        const GLXAttribList attribs = _tovuGLXBuildContextAttribs(ctxconfig);
         context =
             _tovu.glx.glXCreateContextAttribsARB(display, native, share, True, attribs.values);
         // The fallback decision reads the request's error: wait until the server has answered.

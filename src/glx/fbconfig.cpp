@@ -10,14 +10,15 @@ struct CandidatesDeleter {
     void operator()(TovuFbConfig* candidates) const { _tovuFree(candidates); }
 };
 
-}  // namespace
-
+// One attribute of a GLXFBConfig.
 int fbConfigAttrib(GLXFBConfig config, int attrib) {
     int value = 0;
     glXGetFBConfigAttrib(_tovu.x11.display, config, attrib, &value);
     return value;
 }
 
+// Translates the screen's usable GLXFBConfigs into candidates, in the server's order. Null (and
+// nothing reported) when the server returns none or memory runs out; *count is then 0.
 TovuFbConfig* readGLXFBConfigs(unsigned int* count) {
     *count = 0;
     // Samples and sRGB are read only where the extension list names them.
@@ -76,7 +77,9 @@ TovuFbConfig* readGLXFBConfigs(unsigned int* count) {
     return candidates.release();
 }
 
-bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
+}  // namespace
+
+bool _tovuGLXSelectFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
     // Read once per connection: the server's list does not change while it is open.
     if (!_tovu.glx.fbconfigs) {
         unsigned int count = 0;

@@ -44,8 +44,6 @@ constexpr ExtensionProbe kProbes[] = {
 }  // namespace
 
 bool _tovuInitContextAPI(void) {
-    if (!_tovuInitTLS()) return false;
-
     Display* display = _tovu.x11.display;
     if (!glXQueryExtension(display, &_tovu.glx.errorBase, &_tovu.glx.eventBase)) {
         _tovuInputError(TOVU_API_UNAVAILABLE, "GLX: GLX extension not found");
@@ -86,7 +84,6 @@ void _tovuTerminateContextAPI(void) {
     _tovuFree(_tovu.glx.fbconfigs);
     _tovu.glx.fbconfigs = nullptr;
     _tovu.glx.fbconfigCount = 0;
-    _tovuTerminateTLS();
 }
 
 int _tovuX11ExtensionSupported(const char* extension) {

@@ -29,19 +29,12 @@ struct GLXAttribList {
 
 // The attribute list for glXCreateContextAttribsARB: release behaviour, version, profile mask,
 // flags and reset strategy, each only when requested and supported.
-GLXAttribList buildContextAttribs(const TovuCtxConfig* ctxconfig);
+GLXAttribList _tovuGLXBuildContextAttribs(const TovuCtxConfig* ctxconfig);
 
 // Reads the screen's GLX extension list into the flags and entry points of _tovu.glx, once per
 // connection; every context creation calls it first.
 void _tovuProbeContextExtensions(void);
 
-// One attribute of a GLXFBConfig.
-int fbConfigAttrib(GLXFBConfig config, int attrib);
-
-// Translates the screen's usable GLXFBConfigs into candidates, in the server's order. Null (and
-// nothing reported) when the server returns none or memory runs out; *count is then 0.
-TovuFbConfig* readGLXFBConfigs(unsigned int* count);
-
 // Chooses the GLXFBConfig closest to the desired configuration; false when none is suitable
 // (a missing configuration list has been reported already).
-bool selectGLXFBConfig(const TovuFbConfig* desired, GLXFBConfig* result);
+bool _tovuGLXSelectFBConfig(const TovuFbConfig* desired, GLXFBConfig* result);

@@ -126,7 +126,7 @@ void takeInNewDevices() {
     }
 
     // Creation and attribute changes are treated alike: openJoystickNode skips open devices.
-    forEachInotifyName(buffer, static_cast<size_t>(size), [](const char* name) {
+    _tovuForEachInotifyName(buffer, static_cast<size_t>(size), [](const char* name) {
         if (!isJoystickName(name)) {
             return;
         }
@@ -149,7 +149,7 @@ void drainJoystickEvents() {
             js_event event{};
             const ssize_t size = read(js.fd, &event, sizeof(event));
             if (size == static_cast<ssize_t>(sizeof(event))) {
-                handleJoystickEvent(&js, event);
+                _tovuHandleJoystickEvent(&js, event);
                 continue;
             }
             // The device was unplugged: free the slot for the next one.
@@ -163,7 +163,7 @@ void drainJoystickEvents() {
 
 }  // namespace
 
-void forEachInotifyName(const char* buffer, size_t size, void (*visit)(const char* name)) {
+void _tovuForEachInotifyName(const char* buffer, size_t size, void (*visit)(const char* name)) {
     size_t offset = 0;
     while (offset + sizeof(inotify_event) <= size) {
         // Copied out: a length the kernel would never give leaves the next header unaligned.
@@ -182,7 +182,7 @@ void forEachInotifyName(const char* buffer, size_t size, void (*visit)(const cha
     }
 }
 
-void handleJoystickEvent(TovuLinuxJoystick* js, const js_event& event) {
+void _tovuHandleJoystickEvent(TovuLinuxJoystick* js, const js_event& event) {
     const int type = event.type & ~JS_EVENT_INIT;
     if (type == JS_EVENT_BUTTON) {
         if (event.number < js->buttonCount) {

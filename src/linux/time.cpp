@@ -1,4 +1,5 @@
-// The library's timer: monotonic clock where available, wall clock otherwise.
+// The library's timer (monotonic clock where available, wall clock otherwise), and the
+// monotonic clock of the backends' deadlines.
 #include "linux/linux_services.h"
 
 #include <sys/time.h>
@@ -42,4 +43,10 @@ void _tovuPlatformSetTime(double time) {
     // The core keeps time within [0, 18446744073] seconds, so the tick count fits 64 bits.
     // Rounded, not truncated, so that the time reads back as set and never a tick short.
     _tovu.timer.base = readTimerTicks() - static_cast<uint64_t>(time * ticksPerSecond() + 0.5);
+}
+
+double _tovuMonotonicSeconds(void) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }

@@ -52,7 +52,7 @@ void forEachUri(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-char** splitUriList(std::string_view text, int* count) {
+char** _tovuSplitUriList(std::string_view text, int* count) {
     constexpr std::string_view kFileScheme = "file://";
 
     // Counted first, so that a list of thousands of entries takes one array allocation.
@@ -72,7 +72,7 @@ char** splitUriList(std::string_view text, int* count) {
     return paths;
 }
 
-void freeUriList(char** paths, int count) {
+void _tovuFreeUriList(char** paths, int count) {
     if (!paths) return;
     for (int i = 0; i < count; i++) _tovuFree(paths[i]);
     _tovuFree(paths);

@@ -6,6 +6,6 @@
 
 // Splits a text/uri-list into decoded paths: the text cut at every run of carriage returns and
 // line feeds, comments left out, "file://" cut and %XX escapes decoded. The array and every path
-// are allocated with _tovuCalloc and released with freeUriList.
-char** splitUriList(std::string_view text, int* count);
-void freeUriList(char** paths, int count);
+// are allocated with _tovuCalloc and released with _tovuFreeUriList.
+char** _tovuSplitUriList(std::string_view text, int* count);
+void _tovuFreeUriList(char** paths, int count);

@@ -58,7 +58,7 @@ bool flushWithin(double deadline) {
     while (wl_display_flush(display) == -1) {
         if (errno != EAGAIN) return false;
         pollfd fd = {wl_display_get_fd(display), POLLOUT, 0};
-        const double left = deadline - _tovuWaylandNow();
+        const double left = deadline - _tovuMonotonicSeconds();
         if (left <= 0 || (poll(&fd, 1, pollMilliseconds(left)) < 0 && errno != EINTR)) return false;
     }
     return true;
@@ -84,7 +84,7 @@ char* receiveText(wl_data_offer* offer, const char* type) {
         const int count = 1 + _tovuWaylandOutgoingPollFds(fds + 1, kMaxFds - 1);
         const double end =
             incoming.idleDeadline < incoming.deadline ? incoming.idleDeadline : incoming.deadline;
-        poll(fds, static_cast<nfds_t>(count), pollMilliseconds(end - _tovuWaylandNow()));
+        poll(fds, static_cast<nfds_t>(count), pollMilliseconds(end - _tovuMonotonicSeconds()));
         _tovuWaylandContinueOutgoing();
     }
     char* text = nullptr;

@@ -119,21 +119,15 @@ void continueOutgoing(TovuOutgoingWayland& outgoing) {
             return;
         }
         outgoing.written += static_cast<size_t>(written);
-        outgoing.idleDeadline = _tovuWaylandNow() + kServeIdleSeconds;
+        outgoing.idleDeadline = _tovuMonotonicSeconds() + kServeIdleTimeout;
     }
-    const double now = _tovuWaylandNow();
+    const double now = _tovuMonotonicSeconds();
     if (outgoing.written == outgoing.text->length || now > outgoing.idleDeadline ||
         now > outgoing.deadline)
         closeOutgoing(outgoing);
 }
 
 }  // namespace
-
-double _tovuWaylandNow(void) {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 unsigned _tovuWaylandOfferTypes(wl_data_offer* offer) {
     const TovuOfferWayland* slot = findOffer(offer);
@@ -198,7 +192,7 @@ bool _tovuWaylandOpenIncoming(TovuIncomingWayland* incoming, int* writeEnd) {
         return false;
     }
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    const double now = _tovuWaylandNow();
+    const double now = _tovuMonotonicSeconds();
     *incoming = TovuIncomingWayland{};
     incoming->open = true;
     incoming->fd = fds[0];
@@ -229,7 +223,7 @@ IncomingState _tovuWaylandReadIncoming(TovuIncomingWayland* incoming) {
         if (got < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) return IncomingState::Failed;
-            const double now = _tovuWaylandNow();
+            const double now = _tovuMonotonicSeconds();
             if (now > incoming->idleDeadline || now > incoming->deadline)
                 return IncomingState::Failed;
             return IncomingState::More;
@@ -237,8 +231,8 @@ IncomingState _tovuWaylandReadIncoming(TovuIncomingWayland* incoming) {
         incoming->used += static_cast<size_t>(got);
         incoming->data[incoming->used] = '\0';
         if (incoming->used > kMaxTransferBytes) return IncomingState::Failed;
-        incoming->idleDeadline = _tovuWaylandNow() + kChunkTimeout;
-        if (_tovuWaylandNow() > incoming->deadline) return IncomingState::Failed;
+        incoming->idleDeadline = _tovuMonotonicSeconds() + kChunkTimeout;
+        if (_tovuMonotonicSeconds() > incoming->deadline) return IncomingState::Failed;
     }
 }
 
@@ -265,9 +259,9 @@ void _tovuWaylandServeText(int fd, TovuOfferedTextWayland* text) {
         close(fd);
         return;
     }
-    const double now = _tovuWaylandNow();
+    const double now = _tovuMonotonicSeconds();
     text->users++;
-    *slot = TovuOutgoingWayland{true, fd, text, 0, now + kServeIdleSeconds, now + kServeSeconds};
+    *slot = TovuOutgoingWayland{true, fd, text, 0, now + kServeIdleTimeout, now + kServeTimeout};
     continueOutgoing(*slot);
 }
 
@@ -306,7 +300,7 @@ double _tovuWaylandDataTimeLeft(void) {
         consider(outgoing.open, outgoing.idleDeadline, outgoing.deadline);
     consider(data().drop.open, data().drop.idleDeadline, data().drop.deadline);
     if (first < 0) return -1.0;
-    const double left = first - _tovuWaylandNow();
+    const double left = first - _tovuMonotonicSeconds();
     // A little past the bound, so that the step after the wait finds it passed.
     return (left > 0 ? left : 0) + 0.001;
 }

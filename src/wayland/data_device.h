@@ -20,7 +20,7 @@ struct DataType {
     const char* name;
     unsigned bit;
 };
-inline constexpr DataType kTextTypes[] = {
+constexpr DataType kTextTypes[] = {
     {"text/plain;charset=utf-8", kTypeUtf8Text},
     {"UTF8_STRING", kTypeUtf8String},
     {"text/plain", kTypePlainText},
@@ -28,13 +28,6 @@ inline constexpr DataType kTextTypes[] = {
     {"STRING", kTypeString},
 };
 inline constexpr const char* kUriListType = "text/uri-list";
-
-// A client reading the library's text that takes nothing for this long, or is still reading
-// after the longer bound, is given up and its pipe closed.
-inline constexpr double kServeIdleSeconds = 1.5;
-inline constexpr double kServeSeconds = 10.0;
-
-double _tovuWaylandNow(void);
 
 // The types of an offer the compositor introduced; 0 for one not tracked.
 unsigned _tovuWaylandOfferTypes(wl_data_offer* offer);

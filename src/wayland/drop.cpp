@@ -45,11 +45,11 @@ void endDrop(bool complete) {
     bool delivered = false;
     if (complete && window && incoming.used > 0) {
         int count = 0;
-        char** paths = splitUriList(std::string_view(incoming.data, incoming.used), &count);
+        char** paths = _tovuSplitUriList(std::string_view(incoming.data, incoming.used), &count);
         if (paths) {
             const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
             _tovuInputDrop(window, count, const_cast<const char**>(paths));
-            freeUriList(paths, count);
+            _tovuFreeUriList(paths, count);
             delivered = true;
         }
     }

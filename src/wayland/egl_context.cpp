@@ -239,7 +239,7 @@ bool _tovuEGLInit(void) {
     egl.EXT_create_context_robustness = hasExtension("EGL_EXT_create_context_robustness");
     egl.KHR_context_flush_control = hasExtension("EGL_KHR_context_flush_control");
     egl.KHR_gl_colorspace = hasExtension("EGL_KHR_gl_colorspace");
-    return _tovuInitTLS();
+    return true;
 }
 
 void _tovuEGLTerminate(void) {
@@ -250,7 +250,6 @@ void _tovuEGLTerminate(void) {
         _tovuEGL.Terminate(egl.display);
     }
     egl = TovuLibraryEGL{};
-    _tovuTerminateTLS();
 }
 
 bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,

@@ -10,15 +10,7 @@
 
 #include "wayland/wayland_internal.h"
 
-const char* _tovuX11GetVersionString(void);
-
 namespace {
-
-double now(void) {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 uint32_t lowerVersion(uint32_t offered, uint32_t wanted) {
     return offered < wanted ? offered : wanted;
@@ -125,12 +117,6 @@ bool flush(double seconds) {
     return true;
 }
 
-void drainWakePipe(void) {
-    char drain[64];
-    while (read(_tovu.wl.wakePipe[0], drain, sizeof(drain)) > 0) {
-    }
-}
-
 // One step of the event loop: dispatches queued events, or waits up to `seconds` for the
 // compositor (and, when asked, the wake-up pipe), reads what came and dispatches it. False
 // when the connection failed.
@@ -159,7 +145,7 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
     constexpr int kTransferFds = 9;
     pollfd fds[3 + kTransferFds] = {
         {wl_display_get_fd(display), POLLIN, 0},
-        {_tovu.wl.wakePipe[0], POLLIN, 0},
+        {_tovuWakePipeFd(), POLLIN, 0},
         {_tovu.wl.repeatTimerOpen ? _tovu.wl.repeatTimer : -1, POLLIN, 0}};
     const nfds_t count =
         watchWakePipe ? 3 + static_cast<nfds_t>(_tovuWaylandDataPollFds(fds + 3, kTransferFds)) : 1;
@@ -176,7 +162,7 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
     } else {
         wl_display_cancel_read(display);
     }
-    if (watchWakePipe && ready > 0 && (fds[1].revents & POLLIN)) drainWakePipe();
+    if (watchWakePipe && ready > 0 && (fds[1].revents & POLLIN)) _tovuDrainWakePipe();
     const int dispatched = wl_display_dispatch_pending(display);
     if (dispatched < 0) return false;
     if (onlyTransfers) *onlyTransfers = transfersAlone && dispatched == 0;
@@ -196,10 +182,10 @@ void _tovuWaylandConnectionLost(void) {
 }
 
 bool _tovuWaylandWaitFor(const bool* done, double seconds) {
-    const double deadline = now() + seconds;
+    const double deadline = _tovuMonotonicSeconds() + seconds;
     while (!*done) {
         if (_tovu.wl.connectionLost) return false;
-        const double left = deadline - now();
+        const double left = deadline - _tovuMonotonicSeconds();
         if (left <= 0) return false;
         if (!readAndDispatch(left, false)) {
             _tovuWaylandConnectionLost();
@@ -224,7 +210,7 @@ bool _tovuWaylandRoundtrip(void) {
 
 void _tovuWaylandHandleEvents(double timeout) {
     _tovuWaylandUpdateLockHint();
-    const double deadline = now() + timeout;
+    const double deadline = _tovuMonotonicSeconds() + timeout;
     for (;;) {
         if (_tovu.wl.connectionLost) return;
         bool onlyTransfers = false;
@@ -235,7 +221,7 @@ void _tovuWaylandHandleEvents(double timeout) {
         // Work on the pipes alone is not an event: a wait goes on for one.
         if (!onlyTransfers) return;
         if (timeout >= 0) {
-            timeout = deadline - now();
+            timeout = deadline - _tovuMonotonicSeconds();
             if (timeout <= 0) return;
         }
     }
@@ -270,16 +256,7 @@ int _tovuWaylandInit(void) {
         return false;
     }
 
-    if (pipe2(wl.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the wake-up pipe: %s",
-                        strerror(errno));
-        return false;
-    }
-    wl.wakePipeOpen = true;
-
     if (!_tovuEGLInit()) return false;
-    if (!_tovuInitJoysticks()) return false;
-    _tovuInitTimer();
     _tovuWaylandInitCursors();
     wl.ready = true;
     return true;
@@ -288,7 +265,6 @@ int _tovuWaylandInit(void) {
 void _tovuWaylandTerminate(void) {
     TovuLibraryWayland& wl = _tovu.wl;
     wl.ready = false;
-    _tovuTerminateJoysticks();
     _tovuEGLTerminate();
 
     _tovuWaylandDestroyInput();
@@ -314,18 +290,9 @@ void _tovuWaylandTerminate(void) {
         wl_display_flush(wl.display);
         wl_display_disconnect(wl.display);
     }
-    if (wl.wakePipeOpen) {
-        close(wl.wakePipe[0]);
-        close(wl.wakePipe[1]);
-    }
     _tovuFree(wl.clipboardString);
     wl = TovuLibraryWayland{};
     _tovuUnloadWaylandLibraries();
-}
-
-const char* _tovuWaylandGetVersionString(void) {
-    // The build's description, the same whichever backend runs.
-    return _tovuX11GetVersionString();
 }
 
 void _tovuWaylandPollEvents(void) {
@@ -337,7 +304,5 @@ void _tovuWaylandWaitEvents(void) {
 }
 
 void _tovuWaylandPostEmptyEvent(void) {
-    // A full pipe already holds a wake-up, so a failed write loses nothing.
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t written = write(_tovu.wl.wakePipe[1], &wake, 1);
+    _tovuWriteWakePipe();
 }

@@ -201,9 +201,6 @@ struct TovuLibraryWayland {
     bool connectionLost;    // reported once
     char* clipboardString;  // the text last read from another client
     TovuDataWayland data;
-
-    bool wakePipeOpen;
-    int wakePipe[2];  // read end, write end; both non-blocking
 };
 
 struct TovuFbConfig;

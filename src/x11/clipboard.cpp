@@ -30,19 +30,19 @@ bool isTextFormat(Atom target) {
 bool storeText(Window requestor, Atom property, Atom target) {
     const char* text = _tovu.x11.clipboardString;
     if (!text || property == None) return false;
-    return storeSelectionText(requestor, property, target, text, _tovu.x11.clipboardLength);
+    return _tovuX11StoreSelectionText(requestor, property, target, text, _tovu.x11.clipboardLength);
 }
 
 // ICCCM 2.6.2: the request's property holds (target, property) pairs; each text pair gets the
 // text, every other pair has its property set to None in the list written back. The work is
 // bounded whatever the list says: at most kMaxMultiplePairs pairs, kMultipleTextAnswers texts.
 Atom storeMultiple(const XSelectionRequestEvent* request) {
-    PropertyReader reader;
+    TovuPropertyReaderX11 reader;
     // A longer list than any answer would take is not even copied.
     reader.read(request->requestor, request->property, false, (kMaxMultiplePairs * 2 + 1) * 4);
     // Anything but a list of 32-bit atom pairs (missing, another type, bytes, too long) is no
     // request we can answer.
-    const auto pairs = multiplePairList(reader.value(), _tovu.x11.ATOM_PAIR);
+    const auto pairs = _tovuX11MultiplePairList(reader.value(), _tovu.x11.ATOM_PAIR);
     if (!pairs) return None;
 
     // The list goes back with refused pairs set to None: the reader's copy is ours to change.
@@ -122,13 +122,13 @@ char* receiveText(const XSelectionEvent& answer, bool* stalled) {
     // Only the property the library asked for is read and deleted: one that the owner named
     // instead may be one the library keeps on its window (WM_PROTOCOLS, XdndAware), or none.
     if (answer.property != _tovu.x11.TOVU_SELECTION) return nullptr;
-    PropertyReader value;
+    TovuPropertyReaderX11 value;
     value.read(answer.requestor, answer.property, false, kMaxTransferBytes);
     if (!value.present()) return nullptr;
 
-    if (value.type() == incrAtom()) {
+    if (value.type() == _tovuX11IncrAtom()) {
         unsigned long size = 0;
-        char* text = receiveIncremental(answer.requestor, answer.property, &size);
+        char* text = _tovuX11ReceiveIncremental(answer.requestor, answer.property, &size);
         if (!text) *stalled = true;
         if (text && size == 0) {
             _tovuFree(text);
@@ -147,8 +147,8 @@ char* receiveText(const XSelectionEvent& answer, bool* stalled) {
     return text;
 }
 
-}  // namespace
-
+// Writes the answer to one request into the requestor's property: the property that now holds
+// it, or None to refuse.
 Atom storeRequestedTarget(const XSelectionRequestEvent* request) {
     if (request->property == None) return None;
 
@@ -158,12 +158,12 @@ Atom storeRequestedTarget(const XSelectionRequestEvent* request) {
             static_cast<long>(_tovu.x11.TARGETS), static_cast<long>(_tovu.x11.MULTIPLE),
             static_cast<long>(_tovu.x11.UTF8_STRING), static_cast<long>(_tovu.x11.COMPOUND_STRING),
             static_cast<long>(XA_STRING)};
-        writeProperty32(request->requestor, request->property, XA_ATOM, targets, 5);
+        _tovuX11WriteProperty32(request->requestor, request->property, XA_ATOM, targets, 5);
         return request->property;
     }
     if (target == _tovu.x11.MULTIPLE) return storeMultiple(request);
     if (target == _tovu.x11.SAVE_TARGETS) {
-        writeProperty32(request->requestor, request->property, _tovu.x11.NULL_, nullptr, 0);
+        _tovuX11WriteProperty32(request->requestor, request->property, _tovu.x11.NULL_, nullptr, 0);
         return request->property;
     }
     if (isTextFormat(target) && storeText(request->requestor, request->property, target))
@@ -171,7 +171,9 @@ Atom storeRequestedTarget(const XSelectionRequestEvent* request) {
     return None;
 }
 
-void answerSelectionRequest(const XSelectionRequestEvent* request) {
+}  // namespace
+
+void _tovuX11AnswerSelectionRequest(const XSelectionRequestEvent* request) {
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
     reply.xselection.display = request->display;
@@ -186,16 +188,18 @@ void answerSelectionRequest(const XSelectionRequestEvent* request) {
         ownsRequestedSelection(request) ? storeRequestedTarget(request) : None;
     XSendEvent(display(), request->requestor, False, NoEventMask, &reply);
     _tovuReleaseXErrorHandler();
-    if (_tovu.x11.errorCode != Success) abandonTransfers(request->requestor);
+    if (_tovu.x11.errorCode != Success) _tovuX11AbandonTransfers(request->requestor);
 }
 
-void dropClipboardString(void) {
+void _tovuX11DropClipboardString(void) {
     // The selection moving from one of the library's windows to another also clears the old
     // owner; the text is still ours then.
     const Window owner = XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD);
-    if (owner != None && findWindowByHandle(owner)) return;
-    releaseClipboardString();
+    if (owner != None && _tovuX11FindWindowByHandle(owner)) return;
+    _tovuX11ReleaseClipboardString();
 }
+
+namespace {
 
 Bool isSelectionTraffic(Display*, XEvent* event, XPointer arg) {
     // With a window: only what concerns its hand-over; other windows' events stay queued.
@@ -204,12 +208,14 @@ Bool isSelectionTraffic(Display*, XEvent* event, XPointer arg) {
         case SelectionRequest:
         case SelectionClear: return !window || event->xany.window == window->x11.handle;
         case SelectionNotify: return !window || event->xselection.requestor == window->x11.handle;
-        case PropertyNotify: return isTransferTraffic(event);
+        case PropertyNotify: return _tovuX11IsTransferTraffic(event);
         default: return False;
     }
 }
 
-void handOverClipboard(TovuWindow* window) {
+}  // namespace
+
+void _tovuX11HandOverClipboard(TovuWindow* window) {
     // Nothing to keep, or nobody to keep it.
     if (!_tovu.x11.clipboardString) return;
     if (XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD_MANAGER) == None) return;
@@ -220,19 +226,19 @@ void handOverClipboard(TovuWindow* window) {
                       window->x11.handle, CurrentTime);
 
     // Bounded, so that closing a window never hangs on a manager that does not answer.
-    const double end = monotonicSeconds() + kHandOverTimeout;
-    double idle = monotonicSeconds() + kHandOverIdleTimeout;
+    const double end = _tovuMonotonicSeconds() + kHandOverTimeout;
+    double idle = _tovuMonotonicSeconds() + kHandOverIdleTimeout;
     XEvent event;
     // A manager that keeps asking does not stretch the bound: it holds for events already
     // queued too.
-    while (monotonicSeconds() < end &&
-           waitForEvent(&event, isSelectionTraffic, reinterpret_cast<XPointer>(window),
-                        std::min(end, idle))) {
-        idle = monotonicSeconds() + kHandOverIdleTimeout;
+    while (_tovuMonotonicSeconds() < end &&
+           _tovuX11WaitForEvent(&event, isSelectionTraffic, reinterpret_cast<XPointer>(window),
+                                std::min(end, idle))) {
+        idle = _tovuMonotonicSeconds() + kHandOverIdleTimeout;
         switch (event.type) {
-            case SelectionRequest: answerSelectionRequest(&event.xselectionrequest); break;
-            case SelectionClear: dropClipboardString(); break;
-            case PropertyNotify: continueSelectionTransfer(&event.xproperty); break;
+            case SelectionRequest: _tovuX11AnswerSelectionRequest(&event.xselectionrequest); break;
+            case SelectionClear: _tovuX11DropClipboardString(); break;
+            case PropertyNotify: _tovuX11ContinueSelectionTransfer(&event.xproperty); break;
             case SelectionNotify:
                 // Done, refused, or answered by the server: the hand-over is over.
                 if (event.xselection.target == _tovu.x11.SAVE_TARGETS) return;
@@ -245,7 +251,7 @@ void _tovuX11SetClipboardString(TovuWindow* window, const char* string) {
     const size_t length = std::strlen(string);
     char* copy = static_cast<char*>(_tovuCalloc(length + 1, 1));
     if (copy) std::memcpy(copy, string, length);
-    releaseClipboardString();
+    _tovuX11ReleaseClipboardString();
     _tovu.x11.clipboardString = copy;
     _tovu.x11.clipboardLength = copy ? length : 0;
 
@@ -257,13 +263,13 @@ void _tovuX11SetClipboardString(TovuWindow* window, const char* string) {
 
 const char* _tovuX11GetClipboardString(TovuWindow* window) {
     const Window owner = XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD);
-    if (owner != None && findWindowByHandle(owner)) {
+    if (owner != None && _tovuX11FindWindowByHandle(owner)) {
         if (!_tovu.x11.clipboardString)
             _tovuInputError(TOVU_FORMAT_UNAVAILABLE, "X11: Failed to convert clipboard to string");
         return _tovu.x11.clipboardString;
     }
 
-    releaseClipboardString();
+    _tovuX11ReleaseClipboardString();
 
     // One timestamp serves the requests for every format: each answer names its target.
     const Time time = serverTime(window);
@@ -275,8 +281,8 @@ const char* _tovuX11GetClipboardString(TovuWindow* window) {
         // An owner that does not answer within the bound, or stops half-way, will not do
         // better for the other formats; a late answer is left for event processing, which
         // ignores it.
-        if (!waitForEvent(&answer, isConversionAnswer, reinterpret_cast<XPointer>(&request),
-                          monotonicSeconds() + kConvertTimeout))
+        if (!_tovuX11WaitForEvent(&answer, isConversionAnswer, reinterpret_cast<XPointer>(&request),
+                                  _tovuMonotonicSeconds() + kConvertTimeout))
             break;
         if (answer.xselection.property == None) continue;
         bool stalled = false;

@@ -50,14 +50,14 @@ Cursor themedCursor(int shape) {
 
 }  // namespace
 
-unsigned int cursorFontShape(int shape) {
+unsigned int _tovuX11CursorFontShape(int shape) {
     for (const ShapeGlyph& entry : kShapeGlyphs) {
         if (entry.shape == shape) return entry.glyph;
     }
     return 0;
 }
 
-int warpCoordinate(double value) {
+int _tovuX11WarpCoordinate(double value) {
     if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
@@ -116,7 +116,7 @@ int _tovuX11CreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, i
 int _tovuX11CreateStandardCursor(TovuCursor* cursor, int shape) {
     cursor->x11.handle = themedCursor(shape);
     if (cursor->x11.handle) return 1;
-    const unsigned int glyph = cursorFontShape(shape);
+    const unsigned int glyph = _tovuX11CursorFontShape(shape);
     if (!glyph) {
         _tovuInputError(TOVU_CURSOR_UNAVAILABLE,
                         "X11: Neither the cursor theme nor the cursor font has the shape");
@@ -135,8 +135,8 @@ void _tovuX11DestroyCursor(TovuCursor* cursor) {
 }
 
 void _tovuX11SetCursor(TovuWindow* window, TovuCursor* cursor) {
-    // In the hidden and disabled modes the core only stores the cursor; releaseCursorGrab shows
-    // it when the mode returns to normal.
+    // In the hidden and disabled modes the core only stores the cursor; _tovuX11ReleaseCursorGrab
+    // shows it when the mode returns to normal.
     if (window->cursorMode != TOVU_CURSOR_NORMAL) return;
     if (cursor)
         XDefineCursor(_tovu.x11.display, window->x11.handle, cursor->x11.handle);
@@ -147,12 +147,12 @@ void _tovuX11SetCursor(TovuWindow* window, TovuCursor* cursor) {
 
 // None of the mode functions flushes: their requests leave with the next flush, at the latest
 // at the next event poll.
-void applyHiddenCursor(TovuWindow* window) {
+void _tovuX11ApplyHiddenCursor(TovuWindow* window) {
     XUngrabPointer(_tovu.x11.display, CurrentTime);
     XDefineCursor(_tovu.x11.display, window->x11.handle, _tovu.x11.invisibleCursor);
 }
 
-void grabDisabledCursor(TovuWindow* window) {
+void _tovuX11GrabDisabledCursor(TovuWindow* window) {
     // A refused grab leaves the mode disabled without confinement; relative motion and the
     // re-centring at every poll still apply.
     XGrabPointer(_tovu.x11.display, window->x11.handle, True,
@@ -160,7 +160,7 @@ void grabDisabledCursor(TovuWindow* window) {
                  GrabModeAsync, window->x11.handle, _tovu.x11.invisibleCursor, CurrentTime);
 }
 
-void releaseCursorGrab(TovuWindow* window) {
+void _tovuX11ReleaseCursorGrab(TovuWindow* window) {
     XUngrabPointer(_tovu.x11.display, CurrentTime);
     if (window->cursor)
         XDefineCursor(_tovu.x11.display, window->x11.handle, window->cursor->x11.handle);
@@ -170,9 +170,9 @@ void releaseCursorGrab(TovuWindow* window) {
 
 void _tovuX11ApplyCursorMode(TovuWindow* window) {
     switch (window->cursorMode) {
-        case TOVU_CURSOR_NORMAL: releaseCursorGrab(window); break;
-        case TOVU_CURSOR_HIDDEN: applyHiddenCursor(window); break;
-        case TOVU_CURSOR_DISABLED: grabDisabledCursor(window); break;
+        case TOVU_CURSOR_NORMAL: _tovuX11ReleaseCursorGrab(window); break;
+        case TOVU_CURSOR_HIDDEN: _tovuX11ApplyHiddenCursor(window); break;
+        case TOVU_CURSOR_DISABLED: _tovuX11GrabDisabledCursor(window); break;
         default: break;
     }
     _tovuX11UpdateRawMotion();
@@ -214,8 +214,8 @@ void _tovuX11GetCursorPos(TovuWindow* window, double* xpos, double* ypos) {
 
 void _tovuX11SetCursorPos(TovuWindow* window, double xpos, double ypos) {
     // Recorded so that the one motion event this warp causes is recognised and not reported.
-    window->x11.warpTargetX = warpCoordinate(xpos);
-    window->x11.warpTargetY = warpCoordinate(ypos);
+    window->x11.warpTargetX = _tovuX11WarpCoordinate(xpos);
+    window->x11.warpTargetY = _tovuX11WarpCoordinate(ypos);
     window->x11.warpSerial = NextRequest(_tovu.x11.display);
     if (!window->x11.warpPending) window->x11.warpFirstSerial = window->x11.warpSerial;
     window->x11.warpPending = true;

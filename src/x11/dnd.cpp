@@ -46,7 +46,7 @@ bool offersUriList(const XClientMessageEvent* event) {
         return false;
     }
     const Atom typeList = XInternAtom(display(), "XdndTypeList", False);
-    PropertyReader reader;
+    TovuPropertyReaderX11 reader;
     _tovuGrabXErrorHandler();
     // More types than any source offers are not copied.
     reader.read(static_cast<Window>(event->data.l[0]), typeList, false, kMaxDropTypes * 4);
@@ -87,7 +87,7 @@ void handlePosition(TovuWindow* window, const XClientMessageEvent* event) {
 
 void handleDrop(TovuWindow* window, const XClientMessageEvent* event) {
     // A new drop voids one whose data is still coming in.
-    expireDropTransfer(true);
+    _tovuX11ExpireDropTransfer(true);
     _tovu.x11.xdnd.source = static_cast<Window>(event->data.l[0]);
     if (!_tovu.x11.XdndSelection) {
         sendToSource(_tovu.x11.xdnd.source, _tovu.x11.XdndFinished, window->x11.handle, 0,
@@ -107,13 +107,13 @@ void handleDrop(TovuWindow* window, const XClientMessageEvent* event) {
 bool deliverDrop(TovuWindow* window, std::string_view text) {
     if (text.empty()) return false;
     int count = 0;
-    char** paths = splitUriList(text, &count);
+    char** paths = _tovuSplitUriList(text, &count);
     if (!paths) return false;
     {
         const TovuEventTimeScope eventTime(_tovu.x11.xdnd.dropTime);
         _tovuInputDrop(window, count, const_cast<const char**>(paths));
     }
-    freeUriList(paths, count);
+    _tovuFreeUriList(paths, count);
     return true;
 }
 
@@ -124,13 +124,13 @@ void finishDrop(Window source, Window target, bool delivered) {
 }
 
 // The data comes as an incremental transfer (ICCCM 2.7.2): deleting the INCR value asks for
-// the first chunk; continueDropTransfer takes the rest as their notices arrive.
+// the first chunk; _tovuX11ContinueDropTransfer takes the rest as their notices arrive.
 void startDropTransfer(Window handle, Window source) {
     auto& transfer = _tovu.x11.dropTransfer;
     transfer.window = handle;
     transfer.source = source;
     transfer.data = TovuIncomingX11{};
-    const double now = monotonicSeconds();
+    const double now = _tovuMonotonicSeconds();
     transfer.deadline = now + kTransferTimeout;
     transfer.chunkDeadline = now + kChunkTimeout;
     XDeleteProperty(display(), handle, _tovu.x11.XdndSelection);
@@ -146,16 +146,16 @@ void endDropTransfer(bool complete) {
     transfer = {};
     bool delivered = false;
     if (complete) {
-        if (TovuWindow* window = findWindowByHandle(handle))
+        if (TovuWindow* window = _tovuX11FindWindowByHandle(handle))
             delivered = deliverDrop(window, std::string_view(data.data, data.used));
     }
-    releaseIncoming(data);
+    _tovuX11ReleaseIncoming(data);
     finishDrop(source, handle, delivered);
 }
 
 }  // namespace
 
-bool continueDropTransfer(const XPropertyEvent* event) {
+bool _tovuX11ContinueDropTransfer(const XPropertyEvent* event) {
     auto& transfer = _tovu.x11.dropTransfer;
     if (transfer.window == None || event->window != transfer.window ||
         event->atom != _tovu.x11.XdndSelection)
@@ -163,26 +163,29 @@ bool continueDropTransfer(const XPropertyEvent* event) {
     // The notices of the library's own deletes.
     if (event->state != PropertyNewValue) return true;
 
-    PropertyReader chunk;
+    TovuPropertyReaderX11 chunk;
     chunk.read(transfer.window, _tovu.x11.XdndSelection, true,
                kMaxTransferBytes - transfer.data.used);
     // As for the clipboard, chunks of any type are taken.
-    switch (addIncrementalChunk(transfer.data, chunk.value(), AnyPropertyType, kMaxTransferBytes)) {
-        case ChunkOutcome::More: transfer.chunkDeadline = monotonicSeconds() + kChunkTimeout; break;
+    switch (_tovuX11AddIncrementalChunk(transfer.data, chunk.value(), AnyPropertyType,
+                                        kMaxTransferBytes)) {
+        case ChunkOutcome::More:
+            transfer.chunkDeadline = _tovuMonotonicSeconds() + kChunkTimeout;
+            break;
         case ChunkOutcome::Complete: endDropTransfer(true); break;
         case ChunkOutcome::Refused: endDropTransfer(false); break;
     }
     return true;
 }
 
-void expireDropTransfer(bool all) {
+void _tovuX11ExpireDropTransfer(bool all) {
     const auto& transfer = _tovu.x11.dropTransfer;
     if (transfer.window == None) return;
-    const double now = monotonicSeconds();
+    const double now = _tovuMonotonicSeconds();
     if (all || now > transfer.deadline || now > transfer.chunkDeadline) endDropTransfer(false);
 }
 
-void handleXdndMessage(TovuWindow* window, const XClientMessageEvent* event) {
+void _tovuX11HandleXdndMessage(TovuWindow* window, const XClientMessageEvent* event) {
     const Atom type = event->message_type;
     if (type == None || event->format != 32) return;
     // XdndLeave ends nothing: nothing was started.
@@ -194,7 +197,7 @@ void handleXdndMessage(TovuWindow* window, const XClientMessageEvent* event) {
         handleDrop(window, event);
 }
 
-void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event) {
+void _tovuX11HandleXdndSelection(TovuWindow* window, const XSelectionEvent* event) {
     // A late answer to a clipboard read, or a notice that no drop asked for.
     if (event->selection == None || event->selection != _tovu.x11.XdndSelection) return;
     const Window source = _tovu.x11.xdnd.source;
@@ -206,9 +209,9 @@ void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event) {
     // Only the property the drop asked for is read and deleted: one that the source named
     // instead may be one the library keeps on its window (WM_PROTOCOLS, XdndAware), or none.
     if (event->property == _tovu.x11.XdndSelection) {
-        PropertyReader value;
+        TovuPropertyReaderX11 value;
         value.read(handle, event->property, false, kMaxTransferBytes);
-        if (value.type() != None && value.type() == incrAtom()) {
+        if (value.type() != None && value.type() == _tovuX11IncrAtom()) {
             startDropTransfer(handle, source);
             return;
         }

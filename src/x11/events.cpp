@@ -37,23 +37,27 @@ double inputEventTime(const XEvent* event) {
 
 }  // namespace
 
+namespace {
+
+// Handles one X event taken out of the queue with XNextEvent.
 void dispatchXEvent(XEvent* event) {
     const TovuEventTimeScope eventTime(inputEventTime(event));
     // XInput 2 events carry their window inside the cookie data.
     if (event->type == GenericEvent) {
-        handleGenericEvent(event);
+        _tovuX11HandleGenericEvent(event);
         return;
     }
 
     // A requestor's window asking for the next chunk of an incremental selection transfer.
-    if (event->type == PropertyNotify && continueSelectionTransfer(&event->xproperty)) return;
+    if (event->type == PropertyNotify && _tovuX11ContinueSelectionTransfer(&event->xproperty))
+        return;
     // The next chunk of a drop's data on the library's own window.
-    if (event->type == PropertyNotify && continueDropTransfer(&event->xproperty)) return;
+    if (event->type == PropertyNotify && _tovuX11ContinueDropTransfer(&event->xproperty)) return;
     // RandR notifications come for the root window as well as for the library's windows.
-    if (handleRandREvent(event)) return;
+    if (_tovuX11HandleRandREvent(event)) return;
     if (_tovuX11HandleKeyboardEvent(event)) return;
 
-    TovuWindow* window = findWindowByHandle(event->xany.window);
+    TovuWindow* window = _tovuX11FindWindowByHandle(event->xany.window);
     if (!window) {
         // An input method server talks to Xlib through a window of Xlib's own (XIM protocol
         // messages); unless they pass the filter, key presses sent to the server never come
@@ -63,34 +67,37 @@ void dispatchXEvent(XEvent* event) {
     }
 
     switch (event->type) {
-        case KeyPress: handleKeyPress(window, event); break;
-        case KeyRelease: handleKeyRelease(window, &event->xkey); break;
+        case KeyPress: _tovuX11HandleKeyPress(window, event); break;
+        case KeyRelease: _tovuX11HandleKeyRelease(window, &event->xkey); break;
         case ButtonPress:
-        case ButtonRelease: handleButton(window, &event->xbutton); break;
+        case ButtonRelease: _tovuX11HandleButton(window, &event->xbutton); break;
         case MotionNotify:
-            handlePointerMotion(window, event->xmotion.x, event->xmotion.y, event->xmotion.serial);
+            _tovuX11HandlePointerMotion(window, event->xmotion.x, event->xmotion.y,
+                                        event->xmotion.serial);
             break;
         case EnterNotify:
             // The hidden cursor is defined again at every entry, so it holds even when the
             // window's cursor was changed behind the library's back.
-            if (window->cursorMode == TOVU_CURSOR_HIDDEN) applyHiddenCursor(window);
+            if (window->cursorMode == TOVU_CURSOR_HIDDEN) _tovuX11ApplyHiddenCursor(window);
             _tovuInputCursorEnter(window, 1);
             break;
         case LeaveNotify: _tovuInputCursorEnter(window, 0); break;
         case FocusIn:
-        case FocusOut: handleFocusChange(window, &event->xfocus); break;
+        case FocusOut: _tovuX11HandleFocusChange(window, &event->xfocus); break;
         case Expose: _tovuInputWindowDamage(window); break;
         case DestroyNotify: break;
-        case ConfigureNotify: handleConfigure(window, &event->xconfigure); break;
-        case ReparentNotify: handleReparent(window, &event->xreparent); break;
-        case PropertyNotify: handlePropertyChange(window, &event->xproperty); break;
-        case SelectionClear: dropClipboardString(); break;
-        case SelectionRequest: answerSelectionRequest(&event->xselectionrequest); break;
-        case SelectionNotify: handleXdndSelection(window, &event->xselection); break;
-        case ClientMessage: handleClientMessage(window, &event->xclient); break;
+        case ConfigureNotify: _tovuX11HandleConfigure(window, &event->xconfigure); break;
+        case ReparentNotify: _tovuX11HandleReparent(window, &event->xreparent); break;
+        case PropertyNotify: _tovuX11HandlePropertyChange(window, &event->xproperty); break;
+        case SelectionClear: _tovuX11DropClipboardString(); break;
+        case SelectionRequest: _tovuX11AnswerSelectionRequest(&event->xselectionrequest); break;
+        case SelectionNotify: _tovuX11HandleXdndSelection(window, &event->xselection); break;
+        case ClientMessage: _tovuX11HandleClientMessage(window, &event->xclient); break;
         default: break;
     }
 }
+
+}  // namespace
 
 void _tovuX11PollEvents(void) {
     Display* display = _tovu.x11.display;
@@ -103,8 +110,8 @@ void _tovuX11PollEvents(void) {
         dispatchXEvent(&event);
     }
     // A drop source that went silent half-way is given up here, not waited for.
-    expireDropTransfer(false);
-    refreshChangedMonitors();
+    _tovuX11ExpireDropTransfer(false);
+    _tovuX11RefreshChangedMonitors();
 
     TovuWindow* window = _tovu.focusedWindow;
     if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {
@@ -118,21 +125,16 @@ void _tovuX11WaitEvents(void) {
     if (!XPending(_tovu.x11.display)) {
         // Sleep until the server sends something or another thread posts an empty event.
         pollfd fds[2] = {{ConnectionNumber(_tovu.x11.display), POLLIN, 0},
-                         {_tovu.x11.wakePipe[0], POLLIN, 0}};
+                         {_tovuWakePipeFd(), POLLIN, 0}};
         while (ppoll(fds, 2, nullptr, nullptr) < 0 && errno == EINTR) {
         }
     }
-    // Empty events carry nothing: drop every byte posted so far.
-    char drain[64];
-    while (read(_tovu.x11.wakePipe[0], drain, sizeof(drain)) > 0) {
-    }
+    _tovuDrainWakePipe();
     _tovuX11PollEvents();
 }
 
 void _tovuX11PostEmptyEvent(void) {
     // No Xlib call on this thread: a flush here may read the server's answer off the connection
-    // into Xlib's queue, where a thread sleeping on the connection never sees it. A full pipe
-    // already holds a wake-up, so a failed write loses nothing.
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t written = write(_tovu.x11.wakePipe[1], &wake, 1);
+    // into Xlib's queue, where a thread sleeping on the connection never sees it.
+    _tovuWriteWakePipe();
 }

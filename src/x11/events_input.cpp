@@ -110,20 +110,21 @@ void emitInputMethodText(TovuWindow* window, XKeyEvent* event, int mods, bool pl
 
 }  // namespace
 
-void handleKeyPress(TovuWindow* window, XEvent* event) {
+void _tovuX11HandleKeyPress(TovuWindow* window, XEvent* event) {
     // A window that never had the focus gets its input context (and the input method is
     // opened) with its first key press, before the press goes through them.
     _tovuCreatePendingInputContext(window);
     XKeyEvent* key = &event->xkey;
     const int keycode = static_cast<int>(key->keycode);
-    const int mods = modifiersFromState(key->state);
+    const int mods = _tovuX11ModifiersFromState(key->state);
     const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
 
     const bool handedBack = window->x11.inputContext && takeHandedBackPress(key);
 
     // An input method's own key events (code 0) carry only characters.
     if (keycode && !handedBack) {
-        if (!_tovuInputKey(window, lookupKeyToken(keycode), keycode, TOVU_PRESS, mods)) return;
+        if (!_tovuInputKey(window, _tovuX11LookupKeyToken(keycode), keycode, TOVU_PRESS, mods))
+            return;
     }
 
     if (window->x11.inputContext) {
@@ -143,20 +144,20 @@ void handleKeyPress(TovuWindow* window, XEvent* event) {
     if (codepoint != -1) _tovuInputChar(window, static_cast<unsigned int>(codepoint), mods, plain);
 }
 
-void handleKeyRelease(TovuWindow* window, const XKeyEvent* event) {
+void _tovuX11HandleKeyRelease(TovuWindow* window, const XKeyEvent* event) {
     const int keycode = static_cast<int>(event->keycode);
-    const int mods = modifiersFromState(event->state);
+    const int mods = _tovuX11ModifiersFromState(event->state);
 
     // With detectable auto-repeat the server sends no fake releases and nothing is filtered.
     if (!_tovu.x11.xkb.detectable && isAutoRepeatRelease(event)) return;
 
-    _tovuInputKey(window, lookupKeyToken(keycode), keycode, TOVU_RELEASE, mods);
+    _tovuInputKey(window, _tovuX11LookupKeyToken(keycode), keycode, TOVU_RELEASE, mods);
 }
 
-void handleButton(TovuWindow* window, const XButtonEvent* event) {
+void _tovuX11HandleButton(TovuWindow* window, const XButtonEvent* event) {
     const bool press = event->type == ButtonPress;
     const int action = press ? TOVU_PRESS : TOVU_RELEASE;
-    const int mods = modifiersFromState(event->state);
+    const int mods = _tovuX11ModifiersFromState(event->state);
     const unsigned int button = event->button;
 
     if (button >= Button1 && button <= Button3) {
@@ -174,7 +175,7 @@ void handleButton(TovuWindow* window, const XButtonEvent* event) {
     }
 }
 
-void handlePointerMotion(TovuWindow* window, double x, double y, unsigned long serial) {
+void _tovuX11HandlePointerMotion(TovuWindow* window, double x, double y, unsigned long serial) {
     TovuWindowX11& x11 = window->x11;
     if (x11.warpPending) {
         // The server reports the motion of a warp while it runs the warp request, so the echo
@@ -226,7 +227,7 @@ void handleRawMotion(const XIRawEvent* raw) {
 
 }  // namespace
 
-void handleGenericEvent(XEvent* event) {
+void _tovuX11HandleGenericEvent(XEvent* event) {
     Display* display = _tovu.x11.display;
     XGenericEventCookie* cookie = &event->xcookie;
     if (cookie->extension != _tovu.x11.xi.majorOpcode || !XGetEventData(display, cookie)) return;
@@ -247,6 +248,7 @@ void handleGenericEvent(XEvent* event) {
     if (cookie->evtype != XI_Motion) return;
     const auto* device = static_cast<const XIDeviceEvent*>(cookie->data);
     const TovuEventTimeScope eventTime(_tovuX11StampTime(device->time));
-    TovuWindow* window = findWindowByHandle(device->event);
-    if (window) handlePointerMotion(window, device->event_x, device->event_y, device->serial);
+    TovuWindow* window = _tovuX11FindWindowByHandle(device->event);
+    if (window)
+        _tovuX11HandlePointerMotion(window, device->event_x, device->event_y, device->serial);
 }

@@ -1,7 +1,7 @@
 // Events about a window as a whole: focus, geometry, ICCCM state and client messages.
 #include "x11/x11_events.h"
 
-void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
+void _tovuX11HandleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
     // Key presses follow the focus: the input context is made before the first one comes.
     if (event->type == FocusIn) _tovuCreatePendingInputContext(window);
 
@@ -15,14 +15,14 @@ void handleFocusChange(TovuWindow* window, const XFocusChangeEvent* event) {
     // A disabled cursor holds the pointer only while the window has the focus.
     if (window->cursorMode == TOVU_CURSOR_DISABLED) {
         if (focused)
-            grabDisabledCursor(window);
+            _tovuX11GrabDisabledCursor(window);
         else
-            releaseCursorGrab(window);
+            _tovuX11ReleaseCursorGrab(window);
     }
     _tovuX11UpdateRawMotion();
 }
 
-void handleConfigure(TovuWindow* window, const XConfigureEvent* event) {
+void _tovuX11HandleConfigure(TovuWindow* window, const XConfigureEvent* event) {
     // The cache takes the new values before the callbacks run, so that a callback reading the
     // window's geometry and a second identical event see a consistent state.
     if (event->width != window->x11.width || event->height != window->x11.height) {
@@ -47,17 +47,17 @@ void handleConfigure(TovuWindow* window, const XConfigureEvent* event) {
     }
 }
 
-void handleReparent(TovuWindow* window, const XReparentEvent* event) {
+void _tovuX11HandleReparent(TovuWindow* window, const XReparentEvent* event) {
     window->x11.parent = event->parent;
 }
 
-void handlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {
+void _tovuX11HandlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {
     if (event->atom != _tovu.x11.WM_STATE || event->state != PropertyNewValue) return;
 
     // ICCCM 4.1.3.1: the window manager keeps the window's state in WM_STATE.
     // Only changes are reported: a window that was never iconified is not restored by being
     // mapped, and a window manager may write the same state again.
-    const int state = readWmState(window);
+    const int state = _tovuX11ReadWmState(window);
     if (state != IconicState && state != NormalState) return;
     const bool iconified = state == IconicState;
     if (iconified == window->x11.iconified) return;
@@ -65,7 +65,7 @@ void handlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {
     _tovuInputWindowIconify(window, iconified);
 }
 
-void handleClientMessage(TovuWindow* window, XClientMessageEvent* event) {
+void _tovuX11HandleClientMessage(TovuWindow* window, XClientMessageEvent* event) {
     const Atom type = event->message_type;
     if (type == None) return;
 
@@ -87,6 +87,6 @@ void handleClientMessage(TovuWindow* window, XClientMessageEvent* event) {
     }
 
     if (type == _tovu.x11.XdndEnter || type == _tovu.x11.XdndPosition || type == _tovu.x11.XdndDrop)
-        handleXdndMessage(window, event);
+        _tovuX11HandleXdndMessage(window, event);
     // Anything else, the library's own wake-up message included, is ignored.
 }

@@ -147,20 +147,20 @@ void detectEwmhSupport(const Atom (&lookedUp)[kAtomCount]) {
     if (supportingWmCheck == None || netSupported == None) return;
 
     // Any client can set these, in any format and length; a value of another shape is none.
-    PropertyReader fromRoot;
+    TovuPropertyReaderX11 fromRoot;
     fromRoot.read(_tovu.x11.root, supportingWmCheck);
     const auto rootWindow = fromRoot.items<32>(XA_WINDOW, 1, 1);
     if (!rootWindow) return;
     const Window checkWindow = static_cast<Window>((*rootWindow)[0]);
 
-    PropertyReader fromCheck;
+    TovuPropertyReaderX11 fromCheck;
     _tovuGrabXErrorHandler();
     fromCheck.read(checkWindow, supportingWmCheck);
     _tovuReleaseXErrorHandler();
     const auto checkItself = fromCheck.items<32>(XA_WINDOW, 1, 1);
     if (!checkItself || static_cast<Window>((*checkItself)[0]) != checkWindow) return;
 
-    PropertyReader supportedList;
+    TovuPropertyReaderX11 supportedList;
     supportedList.read(_tovu.x11.root, netSupported);
     // A manager with an empty list, or a list of another shape, supports nothing we use.
     const std::span<const long> supported =
@@ -214,7 +214,7 @@ bool initX11Extensions(void) {
         if (x11.randr.versionMajor == 1 && x11.randr.versionMinor < 3) x11.randr.available = false;
         probeRandrGamma();
     }
-    if (x11.randr.available) watchMonitorChanges();
+    if (x11.randr.available) _tovuX11WatchMonitorChanges();
 
     // The extension query gives event and error bases; the version has a request of its own.
     int xineramaEventBase = 0, xineramaErrorBase = 0;
@@ -242,7 +242,7 @@ bool initX11Extensions(void) {
             x11.xkb.detectable = true;
     }
 
-    buildKeyCodeTable();
+    _tovuX11BuildKeyCodeTable();
     _tovuX11SelectKeyboardEvents();
     detectEwmhSupport(lookedUp);
     for (size_t row = 0; row < std::size(atomTable); row++) {
@@ -276,7 +276,7 @@ bool inputMethodStyleUsable(void) {
 
 // Xlib's modifiers ("@im=name@..."): an im name other than none or local (Xlib's own input
 // method, also taken when no name is given) is an input method server.
-bool namesInputMethodServer(const char* modifiers) {
+bool _tovuX11NamesInputMethodServer(const char* modifiers) {
     if (!modifiers) return false;
     const char* im = std::strstr(modifiers, "@im=");
     if (!im) return false;
@@ -348,21 +348,11 @@ int _tovuX11Init(void) {
     // The modifiers are taken from the environment now; the input method itself is opened
     // later (_tovuOpenInputMethod).
     if (XSupportsLocale()) {
-        _tovu.x11.inputMethodServer = namesInputMethodServer(XSetLocaleModifiers(""));
+        _tovu.x11.inputMethodServer = _tovuX11NamesInputMethodServer(XSetLocaleModifiers(""));
         _tovu.x11.inputMethodPending = true;
     }
 
-    if (pipe2(_tovu.x11.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create the wake-up pipe: %s",
-                        strerror(errno));
-        return false;
-    }
-    _tovu.x11.wakePipeOpen = true;
-
-    if (!_tovuInitContextAPI()) return false;
-    if (!_tovuInitJoysticks()) return false;
-    _tovuInitTimer();
-    return true;
+    return _tovuInitContextAPI();
 }
 
 void _tovuX11Terminate(void) {
@@ -380,21 +370,10 @@ void _tovuX11Terminate(void) {
         _tovu.x11.inputMethod = nullptr;
     }
 
-    _tovuTerminateJoysticks();
     _tovuTerminateContextAPI();
-
-    if (_tovu.x11.wakePipeOpen) {
-        close(_tovu.x11.wakePipe[0]);
-        close(_tovu.x11.wakePipe[1]);
-        _tovu.x11.wakePipeOpen = false;
-    }
 
     if (_tovu.x11.display) {
         XCloseDisplay(_tovu.x11.display);
         _tovu.x11.display = nullptr;
     }
-}
-
-const char* _tovuX11GetVersionString(void) {
-    return _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
 }

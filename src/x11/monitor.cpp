@@ -41,6 +41,36 @@ void setScreenDepth(TovuVidMode* mode) {
                   &mode->greenBits, &mode->blueBits);
 }
 
+// True when RandR may be used for monitors: present in version 1.3 or later and not found
+// broken by the enumeration.
+bool randrUsable(void) {
+    return _tovu.x11.randr.available && !_tovu.x11.randr.monitorBroken;
+}
+
+// The screen resources with the monitor's CRTC and output, as a mode list or change needs them:
+// the server's current resources, or (probe) resources it has just polled the outputs for.
+struct MonitorReplies {
+    ScreenResourcesReply resources;
+    CrtcInfoReply crtc;
+    OutputInfoReply output;
+};
+bool readMonitorReplies(const TovuMonitor* monitor, bool probe, MonitorReplies& replies) {
+    Display* display = _tovu.x11.display;
+    replies.resources.reset(probe ? XRRGetScreenResources(display, _tovu.x11.root)
+                                  : XRRGetScreenResourcesCurrent(display, _tovu.x11.root));
+    if (!replies.resources) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the screen resources");
+        return false;
+    }
+    replies.crtc.reset(XRRGetCrtcInfo(display, replies.resources.get(), monitor->x11.crtc));
+    replies.output.reset(XRRGetOutputInfo(display, replies.resources.get(), monitor->x11.output));
+    if (!replies.crtc || !replies.output) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the monitor's configuration");
+        return false;
+    }
+    return true;
+}
+
 // The monitor takes the RandR paths only while RandR works and the monitor has a CRTC; asking
 // the server about CRTC None would be a protocol error.
 bool usesRandR(const TovuMonitor* monitor) {
@@ -55,7 +85,7 @@ bool fitsScreen(const XRRCrtcInfo* crtc, const XRRModeInfo* mode) {
     if (!XGetGeometry(_tovu.x11.display, _tovu.x11.root, &root, &x, &y, &width, &height, &border,
                       &depth))
         return false;
-    const bool turned = isQuarterTurn(crtc->rotation);
+    const bool turned = _tovuX11IsQuarterTurn(crtc->rotation);
     const long long right = static_cast<long long>(crtc->x) + (turned ? mode->height : mode->width);
     const long long bottom =
         static_cast<long long>(crtc->y) + (turned ? mode->width : mode->height);
@@ -88,21 +118,17 @@ TovuMonitor** fallbackMonitor(int* count) {
 
 }  // namespace
 
-bool randrUsable(void) {
-    return _tovu.x11.randr.available && !_tovu.x11.randr.monitorBroken;
-}
-
-bool isQuarterTurn(Rotation rotation) {
+bool _tovuX11IsQuarterTurn(Rotation rotation) {
     // Reflection bits may accompany the rotation; only the turn decides.
     const Rotation turn = rotation & (RR_Rotate_0 | RR_Rotate_90 | RR_Rotate_180 | RR_Rotate_270);
     return turn == RR_Rotate_90 || turn == RR_Rotate_270;
 }
 
-bool isUsableMode(const XRRModeInfo* mode) {
+bool _tovuX11IsUsableMode(const XRRModeInfo* mode) {
     return (mode->modeFlags & RR_Interlace) == 0;
 }
 
-int modeRefreshRate(const XRRModeInfo* mode) {
+int _tovuX11ModeRefreshRate(const XRRModeInfo* mode) {
     if (mode->hTotal == 0 || mode->vTotal == 0) return 0;
     const double dotClock = static_cast<double>(static_cast<uint64_t>(mode->dotClock));
     const double totals = static_cast<double>(static_cast<uint32_t>(mode->hTotal)) *
@@ -111,18 +137,18 @@ int modeRefreshRate(const XRRModeInfo* mode) {
     return static_cast<int>(dotClock / totals);
 }
 
-const XRRModeInfo* lookupModeInfo(const XRRScreenResources* resources, RRMode id) {
+const XRRModeInfo* _tovuX11LookupModeInfo(const XRRScreenResources* resources, RRMode id) {
     for (int i = 0; i < resources->nmode; i++)
         if (resources->modes[i].id == id) return resources->modes + i;
     return nullptr;
 }
 
-TovuVidMode toVidMode(const XRRModeInfo* mode, const XRRCrtcInfo* crtc) {
+TovuVidMode _tovuX11ToVidMode(const XRRModeInfo* mode, const XRRCrtcInfo* crtc) {
     TovuVidMode result{};
-    const bool turned = isQuarterTurn(crtc->rotation);
+    const bool turned = _tovuX11IsQuarterTurn(crtc->rotation);
     result.width = static_cast<int>(turned ? mode->height : mode->width);
     result.height = static_cast<int>(turned ? mode->width : mode->height);
-    result.refreshRate = modeRefreshRate(mode);
+    result.refreshRate = _tovuX11ModeRefreshRate(mode);
     // A RandR mode carries no depth: the screen's applies to all of them.
     setScreenDepth(&result);
     return result;
@@ -157,7 +183,7 @@ TovuMonitor** _tovuX11GetMonitors(int* count) {
 
                 int widthMM = static_cast<int>(output->mm_width);
                 int heightMM = static_cast<int>(output->mm_height);
-                if (isQuarterTurn(crtc->rotation)) std::swap(widthMM, heightMM);
+                if (_tovuX11IsQuarterTurn(crtc->rotation)) std::swap(widthMM, heightMM);
 
                 TovuMonitor* monitor = _tovuAllocMonitor(output->name, widthMM, heightMM);
                 monitor->x11.output = id;
@@ -188,7 +214,7 @@ bool _tovuX11IsSameMonitor(TovuMonitor* first, TovuMonitor* second) {
     return first->x11.output == second->x11.output && first->x11.crtc == second->x11.crtc;
 }
 
-void refreshXineramaIndices(void) {
+void _tovuX11RefreshXineramaIndices(void) {
     if (!randrUsable()) return;
     Display* display = _tovu.x11.display;
     ScreenResourcesReply resources(XRRGetScreenResourcesCurrent(display, _tovu.x11.root));
@@ -224,28 +250,21 @@ TovuVidMode* _tovuX11GetVideoModes(TovuMonitor* monitor, int* count) {
         return modes;
     }
 
-    Display* display = _tovu.x11.display;
-    ScreenResourcesReply resources(XRRGetScreenResourcesCurrent(display, _tovu.x11.root));
-    if (!resources) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the screen resources");
-        return nullptr;
-    }
-    CrtcInfoReply crtc(XRRGetCrtcInfo(display, resources.get(), monitor->x11.crtc));
-    OutputInfoReply output(XRRGetOutputInfo(display, resources.get(), monitor->x11.output));
-    if (!crtc || !output) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the monitor's configuration");
-        return nullptr;
-    }
+    MonitorReplies replies;
+    if (!readMonitorReplies(monitor, false, replies)) return nullptr;
+    const ScreenResourcesReply& resources = replies.resources;
+    const CrtcInfoReply& crtc = replies.crtc;
+    const OutputInfoReply& output = replies.output;
 
     // One spare entry, so that an output without modes still yields an (empty) array.
     auto* modes = static_cast<TovuVidMode*>(_tovuCalloc(output->nmode + 1, sizeof(TovuVidMode)));
     int found = 0;
     for (int i = 0; i < output->nmode; i++) {
         // A mode id the resources don't describe is skipped.
-        const XRRModeInfo* info = lookupModeInfo(resources.get(), output->modes[i]);
-        if (!info || !isUsableMode(info)) continue;
+        const XRRModeInfo* info = _tovuX11LookupModeInfo(resources.get(), output->modes[i]);
+        if (!info || !_tovuX11IsUsableMode(info)) continue;
 
-        const TovuVidMode mode = toVidMode(info, crtc.get());
+        const TovuVidMode mode = _tovuX11ToVidMode(info, crtc.get());
         bool duplicate = false;
         for (int j = 0; j < found && !duplicate; j++)
             duplicate = _tovuCompareVideoModes(modes + j, &mode) == 0;
@@ -272,8 +291,8 @@ void _tovuX11GetVideoMode(TovuMonitor* monitor, TovuVidMode* mode) {
     if (!resources) return;
     CrtcInfoReply crtc(XRRGetCrtcInfo(display, resources.get(), monitor->x11.crtc));
     if (!crtc) return;
-    if (const XRRModeInfo* info = lookupModeInfo(resources.get(), crtc->mode))
-        *mode = toVidMode(info, crtc.get());
+    if (const XRRModeInfo* info = _tovuX11LookupModeInfo(resources.get(), crtc->mode))
+        *mode = _tovuX11ToVidMode(info, crtc.get());
 }
 
 bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired) {
@@ -288,24 +307,17 @@ bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired) {
     _tovuX11GetVideoMode(monitor, &current);
     if (_tovuCompareVideoModes(&current, best) == 0) return true;
 
-    Display* display = _tovu.x11.display;
-    ScreenResourcesReply resources(XRRGetScreenResources(display, _tovu.x11.root));
-    if (!resources) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the screen resources");
-        return false;
-    }
-    CrtcInfoReply crtc(XRRGetCrtcInfo(display, resources.get(), monitor->x11.crtc));
-    OutputInfoReply output(XRRGetOutputInfo(display, resources.get(), monitor->x11.output));
-    if (!crtc || !output) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to query the monitor's configuration");
-        return false;
-    }
+    MonitorReplies replies;
+    if (!readMonitorReplies(monitor, true, replies)) return false;
+    const ScreenResourcesReply& resources = replies.resources;
+    const CrtcInfoReply& crtc = replies.crtc;
+    const OutputInfoReply& output = replies.output;
 
     const XRRModeInfo* target = nullptr;
     for (int i = 0; i < output->nmode && !target; i++) {
-        const XRRModeInfo* info = lookupModeInfo(resources.get(), output->modes[i]);
-        if (!info || !isUsableMode(info)) continue;
-        const TovuVidMode mode = toVidMode(info, crtc.get());
+        const XRRModeInfo* info = _tovuX11LookupModeInfo(resources.get(), output->modes[i]);
+        if (!info || !_tovuX11IsUsableMode(info)) continue;
+        const TovuVidMode mode = _tovuX11ToVidMode(info, crtc.get());
         if (_tovuCompareVideoModes(best, &mode) == 0) target = info;
     }
     if (!target) {
@@ -334,7 +346,7 @@ void _tovuRestoreVideoMode(TovuMonitor* monitor) {
     CrtcInfoReply crtc(XRRGetCrtcInfo(display, resources.get(), monitor->x11.crtc));
     if (!crtc) return;
 
-    const XRRModeInfo* info = lookupModeInfo(resources.get(), oldMode);
+    const XRRModeInfo* info = _tovuX11LookupModeInfo(resources.get(), oldMode);
     if (!info || !fitsScreen(crtc.get(), info)) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to restore the video mode");
         return;

@@ -13,21 +13,17 @@ using OutputInfoReply = RandRReply<XRROutputInfo, XRRFreeOutputInfo>;
 using CrtcInfoReply = RandRReply<XRRCrtcInfo, XRRFreeCrtcInfo>;
 using CrtcGammaReply = RandRReply<XRRCrtcGamma, XRRFreeGamma>;
 
-// True when RandR may be used for monitors: present in version 1.3 or later and not found
-// broken by the enumeration.
-bool randrUsable(void);
-
 // True when the CRTC's rotation turns the picture by a quarter, swapping width and height.
-bool isQuarterTurn(Rotation rotation);
+bool _tovuX11IsQuarterTurn(Rotation rotation);
 
 // True for modes the library offers: interlaced modes are left out.
-bool isUsableMode(const XRRModeInfo* mode);
+bool _tovuX11IsUsableMode(const XRRModeInfo* mode);
 
 // Refresh rate in whole hertz, truncated (59.94 Hz reads 59); 0 when the mode has no timings.
-int modeRefreshRate(const XRRModeInfo* mode);
+int _tovuX11ModeRefreshRate(const XRRModeInfo* mode);
 
 // The description of a mode id among the screen resources, or null.
-const XRRModeInfo* lookupModeInfo(const XRRScreenResources* resources, RRMode id);
+const XRRModeInfo* _tovuX11LookupModeInfo(const XRRScreenResources* resources, RRMode id);
 
 // The video mode a RandR mode gives on the CRTC (whose rotation may swap width and height).
-TovuVidMode toVidMode(const XRRModeInfo* mode, const XRRCrtcInfo* crtc);
+TovuVidMode _tovuX11ToVidMode(const XRRModeInfo* mode, const XRRCrtcInfo* crtc);

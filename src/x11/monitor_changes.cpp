@@ -4,12 +4,12 @@
 // callback.
 #include "x11/x11_internal.h"
 
-void watchMonitorChanges(void) {
+void _tovuX11WatchMonitorChanges(void) {
     XRRSelectInput(_tovu.x11.display, _tovu.x11.root,
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
 }
 
-bool handleRandREvent(XEvent* event) {
+bool _tovuX11HandleRandREvent(XEvent* event) {
     auto& randr = _tovu.x11.randr;
     if (!randr.eventBase) return false;
     if (event->type == randr.eventBase + RRScreenChangeNotify) {
@@ -22,14 +22,14 @@ bool handleRandREvent(XEvent* event) {
     return true;
 }
 
-void refreshChangedMonitors(void) {
+void _tovuX11RefreshChangedMonitors(void) {
     if (!_tovu.x11.randr.monitorsChanged) return;
     _tovu.x11.randr.monitorsChanged = false;
 
     _tovuInputMonitorChange();
-    refreshXineramaIndices();
+    _tovuX11RefreshXineramaIndices();
 
     // The monitor callbacks may have destroyed windows: walk the list as it is now.
     for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
-        leaveFullScreenOfLostMonitor(window);
+        _tovuX11LeaveFullScreenOfLostMonitor(window);
 }

@@ -6,10 +6,10 @@
 
 // How long a peer may stay silent before the library stops waiting for it, in seconds. Every
 // wait for another client is bounded: a peer that hangs or dies must not hang the application.
-// (The bounds of taking data in, shared with the Wayland backend, are in linux/transfer_limits.h.)
+// (The bounds shared with the Wayland backend, a requestor taking an INCR transfer within
+// kServeTimeout among them, are in linux/transfer_limits.h.)
 inline constexpr double kHandOverIdleTimeout = 0.75;  // the clipboard manager between two steps
 inline constexpr double kHandOverTimeout = 2.0;       // the whole hand-over at window destruction
-inline constexpr double kServeTimeout = 10.0;         // a requestor taking an INCR transfer
 // With every serving slot taken, a requestor that has not asked for its next chunk for this
 // long gives its slot to a new one: idle requestors cannot shut everyone else out.
 inline constexpr double kServeStallTimeout = 1.0;
@@ -18,33 +18,28 @@ inline constexpr double kServeStallTimeout = 1.0;
 // same target thousands of times gets at most this many.
 inline constexpr int kMultipleTextAnswers = 4;
 
-// Seconds on the monotonic clock, for the deadlines of the waits.
-double monotonicSeconds(void);
-
 // Takes the first queued event that the predicate accepts, waiting on the connection until
-// the deadline (monotonicSeconds) for one to arrive. Other events stay queued. False on time-out.
-bool waitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer arg,
-                  double deadline);
+// the deadline (_tovuMonotonicSeconds) for one to arrive. Other events stay queued. False on
+// time-out.
+bool _tovuX11WaitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer),
+                          XPointer arg, double deadline);
 
 // ---- owner side ----
-// Writes the answer to one request into the requestor's property: the property that now holds
-// it, or None to refuse.
-Atom storeRequestedTarget(const XSelectionRequestEvent* request);
 // The INCR atom, interned on first use.
-Atom incrAtom(void);
+Atom _tovuX11IncrAtom(void);
 // Writes text into a requestor's property as the given type: at once when it fits into one
 // request, else as an ICCCM incremental transfer that continues through the requestor's
 // PropertyNotify events. False when the property could not be written. Runs under the caller's
 // error trap.
-bool storeSelectionText(Window requestor, Atom property, Atom type, const char* text,
-                        unsigned long size);
+bool _tovuX11StoreSelectionText(Window requestor, Atom property, Atom type, const char* text,
+                                unsigned long size);
 // Frees the held clipboard text and sets it to null; a transfer still sending it keeps it
 // until it is done.
-void releaseClipboardString(void);
+void _tovuX11ReleaseClipboardString(void);
 // True for a PropertyNotify about the property of a transfer under way.
-bool isTransferTraffic(const XEvent* event);
+bool _tovuX11IsTransferTraffic(const XEvent* event);
 // Gives up every transfer to a requestor that turned out to be gone. Traps its own errors.
-void abandonTransfers(Window requestor);
+void _tovuX11AbandonTransfers(Window requestor);
 
 // ---- requestor side ----
 // Receives an incremental transfer whose INCR property was just read (and not yet deleted)
@@ -52,4 +47,4 @@ void abandonTransfers(Window requestor);
 // may be of any type: owners such as xclip label them with the type they hold, not the one
 // asked for. Returns the whole value, zero-terminated, allocated with _tovuCalloc; null
 // when the owner stopped sending before the end, sent something else or sent too much.
-char* receiveIncremental(Window window, Atom property, unsigned long* size);
+char* _tovuX11ReceiveIncremental(Window window, Atom property, unsigned long* size);

@@ -5,12 +5,13 @@
 #include <climits>
 #include <cstring>
 
-std::optional<std::span<const long>> multiplePairList(const PropertyValue& value, Atom atomPair) {
+std::optional<std::span<const long>> _tovuX11MultiplePairList(const PropertyValue& value,
+                                                              Atom atomPair) {
     return propertyItems<32>(value, atomPair, 2, kMaxMultiplePairs * 2 + 1);
 }
 
-ChunkOutcome addIncrementalChunk(TovuIncomingX11& buffer, const PropertyValue& chunk, Atom type,
-                                 unsigned long limit) {
+ChunkOutcome _tovuX11AddIncrementalChunk(TovuIncomingX11& buffer, const PropertyValue& chunk,
+                                         Atom type, unsigned long limit) {
     // A notice that arrived after its chunk was taken finds the property gone.
     if (chunk.type == None) return ChunkOutcome::More;
     // Room for the terminating zero.
@@ -38,7 +39,7 @@ ChunkOutcome addIncrementalChunk(TovuIncomingX11& buffer, const PropertyValue& c
     return count == 0 ? ChunkOutcome::Complete : ChunkOutcome::More;
 }
 
-void releaseIncoming(TovuIncomingX11& buffer) {
+void _tovuX11ReleaseIncoming(TovuIncomingX11& buffer) {
     _tovuFree(buffer.data);
     buffer = TovuIncomingX11{};
 }

@@ -17,7 +17,8 @@ inline constexpr unsigned long kMaxMultiplePairs = 1024;
 // The items of a MULTIPLE request's pair list (ICCCM 2.6.2): at least one pair and at most
 // kMaxMultiplePairs of 32-bit ATOM_PAIR items; an odd item at the end has no property beside it
 // and is never answered. Nothing for a value of any other shape.
-std::optional<std::span<const long>> multiplePairList(const PropertyValue& value, Atom atomPair);
+std::optional<std::span<const long>> _tovuX11MultiplePairList(const PropertyValue& value,
+                                                              Atom atomPair);
 
 // What one chunk did to an incremental transfer.
 enum class ChunkOutcome {
@@ -29,7 +30,7 @@ enum class ChunkOutcome {
 // Adds one chunk of an incremental transfer (ICCCM 2.7.2) to the buffer, which stays
 // zero-terminated: format-8 items of the given type (AnyPropertyType: of any type), the whole
 // at most limit bytes. The
-// buffer keeps what it holds on Refused; release it with releaseIncoming.
-ChunkOutcome addIncrementalChunk(TovuIncomingX11& buffer, const PropertyValue& chunk, Atom type,
-                                 unsigned long limit);
-void releaseIncoming(TovuIncomingX11& buffer);
+// buffer keeps what it holds on Refused; release it with _tovuX11ReleaseIncoming.
+ChunkOutcome _tovuX11AddIncrementalChunk(TovuIncomingX11& buffer, const PropertyValue& chunk,
+                                         Atom type, unsigned long limit);
+void _tovuX11ReleaseIncoming(TovuIncomingX11& buffer);

@@ -58,7 +58,7 @@ void endTransfer(Transfer& transfer) {
 
 // Requestors that stopped taking chunks (or died unseen) give their slot back.
 void endExpiredTransfers() {
-    const double now = monotonicSeconds();
+    const double now = _tovuMonotonicSeconds();
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor && transfer.deadline < now) endTransfer(transfer);
 }
@@ -72,7 +72,8 @@ Transfer* reclaimStalledTransfer() {
         if (transfer.requestor && (!stalled || transfer.deadline < stalled->deadline))
             stalled = &transfer;
     // The deadline is kServeTimeout after the last chunk the requestor asked for.
-    if (!stalled || stalled->deadline - kServeTimeout + kServeStallTimeout > monotonicSeconds())
+    if (!stalled ||
+        stalled->deadline - kServeTimeout + kServeStallTimeout > _tovuMonotonicSeconds())
         return nullptr;
     endTransfer(*stalled);
     return stalled;
@@ -93,7 +94,7 @@ void sendNextChunk(Transfer& transfer) {
                     reinterpret_cast<const unsigned char*>(transfer.text) + transfer.offset,
                     static_cast<int>(length));
     transfer.offset += length;
-    transfer.deadline = monotonicSeconds() + kServeTimeout;
+    transfer.deadline = _tovuMonotonicSeconds() + kServeTimeout;
     if (length == 0) endTransfer(transfer);
 }
 
@@ -110,33 +111,27 @@ Bool isNewValue(Display*, XEvent* event, XPointer arg) {
 
 }  // namespace
 
-double monotonicSeconds(void) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-bool waitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer arg,
-                  double deadline) {
+bool _tovuX11WaitForEvent(XEvent* event, Bool (*predicate)(Display*, XEvent*, XPointer),
+                          XPointer arg, double deadline) {
     for (;;) {
         // XCheckIfEvent flushes the requests and takes in what the server has sent.
         if (XCheckIfEvent(display(), event, predicate, arg)) return true;
-        const double remaining = deadline - monotonicSeconds();
+        const double remaining = deadline - _tovuMonotonicSeconds();
         if (remaining <= 0.0) return false;
         const long micros = static_cast<long>(remaining * 1e6) + 1;
         timeval timeout{static_cast<time_t>(micros / 1000000),
                         static_cast<suseconds_t>(micros % 1000000)};
-        selectDisplayConnection(&timeout);
+        _tovuX11SelectDisplayConnection(&timeout);
     }
 }
 
-Atom incrAtom(void) {
+Atom _tovuX11IncrAtom(void) {
     if (!_tovu.x11.INCR) _tovu.x11.INCR = XInternAtom(display(), "INCR", False);
     return _tovu.x11.INCR;
 }
 
-bool storeSelectionText(Window requestor, Atom property, Atom type, const char* text,
-                        unsigned long size) {
+bool _tovuX11StoreSelectionText(Window requestor, Atom property, Atom type, const char* text,
+                                unsigned long size) {
     if (size <= maxPropertyBytes()) {
         XChangeProperty(display(), requestor, property, type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text), static_cast<int>(size));
@@ -145,7 +140,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
 
     // Listening to the requestor's properties would replace the library's own event mask on
     // its windows or on the root window; nobody there asks for an incremental transfer.
-    if (requestor == _tovu.x11.root || findWindowByHandle(requestor)) return false;
+    if (requestor == _tovu.x11.root || _tovuX11FindWindowByHandle(requestor)) return false;
 
     endExpiredTransfers();
     Transfer* transfer = findTransfer(requestor, property);
@@ -163,7 +158,7 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
     // so that its first delete is seen. The value is a lower bound on the size.
     XSelectInput(display(), requestor, PropertyChangeMask);
     const long length = static_cast<long>(std::min<unsigned long>(size, LONG_MAX));
-    XChangeProperty(display(), requestor, property, incrAtom(), 32, PropModeReplace,
+    XChangeProperty(display(), requestor, property, _tovuX11IncrAtom(), 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&length), 1);
     *transfer = Transfer{};
     transfer->requestor = requestor;
@@ -171,11 +166,11 @@ bool storeSelectionText(Window requestor, Atom property, Atom type, const char* 
     transfer->type = type;
     transfer->text = text;
     transfer->size = size;
-    transfer->deadline = monotonicSeconds() + kServeTimeout;
+    transfer->deadline = _tovuMonotonicSeconds() + kServeTimeout;
     return true;
 }
 
-void releaseClipboardString(void) {
+void _tovuX11ReleaseClipboardString(void) {
     char* text = _tovu.x11.clipboardString;
     _tovu.x11.clipboardString = nullptr;
     _tovu.x11.clipboardLength = 0;
@@ -190,12 +185,12 @@ void releaseClipboardString(void) {
     _tovuFree(text);
 }
 
-bool isTransferTraffic(const XEvent* event) {
+bool _tovuX11IsTransferTraffic(const XEvent* event) {
     return event->type == PropertyNotify &&
            findTransfer(event->xproperty.window, event->xproperty.atom) != nullptr;
 }
 
-bool continueSelectionTransfer(const XPropertyEvent* event) {
+bool _tovuX11ContinueSelectionTransfer(const XPropertyEvent* event) {
     Transfer* transfer = findTransfer(event->window, event->atom);
     if (!transfer) return false;
     // The notice of a value we wrote ourselves; the requestor's delete asks for more.
@@ -205,11 +200,11 @@ bool continueSelectionTransfer(const XPropertyEvent* event) {
     sendNextChunk(*transfer);
     endExpiredTransfers();
     _tovuReleaseXErrorHandler();
-    if (_tovu.x11.errorCode != Success) abandonTransfers(event->window);
+    if (_tovu.x11.errorCode != Success) _tovuX11AbandonTransfers(event->window);
     return true;
 }
 
-void abandonTransfers(Window requestor) {
+void _tovuX11AbandonTransfers(Window requestor) {
     _tovuGrabXErrorHandler();
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor && transfer.requestor == requestor) endTransfer(transfer);
@@ -217,14 +212,14 @@ void abandonTransfers(Window requestor) {
 }
 
 void _tovuTerminateSelectionTransfers(void) {
-    if (display()) expireDropTransfer(true);
+    if (display()) _tovuX11ExpireDropTransfer(true);
     if (display()) _tovuGrabXErrorHandler();
     for (Transfer& transfer : _tovu.x11.transfers)
         if (transfer.requestor) endTransfer(transfer);
     if (display()) _tovuReleaseXErrorHandler();
 }
 
-char* receiveIncremental(Window window, Atom property, unsigned long* size) {
+char* _tovuX11ReceiveIncremental(Window window, Atom property, unsigned long* size) {
     *size = 0;
     PropertyTarget target{window, property};
     XPointer arg = reinterpret_cast<XPointer>(&target);
@@ -237,16 +232,16 @@ char* receiveIncremental(Window window, Atom property, unsigned long* size) {
     // Bounded as a whole as well as chunk by chunk: an owner sending a byte at a time, or
     // chunks without end, is given up.
     TovuIncomingX11 value{};
-    const double end = monotonicSeconds() + kTransferTimeout;
+    const double end = _tovuMonotonicSeconds() + kTransferTimeout;
     for (;;) {
-        const double now = monotonicSeconds();
+        const double now = _tovuMonotonicSeconds();
         if (now >= end ||
-            !waitForEvent(&event, isNewValue, arg, std::min(end, now + kChunkTimeout)))
+            !_tovuX11WaitForEvent(&event, isNewValue, arg, std::min(end, now + kChunkTimeout)))
             break;
-        PropertyReader chunk;
+        TovuPropertyReaderX11 chunk;
         chunk.read(window, property, true, kMaxTransferBytes - value.used);
         const ChunkOutcome outcome =
-            addIncrementalChunk(value, chunk.value(), AnyPropertyType, kMaxTransferBytes);
+            _tovuX11AddIncrementalChunk(value, chunk.value(), AnyPropertyType, kMaxTransferBytes);
         if (outcome == ChunkOutcome::Refused) break;
         if (outcome == ChunkOutcome::Complete) {
             *size = value.used;
@@ -254,6 +249,6 @@ char* receiveIncremental(Window window, Atom property, unsigned long* size) {
         }
     }
     // The owner went silent, sent something else or too much: what came is incomplete.
-    releaseIncoming(value);
+    _tovuX11ReleaseIncoming(value);
     return nullptr;
 }

@@ -30,8 +30,8 @@ Display* display() {
 }
 
 void sendNetWmState(TovuWindow* window, Atom state, long action) {
-    sendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action, state, 0,
-                            kSourceApplication);
+    _tovuX11SendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action, state, 0,
+                                    kSourceApplication);
 }
 
 // A window title cut to what one request carries, in the encodings it is stored in; owns the
@@ -98,7 +98,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
 
     if (_tovu.x11.NET_WM_PID) {
         const long pid = getpid();
-        writeProperty32(handle, _tovu.x11.NET_WM_PID, XA_CARDINAL, &pid, 1);
+        _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_PID, XA_CARDINAL, &pid, 1);
     }
 
     XOwner<XWMHints> hints(XAllocWMHints());
@@ -178,7 +178,8 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
 
     if (!wndconfig->decorated) {
         const long motif[5] = {kMotifHintsDecorations, 0, 0, 0, 0};
-        writeProperty32(handle, _tovu.x11.MOTIF_WM_HINTS, _tovu.x11.MOTIF_WM_HINTS, motif, 5);
+        _tovuX11WriteProperty32(handle, _tovu.x11.MOTIF_WM_HINTS, _tovu.x11.MOTIF_WM_HINTS, motif,
+                                5);
     }
 
     XSaveContext(display(), handle, _tovu.x11.windowContext, reinterpret_cast<XPointer>(window));
@@ -201,7 +202,7 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     }
 
     if (_tovu.x11.XdndAware)
-        writeProperty32(handle, _tovu.x11.XdndAware, XA_ATOM, &kXdndVersion, 1);
+        _tovuX11WriteProperty32(handle, _tovu.x11.XdndAware, XA_ATOM, &kXdndVersion, 1);
 
     if (wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
         _tovu.x11.NET_WM_STATE_ABOVE) {
@@ -209,7 +210,7 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
         // window and ignores state messages about windows it does not manage yet, so the
         // still unmapped window carries the state itself as well.
         const long above = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
-        writeProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, &above, 1);
+        _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, &above, 1);
         sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
     }
 
@@ -253,14 +254,15 @@ void startFullScreen(TovuWindow* window) {
     const Window handle = window->x11.handle;
     if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
         const long bypass = 1;
-        writeProperty32(handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL, &bypass, 1);
+        _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL, &bypass,
+                                1);
     }
 
     if (_tovu.x11.xinerama.available && _tovu.x11.NET_WM_FULLSCREEN_MONITORS) {
         // Top, bottom, left and right edge all on the one monitor.
         const long index = monitor->x11.xineramaIndex;
-        sendClientMessageToRoot(handle, _tovu.x11.NET_WM_FULLSCREEN_MONITORS, index, index, index,
-                                index, 0);
+        _tovuX11SendClientMessageToRoot(handle, _tovu.x11.NET_WM_FULLSCREEN_MONITORS, index, index,
+                                        index, index, 0);
     }
 
     if (ewmhFullScreen()) {
@@ -268,7 +270,8 @@ void startFullScreen(TovuWindow* window) {
         _tovuX11GetMonitorPos(monitor, &xpos, &ypos);
         _tovuX11SetWindowPos(window, xpos, ypos);
         if (_tovu.x11.NET_ACTIVE_WINDOW)
-            sendClientMessageToRoot(handle, _tovu.x11.NET_ACTIVE_WINDOW, kSourceApplication, 0, 0);
+            _tovuX11SendClientMessageToRoot(handle, _tovu.x11.NET_ACTIVE_WINDOW, kSourceApplication,
+                                            0, 0);
         sendNetWmState(window, _tovu.x11.NET_WM_STATE_FULLSCREEN, kNetWmStateAdd);
     } else if (window->x11.overrideRedirect) {
         // Nobody manages the window: place it over the monitor and take the focus ourselves.
@@ -295,8 +298,8 @@ void stopFullScreen(TovuWindow* window) {
 
     if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
         const long bypass = 0;
-        writeProperty32(window->x11.handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL,
-                        &bypass, 1);
+        _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL,
+                                &bypass, 1);
     }
     if (ewmhFullScreen())
         sendNetWmState(window, _tovu.x11.NET_WM_STATE_FULLSCREEN, kNetWmStateRemove);
@@ -312,7 +315,7 @@ Bool isFrameExtentsNotify(Display*, XEvent* event, XPointer arg) {
 // Asks the window manager for the extents of a window it has not mapped yet and waits for
 // them; false when it did not answer in time (the error is reported).
 bool requestFrameExtents(TovuWindow* window) {
-    sendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_REQUEST_FRAME_EXTENTS, 0);
+    _tovuX11SendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_REQUEST_FRAME_EXTENTS, 0);
     const double start = _tovuPlatformGetTime();
     XEvent event;
     while (!XCheckIfEvent(display(), &event, isFrameExtentsNotify,
@@ -325,7 +328,7 @@ bool requestFrameExtents(TovuWindow* window) {
             return false;
         }
         timeval timeout{0, static_cast<suseconds_t>(remaining * 1e6)};
-        selectDisplayConnection(&timeout);
+        _tovuX11SelectDisplayConnection(&timeout);
     }
     return true;
 }
@@ -339,7 +342,7 @@ bool iconificationAllowed(TovuWindow* window) {
 
 }  // namespace
 
-void leaveFullScreenOfLostMonitor(TovuWindow* window) {
+void _tovuX11LeaveFullScreenOfLostMonitor(TovuWindow* window) {
     if (window->x11.fullScreen && !window->monitor) stopFullScreen(window);
 }
 
@@ -378,8 +381,8 @@ void _tovuX11DestroyWindow(TovuWindow* window) {
         // Without text there is nothing to hand over, and no need to ask who owns it.
         if (_tovu.x11.clipboardString &&
             XGetSelectionOwner(display(), _tovu.x11.CLIPBOARD) == window->x11.handle)
-            handOverClipboard(window);
-        forgetWindowHandle(window->x11.handle);
+            _tovuX11HandOverClipboard(window);
+        _tovuX11ForgetWindowHandle(window->x11.handle);
         XUnmapWindow(display(), window->x11.handle);
         XDestroyWindow(display(), window->x11.handle);
         window->x11.handle = 0;
@@ -455,7 +458,7 @@ void _tovuX11GetWindowFrameSize(TovuWindow* window, int* left, int* top, int* ri
         return;
 
     // EWMH: left, right, top, bottom.
-    PropertyReader reader;
+    TovuPropertyReaderX11 reader;
     reader.read(window->x11.handle, _tovu.x11.NET_FRAME_EXTENTS);
     const auto extents = reader.items<32>(XA_CARDINAL, 4, 4);
     if (!extents) return;
@@ -500,7 +503,7 @@ int _tovuX11WindowFocused(TovuWindow* window) {
 }
 
 int _tovuX11WindowIconified(TovuWindow* window) {
-    return readWmState(window) == IconicState;
+    return _tovuX11ReadWmState(window) == IconicState;
 }
 
 int _tovuX11WindowVisible(TovuWindow* window) {

@@ -26,25 +26,24 @@ void _tovuGrabXErrorHandler(void);
 void _tovuReleaseXErrorHandler(void);
 void _tovuInputXError(int code, const char* message);
 // Whether Xlib's locale modifiers name an input method server rather than Xlib's own method.
-bool namesInputMethodServer(const char* modifiers);
+bool _tovuX11NamesInputMethodServer(const char* modifiers);
 // Opens the input method the first time a window needs one; later calls do nothing.
 void _tovuOpenInputMethod(void);
 // Gives a window whose input context was left for later its input context (opening the input
 // method first); does nothing for any other window.
 void _tovuCreatePendingInputContext(TovuWindow* window);
 
-// ---- keyboard (keyboard.cpp, keysym_unicode.cpp) ----
-void buildKeyCodeTable(void);
+// ---- keyboard (keyboard.cpp) ----
+void _tovuX11BuildKeyCodeTable(void);
 // The table from a keyboard description holding the key-code range and the key names (or from
 // none: every key then through its keysyms).
-void buildKeyCodeTableFrom(const struct _XkbDesc* desc);
-int lookupKeyToken(int keycode);
+void _tovuX11BuildKeyCodeTableFrom(const struct _XkbDesc* desc);
+int _tovuX11LookupKeyToken(int keycode);
+int _tovuX11ModifiersFromState(unsigned int state);
 void _tovuX11SelectKeyboardEvents(void);
+bool _tovuX11HandleKeyboardEvent(XEvent* event);
 void _tovuX11UpdateRawMotion(void);
 double _tovuX11StampTime(Time stamp);
-bool _tovuX11HandleKeyboardEvent(XEvent* event);
-int modifiersFromState(unsigned int state);
-long long _tovuKeySym2Unicode(unsigned int keysym);
 
 // ---- GLX (src/glx/context.cpp) ----
 bool _tovuInitContextAPI(void);
@@ -57,54 +56,53 @@ void _tovuDestroyContext(TovuWindow* window);
 bool _tovuSetVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);
 void _tovuRestoreVideoMode(TovuMonitor* monitor);
 // Which Xinerama screen each monitor is, looked up again after the monitor list changed.
-void refreshXineramaIndices(void);
+void _tovuX11RefreshXineramaIndices(void);
 
 // ---- monitors that come and go (monitor_changes.cpp) ----
 // Asks for RandR's notifications of output and CRTC changes on the root window.
-void watchMonitorChanges(void);
+void _tovuX11WatchMonitorChanges(void);
 // For the event processor, before it looks the event's window up: true when the event was a
 // RandR notification, which only marks the monitor list stale.
-bool handleRandREvent(XEvent* event);
+bool _tovuX11HandleRandREvent(XEvent* event);
 // After a batch of events: refreshes the monitor list once if RandR reported a change.
-void refreshChangedMonitors(void);
+void _tovuX11RefreshChangedMonitors(void);
 
 // ---- window helpers (window.cpp, x11_util.cpp) ----
-int selectDisplayConnection(struct timeval* timeout);
+int _tovuX11SelectDisplayConnection(struct timeval* timeout);
 // Takes a full-screen window whose monitor was disconnected out of full screen (window.cpp).
-void leaveFullScreenOfLostMonitor(TovuWindow* window);
-TovuWindow* findWindowByHandle(Window handle);
+void _tovuX11LeaveFullScreenOfLostMonitor(TovuWindow* window);
+TovuWindow* _tovuX11FindWindowByHandle(Window handle);
 // Ends the association of an X window with its TovuWindow (the window is being destroyed).
-void forgetWindowHandle(Window handle);
-int readWmState(TovuWindow* window);
+void _tovuX11ForgetWindowHandle(Window handle);
+int _tovuX11ReadWmState(TovuWindow* window);
 // Sends a format-32 client message about the window to the root window, where the window
 // manager listens (EWMH: SubstructureNotify | SubstructureRedirect, no propagation).
-void sendClientMessageToRoot(Window window, Atom type, long a, long b = 0, long c = 0, long d = 0,
-                             long e = 0);
+void _tovuX11SendClientMessageToRoot(Window window, Atom type, long a, long b = 0, long c = 0,
+                                     long d = 0, long e = 0);
 // Replaces a format-32 property of the window with the given items.
-void writeProperty32(Window window, Atom property, Atom type, const long* items, int count);
+void _tovuX11WriteProperty32(Window window, Atom property, Atom type, const long* items, int count);
 
 // ---- cursors (cursor.cpp) ----
 Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
 
 // ---- selections and clipboard (clipboard.cpp), called from event processing ----
-void answerSelectionRequest(const XSelectionRequestEvent* request);
-void dropClipboardString(void);
-void handOverClipboard(TovuWindow* window);
-Bool isSelectionTraffic(Display* display, XEvent* event, XPointer arg);
+void _tovuX11AnswerSelectionRequest(const XSelectionRequestEvent* request);
+void _tovuX11DropClipboardString(void);
+void _tovuX11HandOverClipboard(TovuWindow* window);
 
 // ---- incremental selection transfers (selection_transfer.cpp) ----
 // For the event processor, before it looks the event's window up: a PropertyNotify on a
 // requestor's window (not one of the library's) that asks for the next chunk of a transfer
 // under way. True when the event belonged to a transfer and was handled.
-bool continueSelectionTransfer(const XPropertyEvent* event);
+bool _tovuX11ContinueSelectionTransfer(const XPropertyEvent* event);
 // For _tovuX11Terminate: gives up transfers still under way and frees what they hold.
 void _tovuTerminateSelectionTransfers(void);
 
 // ---- drag and drop (dnd.cpp), called from event processing ----
-void handleXdndMessage(TovuWindow* window, const XClientMessageEvent* event);
-void handleXdndSelection(TovuWindow* window, const XSelectionEvent* event);
+void _tovuX11HandleXdndMessage(TovuWindow* window, const XClientMessageEvent* event);
+void _tovuX11HandleXdndSelection(TovuWindow* window, const XSelectionEvent* event);
 // A PropertyNotify on the library's window that belongs to a drop coming in incrementally.
 // True when it did (and was handled).
-bool continueDropTransfer(const XPropertyEvent* event);
+bool _tovuX11ContinueDropTransfer(const XPropertyEvent* event);
 // Gives up a drop transfer that ran past its bounds (or any, when asked for all).
-void expireDropTransfer(bool all);
+void _tovuX11ExpireDropTransfer(bool all);

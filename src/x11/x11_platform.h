@@ -47,7 +47,7 @@ struct TovuLibraryX11 {
     // so the first window opens that one.
     bool inputMethodPending;
     bool inputMethodServer;
-    // The window findWindowByHandle found last, forgotten when that window is destroyed.
+    // The window _tovuX11FindWindowByHandle found last, forgotten when that window is destroyed.
     struct {
         Window handle;
         TovuWindow* window;
@@ -160,11 +160,6 @@ struct TovuLibraryX11 {
         unsigned long size, offset;
         double deadline;  // a requestor silent past this is given up
     } transfers[8];
-
-    // Wakes tovuWaitEvents from another thread without an Xlib call there: a second thread's
-    // flush may read the wake-up event off the connection, and the waiter would never see it.
-    bool wakePipeOpen;
-    int wakePipe[2];  // read end, write end; both non-blocking
 };
 
 struct TovuWindowX11 {

@@ -61,13 +61,13 @@ struct PropertyItem<32> {
 };
 
 // Bytes one item of the format takes in Xlib's copy; 0 for a format that does not exist.
-size_t propertyItemSize(int format);
+size_t _tovuX11PropertyItemSize(int format);
 
 // True when the value has the type (any type for AnyPropertyType) and the format asked for,
 // between minCount and maxCount items, and that many items really lie in its bytes. A value
 // of another shape counts as absent. Needs no display.
-bool propertyHasShape(const PropertyValue& value, Atom type, int format, unsigned long minCount,
-                      unsigned long maxCount);
+bool _tovuX11PropertyHasShape(const PropertyValue& value, Atom type, int format,
+                              unsigned long minCount, unsigned long maxCount);
 
 // The items of a value of the expected shape; nothing when it has another.
 template <int Format>
@@ -75,14 +75,14 @@ std::optional<std::span<const typename PropertyItem<Format>::Type>> propertyItem
     const PropertyValue& value, Atom type, unsigned long minCount = 0,
     unsigned long maxCount = ULONG_MAX) {
     using Item = typename PropertyItem<Format>::Type;
-    if (!propertyHasShape(value, type, Format, minCount, maxCount)) return std::nullopt;
+    if (!_tovuX11PropertyHasShape(value, type, Format, minCount, maxCount)) return std::nullopt;
     if (value.count == 0) return std::span<const Item>();
     return std::span<const Item>(reinterpret_cast<const Item*>(value.data), value.count);
 }
 
 // One property read from the server and held until the reader goes. Requests on another
 // client's window, or for a property another client named, run under the caller's error trap.
-class PropertyReader {
+class TovuPropertyReaderX11 {
 public:
     // Reads the whole property, deleting it afterwards when asked. A value of more than
     // maxBytes (counted as on the wire) is not taken: it keeps its type but has no items of

@@ -8,7 +8,7 @@
 
 #include "x11/x11_internal.h"
 
-size_t propertyItemSize(int format) {
+size_t _tovuX11PropertyItemSize(int format) {
     switch (format) {
         case 8: return 1;
         case 16: return sizeof(short);
@@ -17,10 +17,10 @@ size_t propertyItemSize(int format) {
     }
 }
 
-bool propertyHasShape(const PropertyValue& value, Atom type, int format, unsigned long minCount,
-                      unsigned long maxCount) {
+bool _tovuX11PropertyHasShape(const PropertyValue& value, Atom type, int format,
+                              unsigned long minCount, unsigned long maxCount) {
     if (value.type == None || (type != AnyPropertyType && value.type != type)) return false;
-    const size_t itemSize = propertyItemSize(format);
+    const size_t itemSize = _tovuX11PropertyItemSize(format);
     if (value.format != format || itemSize == 0) return false;
     if (value.count < minCount || value.count > maxCount) return false;
     // Written as a division: count * itemSize may wrap around.
@@ -28,7 +28,7 @@ bool propertyHasShape(const PropertyValue& value, Atom type, int format, unsigne
     return value.count == 0 || value.data != nullptr;
 }
 
-bool PropertyReader::read(Window window, Atom property, bool remove, size_t maxBytes) {
+bool TovuPropertyReaderX11::read(Window window, Atom property, bool remove, size_t maxBytes) {
     value_ = PropertyValue{};
     data_.reset();
     if (property == None) return false;
@@ -52,11 +52,11 @@ bool PropertyReader::read(Window window, Atom property, bool remove, size_t maxB
         value_.type = type;
         return false;
     }
-    value_ = PropertyValue{type, format, count, data, count * propertyItemSize(format)};
+    value_ = PropertyValue{type, format, count, data, count * _tovuX11PropertyItemSize(format)};
     return true;
 }
 
-int selectDisplayConnection(struct timeval* timeout) {
+int _tovuX11SelectDisplayConnection(struct timeval* timeout) {
     // ppoll instead of select: a descriptor number at or above FD_SETSIZE would overflow an
     // fd_set, and an application may well hold that many files. The results mean the same.
     pollfd fd{ConnectionNumber(_tovu.x11.display), POLLIN, 0};
@@ -65,7 +65,7 @@ int selectDisplayConnection(struct timeval* timeout) {
     return ppoll(&fd, 1, &limit, nullptr);
 }
 
-TovuWindow* findWindowByHandle(Window handle) {
+TovuWindow* _tovuX11FindWindowByHandle(Window handle) {
     // Events come in runs for one window: the last window found answers without Xlib's
     // context table and the display lock around it.
     auto& last = _tovu.x11.lastFound;
@@ -78,22 +78,23 @@ TovuWindow* findWindowByHandle(Window handle) {
     return last.window;
 }
 
-void forgetWindowHandle(Window handle) {
+void _tovuX11ForgetWindowHandle(Window handle) {
     XDeleteContext(_tovu.x11.display, handle, _tovu.x11.windowContext);
     if (_tovu.x11.lastFound.handle == handle) _tovu.x11.lastFound = {};
 }
 
-int readWmState(TovuWindow* window) {
+int _tovuX11ReadWmState(TovuWindow* window) {
     // ICCCM 4.1.3.1: WM_STATE holds the state and the icon window, both 32-bit.
     // Any client can set it on the library's window, in any format and length.
-    PropertyReader reader;
+    TovuPropertyReaderX11 reader;
     reader.read(window->x11.handle, _tovu.x11.WM_STATE);
     if (const auto state = reader.items<32>(_tovu.x11.WM_STATE, 2))
         return static_cast<int>((*state)[0]);
     return WithdrawnState;
 }
 
-void sendClientMessageToRoot(Window window, Atom type, long a, long b, long c, long d, long e) {
+void _tovuX11SendClientMessageToRoot(Window window, Atom type, long a, long b, long c, long d,
+                                     long e) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -108,7 +109,8 @@ void sendClientMessageToRoot(Window window, Atom type, long a, long b, long c, l
                SubstructureNotifyMask | SubstructureRedirectMask, &event);
 }
 
-void writeProperty32(Window window, Atom property, Atom type, const long* items, int count) {
+void _tovuX11WriteProperty32(Window window, Atom property, Atom type, const long* items,
+                             int count) {
     XChangeProperty(_tovu.x11.display, window, property, type, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(items), count);
 }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chunk.size = length;
         chunk.count = chunk.format == 32 ? length / sizeof(long) : length;
 
-        const ChunkOutcome outcome = addIncrementalChunk(buffer, chunk, asked, limit);
+        const ChunkOutcome outcome = _tovuX11AddIncrementalChunk(buffer, chunk, asked, limit);
         const bool accepted = chunk.type != None && chunk.format == 8 &&
                               (asked == AnyPropertyType || chunk.type == asked) &&
                               expected.size() + length <= limit;
@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             abort();
         if (outcome != ChunkOutcome::More) break;
     }
-    releaseIncoming(buffer);
+    _tovuX11ReleaseIncoming(buffer);
     return 0;
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memcpy(buffer, data, size);
     bufferStart = buffer;
     bufferEnd = buffer + size;
-    forEachInotifyName(buffer, size, checkName);
+    _tovuForEachInotifyName(buffer, size, checkName);
     free(buffer);
     return 0;
 }

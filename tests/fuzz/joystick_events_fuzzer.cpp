@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t offset = 2; offset + sizeof(js_event) <= size; offset += sizeof(js_event)) {
         js_event event;
         memcpy(&event, data + offset, sizeof(event));
-        handleJoystickEvent(&js, event);
+        _tovuHandleJoystickEvent(&js, event);
     }
     for (int i = 0; i < js.axisCount; i++)
         if (!(std::fabs(js.axes[i]) <= 32768.0f / 32767.0f)) abort();

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "x11/keysym_table.h"
+#include "linux/keysym_table.h"
 #include "x11/x11_internal.h"
 
 namespace {

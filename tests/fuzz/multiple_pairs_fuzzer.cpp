@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memcpy(bytes, data + 6, value.size);
     value.data = bytes;
 
-    if (const auto pairs = multiplePairList(value, kAtomPair)) {
+    if (const auto pairs = _tovuX11MultiplePairList(value, kAtomPair)) {
         if (value.type != kAtomPair || value.format != 32) abort();
         if (pairs->size() < 2 || pairs->size() > kMaxMultiplePairs * 2 + 1) abort();
         // As the owner walks it: pair by pair, an odd item at the end left alone.

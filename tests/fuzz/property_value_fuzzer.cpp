@@ -29,7 +29,7 @@ void takeItems(const PropertyValue& value, Atom type, unsigned long minCount,
     if (value.format != Format || items->size() != value.count) abort();
     if (items->size() < minCount || items->size() > maxCount) abort();
     if (type != AnyPropertyType && value.type != type) abort();
-    if (items->size() > value.size / propertyItemSize(Format)) abort();
+    if (items->size() > value.size / _tovuX11PropertyItemSize(Format)) abort();
     // Every item is read, so that one past the bytes is seen.
     volatile unsigned long sum = 0;
     for (const auto item : *items) sum = sum + static_cast<unsigned long>(item);

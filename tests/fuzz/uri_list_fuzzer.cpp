@@ -29,7 +29,7 @@ std::vector<std::string_view> referencePieces(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     int count = -1;
-    char** paths = splitUriList(text, &count);
+    char** paths = _tovuSplitUriList(text, &count);
     if (!paths) abort();
 
     const std::vector<std::string_view> pieces = referencePieces(text);
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             abort();
     }
     if (paths[count] != nullptr) abort();
-    freeUriList(paths, count);
+    _tovuFreeUriList(paths, count);
     return 0;
 }

@@ -89,6 +89,7 @@ protected:
         _tovuInitialized = true;
         watchErrors();
         ASSERT_TRUE(_tovuInitContextAPI());
+        ASSERT_TRUE(_tovuInitTLS());  // started by the dispatcher, which this layer test skips
         _tovuProbeContextExtensions();
     }
 
@@ -96,6 +97,7 @@ protected:
         if (display) {
             glXMakeCurrent(display, None, nullptr);
             _tovuTerminateContextAPI();
+            _tovuTerminateTLS();
         }
         connection_.reset();
         _tovuInitialized = false;
@@ -213,7 +215,7 @@ TEST_F(GlxLayer, ChosenConfigurationFollowsTheRequest) {
         TovuFbConfig desired = defaultFramebuffer();
         c.change(desired);
         GLXFBConfig chosen = nullptr;
-        ASSERT_TRUE(selectGLXFBConfig(&desired, &chosen));
+        ASSERT_TRUE(_tovuGLXSelectFBConfig(&desired, &chosen));
         EXPECT_EQ(configAttrib(display, chosen, c.attrib), c.expected);
         // Whatever was asked, the configuration can back an RGBA window.
         EXPECT_NE(configAttrib(display, chosen, GLX_VISUAL_ID), 0);
@@ -298,7 +300,7 @@ TEST_F(GlxLayer, KeptConfigurationsChooseAsAFreshReadDoes) {
             const TovuFbConfig* expected = _tovuChooseFBConfig(
                 &desired, fresh.data(), static_cast<unsigned int>(fresh.size()));
             GLXFBConfig chosen = nullptr;
-            const bool found = selectGLXFBConfig(&desired, &chosen);
+            const bool found = _tovuGLXSelectFBConfig(&desired, &chosen);
             ASSERT_EQ(found, expected != nullptr);
             if (found) {
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(chosen), expected->handle);
@@ -316,7 +318,7 @@ TEST_F(GlxLayer, SingleBufferingIsHonouredWhenOffered) {
     desired.doublebuffer = 0;
     GLXFBConfig chosen = nullptr;
     const bool offered = serverOffersDoublebuffer(display, _tovu.x11.screen, 0);
-    ASSERT_EQ(selectGLXFBConfig(&desired, &chosen), offered);
+    ASSERT_EQ(_tovuGLXSelectFBConfig(&desired, &chosen), offered);
     if (offered) {
         EXPECT_EQ(configAttrib(display, chosen, GLX_DOUBLEBUFFER), 0);
     }
@@ -429,7 +431,7 @@ TEST(GlxAttribList, HoldsExactlyWhatWasRequestedAndSupported) {
         _tovu.glx.EXT_create_context_es2_profile = true;
         _tovu.glx.ARB_create_context_robustness = c.robustness;
         _tovu.glx.ARB_context_flush_control = c.flushControl;
-        const GLXAttribList list = buildContextAttribs(&c.ctx);
+        const GLXAttribList list = _tovuGLXBuildContextAttribs(&c.ctx);
         EXPECT_EQ(listOf(list), c.expected);
         ASSERT_LE(list.count + 2, GLXAttribList::capacity);
         EXPECT_EQ(list.values[list.count], 0);

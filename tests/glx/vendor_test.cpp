@@ -75,7 +75,7 @@ TEST(GlxVendor, ChromiumConfigurationsWithoutWindowBitStayCandidates) {
         desired.stencilBits = 8;
         desired.doublebuffer = 1;
         GLXFBConfig chosen = nullptr;
-        EXPECT_EQ(selectGLXFBConfig(&desired, &chosen), c.chosen);
+        EXPECT_EQ(_tovuGLXSelectFBConfig(&desired, &chosen), c.chosen);
         if (c.chosen) {
             // Configurations without an X visual are never taken, whatever the vendor.
             EXPECT_NE(configAttrib(display, chosen, GLX_VISUAL_ID), 0);

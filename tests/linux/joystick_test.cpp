@@ -495,7 +495,8 @@ std::vector<std::string> namesIn(const std::vector<char>& records) {
     // Exactly the records' size, so a read past them is seen by the address checks.
     char* buffer = static_cast<char*>(malloc(records.size()));
     std::memcpy(buffer, records.data(), records.size());
-    forEachInotifyName(buffer, records.size(), [](const char* name) { seen->push_back(name); });
+    _tovuForEachInotifyName(buffer, records.size(),
+                            [](const char* name) { seen->push_back(name); });
     free(buffer);
     return names;
 }

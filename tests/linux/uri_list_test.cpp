@@ -14,12 +14,12 @@ namespace {
 
 std::vector<std::string> split(std::string_view text) {
     int count = -1;
-    char** paths = splitUriList(text, &count);
+    char** paths = _tovuSplitUriList(text, &count);
     std::vector<std::string> result;
     EXPECT_NE(paths, nullptr);
     if (!paths) return result;
     for (int i = 0; i < count; i++) result.emplace_back(paths[i]);
-    freeUriList(paths, count);
+    _tovuFreeUriList(paths, count);
     return result;
 }
 

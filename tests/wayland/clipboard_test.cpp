@@ -258,7 +258,7 @@ TEST_F(WaylandClipboard, HostileReadersNeitherStallTheLibraryNorKeepItsPipes) {
             }
             EXPECT_TRUE(reader.has("hangup"));
             EXPECT_NE(reader.line("hangup"), "hangup 0");
-            EXPECT_LT(secondsSince(start), kServeIdleSeconds + 2.0);
+            EXPECT_LT(secondsSince(start), kServeIdleTimeout + 2.0);
         }
         // The compositor has passed the reader's request on (it came before this round trip's),
         // and the library has written into the closed pipe.

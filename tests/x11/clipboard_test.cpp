@@ -246,7 +246,7 @@ TEST_F(ClipboardTest, TextRequestWithoutHeldTextIsRefused) {
     XConvertSelection(peer_, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("PEER_DATA"), requestor,
                       CurrentTime);
     XSync(peer_, False);
-    releaseClipboardString();
+    _tovuX11ReleaseClipboardString();
     XEvent event;
     ASSERT_TRUE(peerEventOfType(&event, SelectionNotify));
     EXPECT_EQ(event.xselection.property, static_cast<Atom>(None));

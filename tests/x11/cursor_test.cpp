@@ -117,12 +117,12 @@ TEST_F(CursorTest, StandardShapesUseTheirFontGlyphs) {
     const Case cases[] = {{TOVU_ARROW_CURSOR, 2},      {TOVU_IBEAM_CURSOR, 152},
                           {TOVU_CROSSHAIR_CURSOR, 34}, {TOVU_HAND_CURSOR, 58},
                           {TOVU_HRESIZE_CURSOR, 108},  {TOVU_VRESIZE_CURSOR, 116}};
-    for (const Case& c : cases) EXPECT_EQ(cursorFontShape(c.shape), c.glyph) << c.shape;
-    EXPECT_EQ(cursorFontShape(TOVU_RESIZE_ALL_CURSOR), 52u);  // XC_fleur
+    for (const Case& c : cases) EXPECT_EQ(_tovuX11CursorFontShape(c.shape), c.glyph) << c.shape;
+    EXPECT_EQ(_tovuX11CursorFontShape(TOVU_RESIZE_ALL_CURSOR), 52u);  // XC_fleur
     // The font has no diagonal resize arrows and no "not allowed" sign.
     for (int shape : {TOVU_RESIZE_NWSE_CURSOR, TOVU_RESIZE_NESW_CURSOR, TOVU_NOT_ALLOWED_CURSOR})
-        EXPECT_EQ(cursorFontShape(shape), 0u) << shape;
-    EXPECT_EQ(cursorFontShape(0), 0u);
+        EXPECT_EQ(_tovuX11CursorFontShape(shape), 0u) << shape;
+    EXPECT_EQ(_tovuX11CursorFontShape(0), 0u);
 }
 
 // Every shape shows the theme's own image under its freedesktop name, read back from the server.
@@ -341,10 +341,10 @@ TEST_F(CursorTest, RealMotionToTheOriginAndToAnEarlierWarpTargetIsReported) {
 
 // Values a plain conversion to int would make undefined are clamped; nothing crashes.
 TEST_F(CursorTest, WarpCoordinatesOutsideTheIntRangeAreClamped) {
-    EXPECT_EQ(warpCoordinate(std::nan("")), 0);
-    EXPECT_EQ(warpCoordinate(1e20), INT_MAX);
-    EXPECT_EQ(warpCoordinate(-1e20), INT_MIN);
-    EXPECT_EQ(warpCoordinate(-7.9), -7);
+    EXPECT_EQ(_tovuX11WarpCoordinate(std::nan("")), 0);
+    EXPECT_EQ(_tovuX11WarpCoordinate(1e20), INT_MAX);
+    EXPECT_EQ(_tovuX11WarpCoordinate(-1e20), INT_MIN);
+    EXPECT_EQ(_tovuX11WarpCoordinate(-7.9), -7);
     tovuSetCursorPos(window_, std::nan(""), 1e20);
     EXPECT_EQ(window_->x11.warpTargetX, 0);
     EXPECT_EQ(window_->x11.warpTargetY, INT_MAX);

@@ -459,7 +459,7 @@ TEST(X11InputMethodModifiers, OnlyANamedServerCountsAsServer) {
         {"@im=none@x=ibus", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(namesInputMethodServer(c.modifiers), c.server)
+        EXPECT_EQ(_tovuX11NamesInputMethodServer(c.modifiers), c.server)
             << (c.modifiers ? c.modifiers : "null");
 }
 
@@ -518,7 +518,8 @@ TEST_F(X11Init, TimerAndContextSlotThroughThePublicApi) {
 }
 
 TEST(X11Version, StringNamesTheBackendsChoices) {
-    const char* expected = _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
+    const char* expected =
+        _TOVU_VERSION_NUMBER " X11 GLX glXGetProcAddress clock_gettime /dev/js shared";
     EXPECT_STREQ(_tovuPlatformGetVersionString(), expected);
     EXPECT_STREQ(tovuGetVersionString(), expected);
 }

@@ -75,7 +75,7 @@ protected:
         const auto codes = keyCodesByName(server_->display());
         const auto found = codes.find(name);
         EXPECT_NE(found, codes.end()) << name << " is not a key of this server";
-        return found == codes.end() ? -2 : lookupKeyToken(found->second);
+        return found == codes.end() ? -2 : _tovuX11LookupKeyToken(found->second);
     }
 
     static XServer* server_;
@@ -132,7 +132,7 @@ void expectSameTableAsFromWholeKeyboard(const std::string& displayName) {
     std::memcpy(cheap, _tovu.x11.keyCodes, sizeof(cheap));
     XkbDescPtr whole = XkbGetKeyboard(_tovu.x11.display, XkbAllComponentsMask, XkbUseCoreKbd);
     ASSERT_NE(whole, nullptr);
-    buildKeyCodeTableFrom(whole);
+    _tovuX11BuildKeyCodeTableFrom(whole);
     XkbFreeKeyboard(whole, 0, True);
     for (int code = 0; code < 256; code++)
         EXPECT_EQ(cheap[code], _tovu.x11.keyCodes[code]) << "key code " << code;
@@ -245,9 +245,10 @@ TEST_F(Keyboard, WithoutXkbTokensFollowTheLayoutsFirstKeysym) {
         layout(c.layout);
         startBackend();
         _tovu.x11.xkb.available = false;
-        buildKeyCodeTable();
+        _tovuX11BuildKeyCodeTable();
         for (const NamedCase& key : c.keys) EXPECT_EQ(tokenOf(key.name), key.key) << key.name;
-        for (int code = 0; code < 8; code++) EXPECT_EQ(lookupKeyToken(code), TOVU_KEY_UNKNOWN);
+        for (int code = 0; code < 8; code++)
+            EXPECT_EQ(_tovuX11LookupKeyToken(code), TOVU_KEY_UNKNOWN);
         stopBackend();
     }
 }
@@ -265,7 +266,7 @@ TEST_F(Keyboard, KeysOutsideBothTablesStayUnknown) {
         if (name.size() == 4 && (name.rfind("AE", 0) == 0 || name.rfind("AD", 0) == 0 ||
                                  name.rfind("AC", 0) == 0 || name.rfind("AB", 0) == 0))
             continue;
-        EXPECT_EQ(lookupKeyToken(code), TOVU_KEY_UNKNOWN) << name;
+        EXPECT_EQ(_tovuX11LookupKeyToken(code), TOVU_KEY_UNKNOWN) << name;
         checked++;
     }
     EXPECT_GT(checked, 0) << "no symbol-less key on this server";
@@ -288,7 +289,7 @@ TEST(KeyboardLookup, KeyCodesOutsideTheTableAreUnknown) {
                  {100000, TOVU_KEY_UNKNOWN},
                  {0, 123},
                  {255, TOVU_KEY_MENU}};
-    for (const auto& c : cases) EXPECT_EQ(lookupKeyToken(c.keycode), c.key) << c.keycode;
+    for (const auto& c : cases) EXPECT_EQ(_tovuX11LookupKeyToken(c.keycode), c.key) << c.keycode;
     std::memset(&_tovu, 0, sizeof(_tovu));
 }
 
@@ -314,7 +315,7 @@ TEST(KeyboardModifiers, ShiftControlAltSuperAndTheLocksAreReported) {
         {Mod3Mask | Mod5Mask | Button1Mask | Button5Mask, 0},
         {0xffffffffu, kAll},
     };
-    for (const auto& c : cases) EXPECT_EQ(modifiersFromState(c.state), c.mods) << c.state;
+    for (const auto& c : cases) EXPECT_EQ(_tovuX11ModifiersFromState(c.state), c.mods) << c.state;
     _tovu.x11.numLockMask = 0;
 }
 

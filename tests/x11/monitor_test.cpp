@@ -59,7 +59,7 @@ TEST(ModeConversion, RefreshRateIsTruncatedAndSafeForLargeTotals) {
         mode.dotClock = c.dotClock;
         mode.hTotal = c.hTotal;
         mode.vTotal = c.vTotal;
-        EXPECT_EQ(modeRefreshRate(&mode), c.rate)
+        EXPECT_EQ(_tovuX11ModeRefreshRate(&mode), c.rate)
             << c.dotClock << " / (" << c.hTotal << " x " << c.vTotal << ")";
     }
 }
@@ -79,7 +79,7 @@ TEST(ModeConversion, InterlacedModesAreUnusable) {
     for (const Case& c : cases) {
         XRRModeInfo mode{};
         mode.modeFlags = c.flags;
-        EXPECT_EQ(isUsableMode(&mode), c.usable) << std::hex << c.flags;
+        EXPECT_EQ(_tovuX11IsUsableMode(&mode), c.usable) << std::hex << c.flags;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(ModeConversion, QuarterTurnsSwapWidthAndHeight) {
     for (const Case& c : cases) {
         XRRCrtcInfo crtc{};
         crtc.rotation = c.rotation;
-        const TovuVidMode vid = toVidMode(&mode, &crtc);
+        const TovuVidMode vid = _tovuX11ToVidMode(&mode, &crtc);
         EXPECT_EQ(vid.width, c.width) << "rotation " << c.rotation;
         EXPECT_EQ(vid.height, c.height) << "rotation " << c.rotation;
         EXPECT_EQ(vid.refreshRate, 60);
@@ -118,7 +118,7 @@ TEST(ModeConversion, QuarterTurnsSwapWidthAndHeight) {
         EXPECT_EQ(vid.redBits, 8);
         EXPECT_EQ(vid.greenBits, 8);
         EXPECT_EQ(vid.blueBits, 8);
-        EXPECT_EQ(isQuarterTurn(c.rotation), c.width == 768);
+        EXPECT_EQ(_tovuX11IsQuarterTurn(c.rotation), c.width == 768);
     }
 }
 
@@ -130,10 +130,10 @@ TEST(ModeConversion, LookupFindsModesByIdOnly) {
     XRRScreenResources resources{};
     resources.nmode = 3;
     resources.modes = modes;
-    EXPECT_EQ(lookupModeInfo(&resources, 0x41), &modes[1]);
-    EXPECT_EQ(lookupModeInfo(&resources, 0x43), &modes[2]);
-    EXPECT_EQ(lookupModeInfo(&resources, 0x42), nullptr);
-    EXPECT_EQ(lookupModeInfo(&resources, None), nullptr);
+    EXPECT_EQ(_tovuX11LookupModeInfo(&resources, 0x41), &modes[1]);
+    EXPECT_EQ(_tovuX11LookupModeInfo(&resources, 0x43), &modes[2]);
+    EXPECT_EQ(_tovuX11LookupModeInfo(&resources, 0x42), nullptr);
+    EXPECT_EQ(_tovuX11LookupModeInfo(&resources, None), nullptr);
 }
 
 // ---- enumeration ---------------------------------------------------------------------------

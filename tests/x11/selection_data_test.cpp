@@ -51,7 +51,8 @@ TEST(PropertyShape, TypeFormatCountAndTheBytesBehindThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(propertyHasShape(c.value, c.type, c.format, c.minCount, c.maxCount), c.accepted);
+        EXPECT_EQ(_tovuX11PropertyHasShape(c.value, c.type, c.format, c.minCount, c.maxCount),
+                  c.accepted);
     }
     const auto items = propertyItems<32>(cases[0].value, kType, 4, 4);
     ASSERT_TRUE(items);
@@ -63,8 +64,8 @@ TEST(MultiplePairList, BetweenOnePairAndTheLimit) {
     const Atom pair = 77;
     std::vector<long> items(kMaxMultiplePairs * 2 + 2, 5);
     auto list = [&](unsigned long count, Atom type = 77, int format = 32) {
-        return multiplePairList(value(type, format, count, items.data(), count * sizeof(long)),
-                                pair);
+        return _tovuX11MultiplePairList(
+            value(type, format, count, items.data(), count * sizeof(long)), pair);
     };
     EXPECT_FALSE(list(0));
     EXPECT_FALSE(list(1)) << "a target without a property";
@@ -73,17 +74,17 @@ TEST(MultiplePairList, BetweenOnePairAndTheLimit) {
     EXPECT_EQ(list(kMaxMultiplePairs * 2 + 1)->size(), kMaxMultiplePairs * 2 + 1);
     EXPECT_FALSE(list(kMaxMultiplePairs * 2 + 2)) << "more pairs than the limit";
     EXPECT_FALSE(list(2, XA_ATOM)) << "another type";
-    EXPECT_FALSE(multiplePairList(value(pair, 8, 16, items.data(), 16), pair)) << "bytes";
+    EXPECT_FALSE(_tovuX11MultiplePairList(value(pair, 8, 16, items.data(), 16), pair)) << "bytes";
 }
 
 class IncrementalChunks : public testing::Test {
 public:
-    void TearDown() override { releaseIncoming(buffer_); }
+    void TearDown() override { _tovuX11ReleaseIncoming(buffer_); }
     ChunkOutcome add(const std::string& bytes, unsigned long limit = 64, Atom type = kType,
                      int format = 8) {
-        return addIncrementalChunk(buffer_,
-                                   value(type, format, bytes.size(), bytes.data(), bytes.size()),
-                                   AnyPropertyType, limit);
+        return _tovuX11AddIncrementalChunk(
+            buffer_, value(type, format, bytes.size(), bytes.data(), bytes.size()), AnyPropertyType,
+            limit);
     }
     std::string held() const { return std::string(buffer_.data, buffer_.used); }
     TovuIncomingX11 buffer_{};
@@ -92,7 +93,7 @@ public:
 TEST_F(IncrementalChunks, GrowsUpToTheLimitAndEndsAtTheEmptyChunk) {
     EXPECT_EQ(add("abc"), ChunkOutcome::More);
     // A notice whose chunk was taken already.
-    EXPECT_EQ(addIncrementalChunk(buffer_, PropertyValue{}, AnyPropertyType, 64),
+    EXPECT_EQ(_tovuX11AddIncrementalChunk(buffer_, PropertyValue{}, AnyPropertyType, 64),
               ChunkOutcome::More);
     std::string expected = "abc";
     for (int i = 0; i < 6; i++) {
@@ -125,20 +126,21 @@ TEST_F(IncrementalChunks, RefusesWhatIsNotText) {
          [](IncrementalChunks& t) {
              const PropertyValue huge{kType, 8, ULONG_MAX,
                                       reinterpret_cast<const unsigned char*>(""), ULONG_MAX};
-             return addIncrementalChunk(t.buffer_, huge, AnyPropertyType, ULONG_MAX);
+             return _tovuX11AddIncrementalChunk(t.buffer_, huge, AnyPropertyType, ULONG_MAX);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        releaseIncoming(buffer_);
+        _tovuX11ReleaseIncoming(buffer_);
         EXPECT_EQ(c.step(*this), ChunkOutcome::Refused);
     }
-    releaseIncoming(buffer_);
-    EXPECT_EQ(addIncrementalChunk(buffer_, value(kOther, 8, 2, "ab", 2), kType, 64),
+    _tovuX11ReleaseIncoming(buffer_);
+    EXPECT_EQ(_tovuX11AddIncrementalChunk(buffer_, value(kOther, 8, 2, "ab", 2), kType, 64),
               ChunkOutcome::Refused)
         << "another type than asked for";
-    EXPECT_EQ(addIncrementalChunk(buffer_, value(kOther, 8, 2, "ab", 2), AnyPropertyType, 64),
-              ChunkOutcome::More);
+    EXPECT_EQ(
+        _tovuX11AddIncrementalChunk(buffer_, value(kOther, 8, 2, "ab", 2), AnyPropertyType, 64),
+        ChunkOutcome::More);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST(WindowProperties, ProtocolsPidHintsAndSelections) {
         EXPECT_TRUE(XIMaskIsSet(masks[0].mask, XI_Motion));
         XFree(masks);
     }
-    EXPECT_EQ(findWindowByHandle(handle), window);
+    EXPECT_EQ(_tovuX11FindWindowByHandle(handle), window);
 
     // The lookup remembers the last window found: alternating windows, a window that is not
     // the library's, and a destroyed window right after it was found all still answer right.
@@ -212,16 +212,16 @@ TEST(WindowProperties, ProtocolsPidHintsAndSelections) {
     ASSERT_NE(other, nullptr);
     const Window otherHandle = tovuGetX11Window(other);
     for (int i = 0; i < 2; i++) {
-        EXPECT_EQ(findWindowByHandle(otherHandle), other);
-        EXPECT_EQ(findWindowByHandle(handle), window);
-        EXPECT_EQ(findWindowByHandle(_tovu.x11.root), nullptr);
+        EXPECT_EQ(_tovuX11FindWindowByHandle(otherHandle), other);
+        EXPECT_EQ(_tovuX11FindWindowByHandle(handle), window);
+        EXPECT_EQ(_tovuX11FindWindowByHandle(_tovu.x11.root), nullptr);
     }
-    EXPECT_EQ(findWindowByHandle(otherHandle), other);
+    EXPECT_EQ(_tovuX11FindWindowByHandle(otherHandle), other);
     tovuDestroyWindow(other);
-    EXPECT_EQ(findWindowByHandle(otherHandle), nullptr);
-    EXPECT_EQ(findWindowByHandle(handle), window);
+    EXPECT_EQ(_tovuX11FindWindowByHandle(otherHandle), nullptr);
+    EXPECT_EQ(_tovuX11FindWindowByHandle(handle), window);
     tovuDestroyWindow(window);
-    EXPECT_EQ(findWindowByHandle(handle), nullptr);
+    EXPECT_EQ(_tovuX11FindWindowByHandle(handle), nullptr);
 }
 
 // Size limits and Motif hints for the window kinds that carry them.
@@ -273,10 +273,10 @@ TEST(WindowProperties, FloatingWindowIsKeptAbove) {
     const Atom above = peer.atom("_NET_WM_STATE_ABOVE");
     // The window manager keeps the state once it manages the window.
     EXPECT_TRUE(eventually([&] {
-        return readWmState(floating) == NormalState &&
+        return _tovuX11ReadWmState(floating) == NormalState &&
                contains(peer.longs(tovuGetX11Window(floating), "_NET_WM_STATE", XA_ATOM), above);
     }));
-    EXPECT_TRUE(eventually([&] { return readWmState(plain) == NormalState; }));
+    EXPECT_TRUE(eventually([&] { return _tovuX11ReadWmState(plain) == NormalState; }));
     EXPECT_FALSE(contains(peer.longs(tovuGetX11Window(plain), "_NET_WM_STATE", XA_ATOM), above));
 }
 
@@ -320,7 +320,7 @@ TEST(WindowProperties, WholePropertyReadsAndWrongType) {
                     reinterpret_cast<unsigned char*>(many.data()), static_cast<int>(many.size()));
     desktop.peer().sync();
 
-    PropertyReader reader;
+    TovuPropertyReaderX11 reader;
     ASSERT_TRUE(reader.read(handle, big));
     const auto items = reader.items<32>(XA_CARDINAL);
     ASSERT_TRUE(items);
@@ -340,18 +340,18 @@ TEST(WindowProperties, WholePropertyReadsAndWrongType) {
     EXPECT_FALSE(reader.items<32>(XA_CARDINAL));
 
     // WM_STATE of a window nobody manages: Withdrawn, also when it carries too few items.
-    EXPECT_EQ(readWmState(window), WithdrawnState);
+    EXPECT_EQ(_tovuX11ReadWmState(window), WithdrawnState);
     const long iconic = IconicState;
     const Atom wmState = desktop.peer().atom("WM_STATE");
     XChangeProperty(desktop.peer().display(), handle, wmState, wmState, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&iconic), 1);
     desktop.peer().sync();
-    EXPECT_EQ(readWmState(window), WithdrawnState);
+    EXPECT_EQ(_tovuX11ReadWmState(window), WithdrawnState);
     const long full[2] = {IconicState, None};
     XChangeProperty(desktop.peer().display(), handle, wmState, wmState, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(full), 2);
     desktop.peer().sync();
-    EXPECT_EQ(readWmState(window), IconicState);
+    EXPECT_EQ(_tovuX11ReadWmState(window), IconicState);
     EXPECT_EQ(tovuGetWindowAttrib(window, TOVU_ICONIFIED), 1);
 }
 
@@ -902,7 +902,7 @@ TEST(WindowState, IconifyRestoreShowAndHideWithOpenbox) {
         EXPECT_TRUE(eventually([&] { return state() == step.second; }))
             << state()[0] << state()[1] << state()[2];
     }
-    EXPECT_TRUE(eventually([&] { return readWmState(window) == WithdrawnState; }));
+    EXPECT_TRUE(eventually([&] { return _tovuX11ReadWmState(window) == WithdrawnState; }));
 
     // Shown without focus: mapped through the unhide path, left unfocused.
     TovuWindow* quiet = createWindow(200, 150, "quiet", {{TOVU_FOCUSED, 0}});

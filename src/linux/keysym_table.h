@@ -9,7 +9,7 @@ struct KeysymCodepoint {
     uint16_t codepoint;
 };
 
-inline constexpr KeysymCodepoint keysymUnicodeTable[] = {
+static constexpr KeysymCodepoint keysymUnicodeTable[] = {
     {0x01A1, 0x0104},  // Aogonek
     {0x01A2, 0x02D8},  // breve
     {0x01A3, 0x0141},  // Lstroke

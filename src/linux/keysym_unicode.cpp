@@ -1,6 +1,6 @@
-// Keysym to Unicode, for character input on windows without an input context.
-#include "x11/keysym_table.h"
-#include "x11/x11_internal.h"
+// Keysym to Unicode: the character of a key typed without an input method to give one.
+#include "linux/keysym_table.h"
+#include "linux/linux_services.h"
 
 #include <cstddef>
 #include <iterator>
