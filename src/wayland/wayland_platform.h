@@ -160,7 +160,9 @@ struct TovuLibraryWayland {
     // Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows
     // without a cursor of their own, and the one surface every image is shown on.
     wl_cursor_theme* cursorTheme;
-    wl_cursor* arrowCursor;
+    // The theme's cursors the library's decorations show: the arrow, then the resize arrows
+    // (horizontal, vertical, and the two diagonals), prepared at start.
+    wl_cursor* decorationCursors[5];
     wl_surface* cursorSurface;
     wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
     // The theme again for each larger integer scale a window has reached (index: scale - 2), at
@@ -195,6 +197,7 @@ struct TovuLibraryWayland {
     // window's frame, and whether the close button holds a press.
     TovuWindow* decorationFocus;
     int decorationPart;
+    int decorationShape;  // the cursor shape shown over the decoration the pointer is on
     double decorationX, decorationY;
     bool closePressed;
 
