@@ -1280,11 +1280,14 @@ TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
  * The main thread.
  */
 TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value);
-/** @defgroup modern_input Key names, lock keys and more cursor shapes
- * Additions for input that the 3.1.1 API lacks. The functions (key names, raw motion, event
+/** @defgroup modern_input Key names, lock keys, raw motion, event times and more cursor shapes
+ * Additions for input that the 3.1.1 API lacks; @ref TOVU_HAS_MODERN_INPUT tells that the
+ * header has them. The functions (key names, raw motion, event
  * timestamps) are in ELF version node `TOVU_MODERN_INPUT`; the lock-key modifiers (@ref TOVU_LOCK_KEY_MODS) and the cursor shapes
  * from @ref TOVU_RESIZE_NWSE_CURSOR on are tokens of their groups.
  * @{ */
+/** Defined (to 1) where the header declares the functions of this group. */
+#define TOVU_HAS_MODERN_INPUT 1
 /** Answers the name a key has in the keyboard layout in use: the character it types without
  * modifiers, for showing key bindings ("press Z to jump" names the key that a French keyboard
  * has there: W).
