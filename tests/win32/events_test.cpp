@@ -270,6 +270,34 @@ TEST_F(EventsTest, EventTimesAreWhenTheInputWasQueued) {
     EXPECT_EQ(tovuGetEventTime(), 0.0);
 }
 
+// Under the X keyboard's French layout (run alone, in a Wine started on it): AZERTY's letters,
+// the digit row's unshifted characters, and the dead circumflex by its accent, each what the
+// key types (the dead key aside, which types nothing until the next key).
+TEST_F(EventsTest, KeyNamesFollowTheXKeyboardsLayout) {
+    const char* layout = getenv("TOVU_TEST_XKB_LAYOUT");
+    if (!layout || std::strcmp(layout, "fr") != 0) GTEST_SKIP() << "runs under the French layout";
+    struct Case {
+        int key;
+        const char* name;
+        bool typed;
+    };
+    const Case cases[] = {{TOVU_KEY_Q, "a", true},         {TOVU_KEY_A, "q", true},
+                          {TOVU_KEY_W, "z", true},         {TOVU_KEY_Z, "w", true},
+                          {TOVU_KEY_SEMICOLON, "m", true}, {TOVU_KEY_M, ",", true},
+                          {TOVU_KEY_1, "&", true},         {TOVU_KEY_LEFT_BRACKET, "^", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* name = tovuGetKeyName(c.key, 0);
+        EXPECT_STREQ(name ? name : "(null)", c.name);
+        if (!c.typed) continue;
+        const int scancode = tovuGetKeyScancode(c.key);
+        gEvents.clear();
+        tapKey(static_cast<WORD>(scancode & 0xFF), (scancode & 0x100) != 0);
+        ASSERT_TRUE(pumpUntil([] { return !eventsOf(Ev::Char).empty(); }));
+        EXPECT_EQ(eventsOf(Ev::Char)[0].a, static_cast<int>(static_cast<unsigned char>(c.name[0])));
+    }
+}
+
 TEST_F(EventsTest, UnicodeInjectionGivesCharactersOnly) {
     // é, 日 and a character outside the BMP (a surrogate pair in UTF-16).
     sendUnicode(L"\u00E9\u65E5\U0001F600");
