@@ -10,8 +10,9 @@ namespace {
 uint32_t millisecondsOf(clockid_t id) {
     timespec now{};
     clock_gettime(id, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+    // Modulo 2^32 throughout, as the stamps are (and with no 64-bit division, which the i386
+    // build would take from the compiler's run-time library).
+    return static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_nsec / 1000000);
 }
 
 }  // namespace

@@ -20,9 +20,12 @@ const zwp_locked_pointer_v1_listener kLockListener = {handleLocked, handleUnlock
 void handleRelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t timeHigh, uint32_t timeLow,
                           wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t dxUnaccel,
                           wl_fixed_t dyUnaccel) {
-    // Microseconds on the compositor's clock, as its millisecond stamps are.
-    const uint64_t micros = (static_cast<uint64_t>(timeHigh) << 32) | timeLow;
-    const TovuEventTimeScope eventTime(_tovuLinuxEventTime(static_cast<uint32_t>(micros / 1000)));
+    // Microseconds on the compositor's clock, as its millisecond stamps are; the milliseconds
+    // modulo 2^32 in floating point (no 64-bit division, which the i386 build would take from
+    // the compiler's run-time library).
+    const double millis = (timeHigh * 4294967296.0 + timeLow) / 1000.0;
+    const TovuEventTimeScope eventTime(
+        _tovuLinuxEventTime(static_cast<uint32_t>(fmod(millis, 4294967296.0))));
     // Relative motion is the pointer focus's; it belongs to the window holding the pointer only
     // while the pointer is over it. The accelerated motion, as the X11 backend's pointer moves,
     // unless the window asked for the device's own.
