@@ -233,6 +233,10 @@ extern "C" {
 #define TOVU_MOD_CONTROL 0x0002 /**< A Control key was held. */
 #define TOVU_MOD_ALT     0x0004 /**< An Alt key was held. */
 #define TOVU_MOD_SUPER   0x0008 /**< A Super (Windows, logo) key was held. */
+/** Caps Lock was on. Set only for windows with @ref TOVU_LOCK_KEY_MODS on. */
+#define TOVU_MOD_CAPS_LOCK 0x0010
+/** Num Lock was on. Set only for windows with @ref TOVU_LOCK_KEY_MODS on. */
+#define TOVU_MOD_NUM_LOCK  0x0020
 /** @} */
 
 /** @defgroup buttons Mouse buttons
@@ -317,6 +321,9 @@ extern "C" {
  * such as maximising without an EWMH window manager on X11 ("The requested feature is not
  * provided by the platform"). The function then leaves everything as it was. */
 #define TOVU_FEATURE_UNAVAILABLE  0x0001000B
+/** The system has no image for the requested standard cursor shape ("The requested standard
+ * cursor is not available"). tovuCreateStandardCursor() then answers `NULL`. */
+#define TOVU_CURSOR_UNAVAILABLE  0x0001000D
 /** @} */
 
 /** @defgroup window_hints Window hints and attributes
@@ -455,6 +462,16 @@ extern "C" {
 #define TOVU_STICKY_KEYS          0x00033002
 /** Sticky mouse buttons (default false), the same for tovuGetMouseButton(). */
 #define TOVU_STICKY_MOUSE_BUTTONS 0x00033003
+/** Lock-key modifiers (default false): while on, the key, character-with-modifiers and
+ * mouse-button callbacks of the window also carry @ref TOVU_MOD_CAPS_LOCK and
+ * @ref TOVU_MOD_NUM_LOCK. While off those bits are never set. */
+#define TOVU_LOCK_KEY_MODS        0x00033005
+/** Raw mouse motion (default false): while the cursor is disabled (@ref TOVU_CURSOR_DISABLED)
+ * and the window has the focus, the virtual cursor position moves by the pointing device's own
+ * motion, before the desktop's acceleration and scaling. See tovuRawMouseMotionSupported();
+ * setting it where that answers false reports @ref TOVU_FEATURE_UNAVAILABLE and leaves it
+ * false. */
+#define TOVU_RAW_MOUSE_MOTION     0x00033004
 #define TOVU_CURSOR_NORMAL        0x00034001 /**< The cursor is shown and moves freely. */
 /** The cursor is invisible over the window's client area and still moves freely. */
 #define TOVU_CURSOR_HIDDEN        0x00034002
@@ -473,6 +490,12 @@ extern "C" {
 #define TOVU_HAND_CURSOR      0x00036004 /**< A pointing hand. */
 #define TOVU_HRESIZE_CURSOR   0x00036005 /**< A horizontal resize arrow. */
 #define TOVU_VRESIZE_CURSOR   0x00036006 /**< A vertical resize arrow. */
+/** A diagonal resize arrow from the top-left to the bottom-right corner. */
+#define TOVU_RESIZE_NWSE_CURSOR 0x00036007
+/** A diagonal resize arrow from the top-right to the bottom-left corner. */
+#define TOVU_RESIZE_NESW_CURSOR 0x00036008
+#define TOVU_RESIZE_ALL_CURSOR  0x00036009 /**< A move or resize-in-all-directions arrow. */
+#define TOVU_NOT_ALLOWED_CURSOR 0x0003600A /**< The action is not allowed. */
 /** @} */
 
 /** @defgroup monitor_events Monitor events
@@ -1392,8 +1415,9 @@ TOVUAPI void tovuPostEmptyEvent(void);
 /* Input */
 /** Answers an input mode of the window.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
- * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the sticky modes; 0
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS,
+ * @ref TOVU_LOCK_KEY_MODS or @ref TOVU_RAW_MOUSE_MOTION.
+ * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the other modes; 0
  * on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode").
@@ -1410,17 +1434,99 @@ TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
  * window without the focus the new mode is applied when it gains the focus.
  *
  * Sticky modes: turning one off forgets the presses not read yet.
+ *
+ * Lock-key modifiers: the next event carries the lock keys' state as it is then.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS,
+ * @ref TOVU_LOCK_KEY_MODS or @ref TOVU_RAW_MOUSE_MOTION.
  * @param value For @ref TOVU_CURSOR one of @ref TOVU_CURSOR_NORMAL, @ref TOVU_CURSOR_HIDDEN
- * and @ref TOVU_CURSOR_DISABLED; for the sticky modes any non-zero value turns it on.
+ * and @ref TOVU_CURSOR_DISABLED; for the other modes any non-zero value turns it on.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode", "Invalid cursor
- * mode").
+ * mode"); @ref TOVU_FEATURE_UNAVAILABLE ("Raw mouse motion is not supported") for
+ * @ref TOVU_RAW_MOUSE_MOTION where tovuRawMouseMotionSupported() is false.
  * @par Thread
  * The main thread.
  */
 TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value);
+/** @defgroup modern_input Key names, lock keys, raw motion, event times and more cursor shapes
+ * Additions for input that the 3.1.1 API lacks; @ref TOVU_HAS_MODERN_INPUT tells that the
+ * header has them. The functions (key names, raw motion, event
+ * timestamps) are in ELF version node `TOVU_MODERN_INPUT`; the lock-key modifiers (@ref TOVU_LOCK_KEY_MODS) and the cursor shapes
+ * from @ref TOVU_RESIZE_NWSE_CURSOR on are tokens of their groups.
+ * @{ */
+/** Defined (to 1) where the header declares the functions of this group. */
+#define TOVU_HAS_MODERN_INPUT 1
+/** Answers the name a key has in the keyboard layout in use: the character it types without
+ * modifiers, for showing key bindings ("press Z to jump" names the key that a French keyboard
+ * has there: W).
+ *
+ * For a printable key token (@ref TOVU_KEY_APOSTROPHE to @ref TOVU_KEY_GRAVE, the two non-US
+ * keys and the keypad's digits and operators) the scancode is ignored; for
+ * @ref TOVU_KEY_UNKNOWN the key is the one with that scancode, as the key callback reported
+ * it. Letters are named in lower case; a dead key by the accent it adds (the grave key of a
+ * French layout is "^"), without starting a composition. On X11 the keyboard's current Xkb
+ * group is followed (`setxkbmap` and group switches while running are seen); on Wayland the
+ * keymap and layout the compositor gave last; on Windows the thread's keyboard layout.
+ * @param key A @ref keys token or @ref TOVU_KEY_UNKNOWN.
+ * @param scancode The platform scancode, used only with @ref TOVU_KEY_UNKNOWN.
+ * @return The name as UTF-8, or `NULL` for keys that type nothing (Space, Enter, function keys,
+ * modifiers) or nothing in this layout. The text is the library's, valid until the next call
+ * or tovuTerminate().
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid key N") for a token outside the
+ * range; @ref TOVU_INVALID_VALUE ("Invalid scancode N", or the backend's "X11: Invalid
+ * scancode N" for one the platform has no key for).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char* tovuGetKeyName(int key, int scancode);
+/** Answers the platform scancode of a key token: what the key callback reports for that key
+ * (an X or Xkb key code on X11 and Wayland, the scan code with the extended-key flag in bit 8
+ * on Windows).
+ * @param key A @ref keys token, @ref TOVU_KEY_SPACE to @ref TOVU_KEY_LAST.
+ * @return The scancode, or -1 when the keyboard has no such key, or on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid key N").
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetKeyScancode(int key);
+/** Answers whether the platform can report raw (unaccelerated) mouse motion, for the input
+ * mode @ref TOVU_RAW_MOUSE_MOTION. On X11 it comes from the XInput 2 raw motion events, on
+ * Wayland from the relative pointer protocol's unaccelerated deltas, on Windows from raw input
+ * (registered only while a window needs it).
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE (also on an error).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuRawMouseMotionSupported(void);
+/** Answers when the window system stamped the input event whose callback is running, on the
+ * clock of tovuGetTime(): compared with tovuGetTime() it gives the delay until dispatch.
+ *
+ * It has a value inside the key, character, mouse-button, cursor-position, cursor-enter, scroll
+ * and drop callbacks. Stamps come from the X server (milliseconds), the compositor
+ * (milliseconds; microseconds for relative motion) or the message queue (Windows: the tick
+ * count, milliseconds, with its coarse resolution of 10 to 16 ms). When the stamps' clock is
+ * one of this machine's (X servers and compositors stamp with `CLOCK_MONOTONIC` or, as weston's
+ * X11 backend does, `CLOCK_REALTIME`) the time is exact to the millisecond; otherwise it is
+ * placed by an offset measured from the events themselves (the least delay seen, measured again
+ * every 10 seconds). An X server reached over the network has an unrelated clock: its events
+ * have their dispatch time. Crossings and drops on Wayland and the repeats the library makes
+ * have their dispatch time too. The stamps' 32-bit wrap is followed. A time is never later than
+ * the dispatch and never earlier than the stamp before it; tovuSetTime() starts the mapping
+ * anew.
+ * @return The event's time in seconds, or 0 outside such a callback and on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI double tovuGetEventTime(void);
+/** @} */
+
 /** Answers the last state the window saw for a key, as its key events left it. With
  * @ref TOVU_STICKY_KEYS a key pressed and released since the last call reads
  * @ref TOVU_PRESS once.
@@ -1489,11 +1595,18 @@ TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double ypos);
  */
 TOVUAPI TovuCursor* tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
 /** Creates a cursor with one of the system's standard shapes.
+ *
+ * On X11 and Wayland the shape comes from the cursor theme (`XCURSOR_THEME`, or the X
+ * resource `Xcursor.theme`, else the default theme) by its freedesktop name and then older
+ * names; on X11 the core cursor font is the fallback for the shapes it has (all but the two
+ * diagonal resize arrows and @ref TOVU_NOT_ALLOWED_CURSOR). On Windows every shape is a
+ * system cursor.
  * @param shape A token of @ref cursor_shapes.
  * @return The cursor, owned by the library and valid until tovuDestroyCursor() or
  * tovuTerminate(), or `NULL` on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid standard cursor");
+ * @ref TOVU_CURSOR_UNAVAILABLE when neither the theme nor a fallback has the shape;
  * @ref TOVU_PLATFORM_ERROR when the system cannot make it.
  * @par Thread
  * The main thread.

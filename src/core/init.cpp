@@ -51,6 +51,7 @@ const char* tovuErrorString(int code) {
         case TOVU_PLATFORM_UNAVAILABLE: return "The requested platform is not available";
         case TOVU_FEATURE_UNAVAILABLE:
             return "The requested feature is not provided by the platform";
+        case TOVU_CURSOR_UNAVAILABLE: return "The requested standard cursor is not available";
         default: return "ERROR: UNKNOWN ERROR TOKEN PASSED TO tovuErrorString";
     }
 }

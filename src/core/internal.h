@@ -7,6 +7,7 @@
 #include <tovu/tovu.h>
 
 #include <cstdint>
+#include <span>
 
 #include "core/vulkan_types.h"
 
@@ -141,6 +142,8 @@ struct TovuWindow {
     TovuCursor* cursor;
     bool stickyKeys;
     bool stickyMouseButtons;
+    bool lockKeyMods;
+    bool rawMouseMotion;
     double cursorPosX, cursorPosY;
     int cursorMode;
     unsigned char mouseButtons[TOVU_MOUSE_BUTTON_LAST + 1];
@@ -175,8 +178,24 @@ struct TovuCallbackGuard {
     bool alive;
 };
 
+// What maps a window system's 32-bit millisecond event stamps to the library's clock: one of
+// the backend's reference clocks (the one the stamps come from), or else an offset measured
+// from the events themselves.
+struct TovuEventClock {
+    int source;  // 1 + the index of the reference clock the stamps came from last, else 0
+    bool started;
+    uint32_t lastMs;
+    int64_t unwrappedMs;
+    double offset;  // seconds from a stamp to the library's clock, the least delay seen
+    double windowBest, windowStart;
+    bool windowSample;
+    double lastMapped;
+};
+
 struct TovuLibrary {
     TovuHints hints;
+    double eventTime;  // the stamp of the input event being dispatched, else 0
+    TovuEventClock eventClock;
     TovuCallbackGuard* callbackGuards;  // innermost first
     double savedCursorPosX, savedCursorPosY;
     TovuCursor* cursorListHead;
@@ -306,6 +325,16 @@ int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhy
 TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
                                               const VkAllocationCallbacks* allocator,
                                               VkSurfaceKHR* surface);
+// The platform scancode of a key token, -1 when no key has it; and what the scancode's key
+// types without modifiers in the current layout, as UTF-8 kept by the backend until the next
+// call, or null (reported as TOVU_INVALID_VALUE when the scancode is out of the platform's
+// range).
+int _tovuPlatformGetKeyScancode(int key);
+// Whether the platform can report unaccelerated pointer motion, and the window's mode changed:
+// while its cursor is disabled and it has the focus, its virtual position moves by that motion.
+int _tovuPlatformRawMouseMotionSupported(void);
+void _tovuPlatformSetRawMouseMotion(TovuWindow* window, bool enabled);
+const char* _tovuPlatformGetScancodeName(int scancode);
 
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
@@ -358,6 +387,8 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions);
 // The length of the longest start of the UTF-8 text that has at most limit bytes and ends at a
 // character boundary.
 size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
+// The UTF-8 form of a code point in `out` (five bytes), empty for one that is no character.
+void _tovuEncodeUtf8(unsigned int codepoint, char* out);
 // Reads the client API and version from a GL_VERSION string ("4.5 (Core Profile) Mesa ...",
 // "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
 // version number follows.
@@ -384,6 +415,24 @@ bool _tovuCallWindow(TovuWindow* window, Fun callback, Args... args) {
     _tovu.callbackGuards = guard.outer;
     return guard.alive;
 }
+
+// The library-clock time of an event stamped `ms` by the window system, dispatched `now`:
+// `references` are the backend's candidate clocks for the stamps, read now, in milliseconds
+// modulo 2^32. Never later than now, never earlier than the last one mapped.
+double _tovuMapEventTime(TovuEventClock* clock, uint32_t ms, double now,
+                         std::span<const uint32_t> references);
+
+// Makes an input event's time what tovuGetEventTime answers while its callbacks run.
+class TovuEventTimeScope {
+public:
+    explicit TovuEventTimeScope(double time) : saved_(_tovu.eventTime) { _tovu.eventTime = time; }
+    ~TovuEventTimeScope() { _tovu.eventTime = saved_; }
+    TovuEventTimeScope(const TovuEventTimeScope&) = delete;
+    TovuEventTimeScope& operator=(const TovuEventTimeScope&) = delete;
+
+private:
+    double saved_;
+};
 
 // Zero-filled allocation for records; freed with _tovuFree.
 void* _tovuCalloc(size_t count, size_t size);

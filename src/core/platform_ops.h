@@ -78,4 +78,9 @@
       (instance, window, allocator, surface))                                                      \
     /* Maximize */                                                                                 \
     X(void, MaximizeWindow, (TovuWindow * window), (window))                                       \
-    X(int, WindowMaximized, (TovuWindow * window), (window))
+    X(int, WindowMaximized, (TovuWindow * window), (window))                                       \
+    /* Input */                                                                                    \
+    X(int, GetKeyScancode, (int key), (key))                                                       \
+    X(const char*, GetScancodeName, (int scancode), (scancode))                                    \
+    X(int, RawMouseMotionSupported, (void), ())                                                    \
+    X(void, SetRawMouseMotion, (TovuWindow * window, bool enabled), (window, enabled))

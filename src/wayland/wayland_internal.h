@@ -125,6 +125,7 @@ void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor);
 // The theme's arrow on the pointer, over a surface the application draws no cursor for (the
 // decorations the library draws), at the window's scale.
 void _tovuWaylandShowArrowCursor(const TovuWindow* window);
+void _tovuWaylandShowDecorationCursor(const TovuWindow* window, int shape);
 // The cursor theme (XCURSOR_THEME, XCURSOR_SIZE) and the cursor surface; no failure is fatal.
 void _tovuWaylandInitCursors(void);
 // A window reached this cursor scale: the theme at that scale is loaded once, with the buffers

@@ -160,7 +160,9 @@ struct TovuLibraryWayland {
     // Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows
     // without a cursor of their own, and the one surface every image is shown on.
     wl_cursor_theme* cursorTheme;
-    wl_cursor* arrowCursor;
+    // The theme's cursors the library's decorations show: the arrow, then the resize arrows
+    // (horizontal, vertical, and the two diagonals), prepared at start.
+    wl_cursor* decorationCursors[5];
     wl_surface* cursorSurface;
     wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
     // The theme again for each larger integer scale a window has reached (index: scale - 2), at
@@ -180,19 +182,22 @@ struct TovuLibraryWayland {
     xkb_compose_table* composeTable;
     xkb_compose_state* composeState;
     bool composeRead;  // once a connection: the table holds its own reference on the context
-    uint32_t shiftIndex, controlIndex, altIndex, superIndex;
+    uint32_t shiftIndex, controlIndex, altIndex, superIndex, capsLockIndex, numLockIndex;
     int modifiers;
     int repeatRate, repeatDelay;  // keys a second, milliseconds
     int repeatTimer;              // timerfd, -1 when none
     bool repeatTimerOpen;
-    uint32_t repeatKey;   // evdev code of the held key being repeated
-    short keyTable[256];  // key token by key code, built from each keymap
-    short heldAs[256];    // by key code: the token its press was reported with, 0 when up
+    uint32_t repeatKey;      // evdev code of the held key being repeated
+    short keyTable[256];     // key token by key code, built from each keymap
+    uint32_t keyboardGroup;  // the active layout, as the last modifiers event gave it
+    char keyName[8];         // the last answer of the key-name query
+    short heldAs[256];       // by key code: the token its press was reported with, 0 when up
 
     // The pointer over a decoration the library draws: the window, which part, where in the
     // window's frame, and whether the close button holds a press.
     TovuWindow* decorationFocus;
     int decorationPart;
+    int decorationShape;  // the cursor shape shown over the decoration the pointer is on
     double decorationX, decorationY;
     bool closePressed;
 

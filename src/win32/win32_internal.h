@@ -62,6 +62,8 @@ void _tovuRestoreVideoMode(TovuMonitor* monitor);
 // ---- cursors and clipboard (cursor.cpp, clipboard.cpp) ----
 void _tovuClipCursorToClientWin32(TovuWindow* window);
 void _tovuApplyNormalCursorWin32(TovuWindow* window);
+// Raw mouse input is registered only while a focused window with a disabled cursor wants it.
+void _tovuUpdateRawInputWin32(TovuWindow* window, bool focused);
 void _tovuApplyHiddenCursorWin32(TovuWindow* window);
 void _tovuApplyDisabledCursorWin32(TovuWindow* window);
 LPCWSTR _tovuCursorResourceWin32(int shape);

@@ -28,7 +28,7 @@ struct joyinfoex_tag;
 
 // Entry points loaded by name at initialisation; null when absent.
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetDevCapsW)(uintptr_t, struct tagJOYCAPSW*,
-                                                         unsigned int);
+                                                          unsigned int);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPos)(unsigned int, struct joyinfo_tag*);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPosEx)(unsigned int, struct joyinfoex_tag*);
 typedef unsigned long(TOVU_WINAPI* PFN_tovuTimeGetTime)(void);
@@ -54,6 +54,9 @@ struct TovuLibraryWin32 {
     unsigned long foregroundLockTimeout;
     char* clipboardString;
     short keyCodes[512];
+    char keyName[8];       // the last answer of the key-name query
+    double lastKeyTime;    // the last key message's stamp, for the characters it makes
+    void* rawInputWindow;  // the window raw mouse input is registered for (an HWND), or null
     struct {
         HINSTANCE instance;
         PFN_tovuJoyGetDevCapsW joyGetDevCapsW;
@@ -90,6 +93,8 @@ struct TovuWindowWin32 {
     bool maximized;       // as WM_SIZE last said
     bool maximizeOnShow;  // maximised while hidden, or by the hint: SW_SHOWMAXIMIZED when shown
     int lastCursorPosX, lastCursorPosY;
+    long lastRawX, lastRawY;  // the last absolute raw position, for devices that report those
+    bool rawStarted;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;
     unsigned int dpi;  // content scale: the window's DPI as last learnt; 0 before creation
@@ -110,7 +115,7 @@ struct TovuCursorWin32 {
 // ---- WGL ----------------------------------------------------------------------------------
 typedef int(TOVU_WINAPI* PFN_tovuWglSwapIntervalEXT)(int);
 typedef int(TOVU_WINAPI* PFN_tovuWglGetPixelFormatAttribivARB)(HDC, int, int, unsigned int,
-                                                                const int*, int*);
+                                                               const int*, int*);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringEXT)(void);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringARB)(HDC);
 typedef HGLRC(TOVU_WINAPI* PFN_tovuWglCreateContextAttribsARB)(HDC, HGLRC, const int*);
@@ -151,12 +156,12 @@ struct TovuWinmmJoystick {
     char* name;
 };
 
-#define TOVU_PLATFORM_LIBRARY_STATE      \
-    TovuLibraryWin32 win32;              \
-    TovuLibraryWGL wgl;                  \
-    TovuTimerWin32 timer;                \
-    TovuWinmmJoystick joysticks[16];     \
-    bool contextSlotAllocated;           \
+#define TOVU_PLATFORM_LIBRARY_STATE  \
+    TovuLibraryWin32 win32;          \
+    TovuLibraryWGL wgl;              \
+    TovuTimerWin32 timer;            \
+    TovuWinmmJoystick joysticks[16]; \
+    bool contextSlotAllocated;       \
     unsigned long contextSlot;
 #define TOVU_PLATFORM_WINDOW_STATE \
     TovuWindowWin32 win32;         \

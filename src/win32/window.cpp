@@ -199,6 +199,7 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
 
 void _tovuPlatformDestroyWindow(TovuWindow* window) {
     if (window->monitor) _tovuLeaveFullScreenWin32(window);
+    _tovuUpdateRawInputWin32(window, false);
     _tovuDestroyNativeWindowWin32(window);
 }
 

@@ -19,6 +19,7 @@ void _tovuX11HandleFocusChange(TovuWindow* window, const XFocusChangeEvent* even
         else
             _tovuX11ReleaseCursorGrab(window);
     }
+    _tovuX11UpdateRawMotion();
 }
 
 void _tovuX11HandleConfigure(TovuWindow* window, const XConfigureEvent* event) {

@@ -1,5 +1,6 @@
 // The X11 connection: opening the display, extension probes, atoms, window-manager detection,
 // the input method, start-up and shut-down of the backend, and the X error trap.
+#include <sys/socket.h>
 #include "x11/x11_internal.h"
 
 #include <X11/XKBlib.h>
@@ -240,6 +241,7 @@ bool initX11Extensions(void) {
     }
 
     _tovuX11BuildKeyCodeTable();
+    _tovuX11SelectKeyboardEvents();
     detectEwmhSupport(lookedUp);
     for (size_t row = 0; row < std::size(atomTable); row++) {
         if (atomTable[row].rule == Interning::Existing)
@@ -329,6 +331,11 @@ int _tovuX11Init(void) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to open X display");
         return false;
     }
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    _tovu.x11.remoteServer = getsockname(ConnectionNumber(_tovu.x11.display),
+                                         reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                             address.ss_family != AF_UNIX;
     _tovu.x11.screen = DefaultScreen(_tovu.x11.display);
     _tovu.x11.root = RootWindow(_tovu.x11.display, _tovu.x11.screen);
     _tovu.x11.windowContext = static_cast<XContext>(XrmUniqueQuark());

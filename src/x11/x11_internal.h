@@ -40,6 +40,10 @@ void _tovuX11BuildKeyCodeTable(void);
 void _tovuX11BuildKeyCodeTableFrom(const struct _XkbDesc* desc);
 int _tovuX11LookupKeyToken(int keycode);
 int _tovuX11ModifiersFromState(unsigned int state);
+void _tovuX11SelectKeyboardEvents(void);
+bool _tovuX11HandleKeyboardEvent(XEvent* event);
+void _tovuX11UpdateRawMotion(void);
+double _tovuX11StampTime(Time stamp);
 
 // ---- GLX (src/glx/context.cpp) ----
 bool _tovuInitContextAPI(void);

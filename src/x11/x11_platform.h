@@ -57,6 +57,9 @@ struct TovuLibraryX11 {
     char* clipboardString;
     unsigned long clipboardLength;  // measured once, when the text is set
     short keyCodes[256];
+    unsigned int numLockMask;  // the modifier Num Lock sets, found with the key-code table
+    int keyboardGroup;         // the keyboard's active group, followed through Xkb events
+    char keyName[8];           // the last answer of the key-name query
 
     Atom WM_PROTOCOLS;
     Atom WM_STATE;
@@ -116,8 +119,10 @@ struct TovuLibraryX11 {
     } saver;
     struct {
         Window source;
-        Atom format;  // what the drop is converted to: text/uri-list when offered
+        Atom format;      // what the drop is converted to: text/uri-list when offered
+        double dropTime;  // the drop message's stamp, for the drop callback
     } xdnd;
+    bool remoteServer;  // reached over a network: its stamps are not on this machine's clocks
     struct {
         bool available;
         int versionMajor, versionMinor;
@@ -126,6 +131,7 @@ struct TovuLibraryX11 {
         bool available;
         int majorOpcode, eventBase, errorBase;
         int versionMajor, versionMinor;
+        bool rawMotionSelected;  // raw motion events are selected on the root window
     } xi;
     struct {
         bool available;

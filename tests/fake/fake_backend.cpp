@@ -520,3 +520,26 @@ TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance, TovuWindow* window,
     if (fake.surfaceResult == TOVU_VK_SUCCESS) std::memcpy(surface, &fake.surfaceHandle, 8);
     return fake.surfaceResult;
 }
+
+// Keys: the scancode of a printable key is its token plus 1000; each scancode's name is the
+// scancode itself in text.
+int _tovuPlatformGetKeyScancode(int key) {
+    record("GetKeyScancode:" + std::to_string(key));
+    return key == TOVU_KEY_NON_US_2 ? -1 : key + 1000;
+}
+
+const char* _tovuPlatformGetScancodeName(int scancode) {
+    record("GetScancodeName:" + std::to_string(scancode));
+    static std::string name;
+    name = std::to_string(scancode);
+    return name.c_str();
+}
+
+int _tovuPlatformRawMouseMotionSupported(void) {
+    record("RawMouseMotionSupported");
+    return !fake.rawMotionMissing;
+}
+
+void _tovuPlatformSetRawMouseMotion(TovuWindow*, bool enabled) {
+    record(std::string("SetRawMouseMotion:") + (enabled ? "1" : "0"));
+}
