@@ -20,6 +20,9 @@ void forEachInotifyName(const char* buffer, size_t size, void (*visit)(const cha
 // Applies one record of a device's event stream to its axes and buttons.
 struct js_event;
 void handleJoystickEvent(TovuLinuxJoystick* js, const js_event& event);
+// The descriptor an event wait watches besides the window system's, readable when joysticks
+// may have come or gone (-1 when there is none).
+int _tovuJoystickWatchDescriptor(void);
 
 // ---- key tokens by the X11 backend's tables (x11/keyboard.cpp) ----
 // The token of a printable key by its Xkb name ("AC01"), else TOVU_KEY_UNKNOWN.

@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -29,7 +30,8 @@ bool readPosition(int joy, DWORD flags, JOYINFOEX* position) {
 }  // namespace
 
 bool _tovuInitJoysticks(void) {
-    // winmm keeps no handles: there is nothing to open until a joystick is queried.
+    // winmm keeps no handles: nothing to open; the slots filled now are not reported later.
+    _tovuPlatformUpdateJoystickConnections();
     return true;
 }
 
@@ -117,4 +119,42 @@ const char* _tovuPlatformGetJoystickName(int joy) {
     _tovuFree(joystick.name);
     joystick.name = _tovuUTF8FromWideWin32(product);
     return joystick.name;
+}
+
+void _tovuPlatformUpdateJoystickConnections(void) {
+    for (int joy = 0; joy <= TOVU_JOYSTICK_LAST; joy++) {
+        _tovuInputJoystickConnection(joy, _tovuPlatformJoystickPresent(joy) != 0);
+    }
+}
+
+bool _tovuPlatformGetJoystickView(int joy, TovuJoystickView* view) {
+    *view = TovuJoystickView{};
+    JOYCAPSW caps;
+    JOYINFOEX position;
+    if (!readCaps(joy, &caps) || !readPosition(joy, JOY_RETURNPOV, &position)) return false;
+    TovuWinmmJoystick& joystick = _tovu.joysticks[joy];
+    view->axes = _tovuPlatformGetJoystickAxes(joy, &view->axisCount);
+    view->buttons = _tovuPlatformGetJoystickButtons(joy, &view->buttonCount);
+    view->name = _tovuPlatformGetJoystickName(joy);
+    if (!view->axes || !view->buttons || !view->name) {
+        *view = TovuJoystickView{};
+        return false;
+    }
+    if (caps.wCaps & JOYCAPS_HASPOV) {
+        joystick.hats[0] = kHatDirections[std::min<DWORD>(position.dwPOV / 4500, 8)];
+        view->hats = joystick.hats;
+        view->hatCount = 1;
+    }
+    // The community's form for such devices: bus 3, vendor and product little-endian.
+    snprintf(joystick.guid, sizeof(joystick.guid), "03000000%02x%02x0000%02x%02x000000000000",
+             caps.wMid & 0xffu, (caps.wMid >> 8) & 0xffu, caps.wPid & 0xffu,
+             (caps.wPid >> 8) & 0xffu);
+    view->guid = joystick.guid;
+    return true;
+}
+
+bool _tovuPlatformSetJoystickRumble(int joy, float, float) {
+    if (!_tovuPlatformJoystickPresent(joy)) return false;
+    _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Win32: winmm joysticks have no rumble");
+    return false;
 }

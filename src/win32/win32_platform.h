@@ -125,6 +125,8 @@ struct TovuWinmmJoystick {
     float axes[6];
     unsigned char buttons[36];
     char* name;
+    unsigned char hats[1];
+    char guid[33];
 };
 
 #define TOVU_PLATFORM_LIBRARY_STATE      \

@@ -1,5 +1,6 @@
 // The fake backend: every operation of the platform contract, recorded and scripted.
 #include "fake.h"
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -86,8 +87,8 @@ static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
 TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     record("GetMonitors");
     *count = static_cast<int>(fake.monitors.size());
-    auto** monitors = static_cast<TovuMonitor**>(
-        _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
+    auto** monitors =
+        static_cast<TovuMonitor**>(_tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
     for (size_t i = 0; i < fake.monitors.size(); i++) {
         const auto& setup = fake.monitors[i];
         monitors[i] = _tovuAllocMonitor(setup.name.c_str(), setup.widthMM, setup.heightMM);
@@ -139,7 +140,8 @@ void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) 
     // Keep a copy (red, green, blue back to back) so tests can read what was applied.
     TovuGammaRamp copy{};
     copy.size = ramp->size;
-    copy.red = static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
+    copy.red =
+        static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
     copy.green = copy.red + ramp->size;
     copy.blue = copy.green + ramp->size;
     std::memcpy(copy.red, ramp->red, ramp->size * sizeof(unsigned short));
@@ -344,6 +346,42 @@ const unsigned char* _tovuPlatformGetJoystickButtons(int joy, int* count) {
 const char* _tovuPlatformGetJoystickName(int joy) {
     record("GetJoystickName:" + std::to_string(joy));
     return joy == 0 ? "Fake Pad" : nullptr;
+}
+
+bool _tovuPlatformGetJoystickView(int joy, TovuJoystickView* view) {
+    record("GetJoystickView:" + std::to_string(joy));
+    *view = TovuJoystickView{};
+    auto it = fake.pads.find(joy);
+    if (it == fake.pads.end()) return false;
+    const FakePad& pad = it->second;
+    view->axes = pad.axes.data();
+    view->axisCount = static_cast<int>(pad.axes.size());
+    view->buttons = pad.buttons.data();
+    view->buttonCount = static_cast<int>(pad.buttons.size());
+    view->hats = pad.hats.data();
+    view->hatCount = static_cast<int>(pad.hats.size());
+    view->name = pad.name.c_str();
+    view->guid = pad.guid.c_str();
+    view->driverMapping = pad.hasDriverMapping ? &pad.driverMapping : nullptr;
+    return true;
+}
+
+bool _tovuPlatformSetJoystickRumble(int joy, float low, float high) {
+    auto it = fake.pads.find(joy);
+    if (it == fake.pads.end()) return false;
+    if (it->second.rumbleFails) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Fake: no rumble");
+        return false;
+    }
+    char text[64];
+    snprintf(text, sizeof(text), "%d:%g:%g", joy, low, high);
+    fake.rumbles.push_back(text);
+    return true;
+}
+
+void _tovuPlatformUpdateJoystickConnections(void) {
+    fake.connectionUpdates++;
+    if (fake.duringConnectionUpdate) fake.duringConnectionUpdate();
 }
 
 double _tovuPlatformGetTime(void) {
