@@ -27,17 +27,18 @@ bool openRumble(TovuLinuxGamepad* pad) {
         }
         return pad->rumbleAvailable;
     }
-    pad->rumbleChecked = true;
     if (!pad->eventPath[0]) {
         _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Linux: The joystick has no event node");
         return false;
     }
+    // Tried again next time: udev may grant the access a moment after the device appears.
     const int fd = open(pad->eventPath, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd == -1) {
         _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Linux: Failed to open %s for rumble: %s",
                         pad->eventPath, strerror(errno));
         return false;
     }
+    pad->rumbleChecked = true;
     uint8_t bits[FF_MAX / 8 + 1] = {};
     if (ioctl(fd, EVIOCGBIT(EV_FF, sizeof(bits)), bits) < 0 ||
         !(bits[FF_RUMBLE / 8] & (1u << (FF_RUMBLE % 8)))) {

@@ -43,6 +43,18 @@ target_compile_definitions(tovu_linux_joystick_test PRIVATE
 set_property(TEST tovu_linux_joystick_test APPEND PROPERTY
              ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 
+# Gamepads through the public API: identities, hats, mappings, connection events, rumble.
+tovu_test(tovu_linux_joystick_gamepad_test
+          SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/joystick_gamepad_test.cpp
+                  ${CMAKE_CURRENT_SOURCE_DIR}/joystick_mock.cpp
+          LIBS tovu_linux_objects tovu_test_support ${_joystick_mock_libs}
+          TIMEOUT 120
+          WRAPPER ${UMOCKDEV_WRAPPER})
+target_compile_definitions(tovu_linux_joystick_gamepad_test PRIVATE
+                           TOVU_PLATFORM_HEADER="dispatch/linux_platform.h")
+set_property(TEST tovu_linux_joystick_gamepad_test APPEND PROPERTY
+             ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+
 # The mocked-device tests again under memcheck: an event number beyond a device's counts or a
 # name without terminator would otherwise write or read past the slot's arrays without failing
 # anything. (The tests on Xvfb load Mesa through the dynamic loader, which memcheck misreads.)
