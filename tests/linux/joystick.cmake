@@ -83,4 +83,16 @@ if(TOVU_BUILD_EXAMPLES)
   add_dependencies(tovu_example_joysticks_test tovu_example_joysticks)
   set_property(TEST tovu_example_joysticks_test APPEND PROPERTY
                ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+
+  tovu_test(tovu_example_gamepad_test
+            SOURCES ${PROJECT_SOURCE_DIR}/tests/examples/gamepad_test.cpp
+                    ${CMAKE_CURRENT_SOURCE_DIR}/joystick_mock.cpp
+            LIBS tovu_test_support ${_joystick_mock_libs}
+            TIMEOUT 120
+            WRAPPER ${UMOCKDEV_WRAPPER})
+  target_compile_definitions(tovu_example_gamepad_test PRIVATE
+                             TOVU_EXAMPLES_DIR="$<TARGET_FILE_DIR:tovu_example_gamepad>")
+  add_dependencies(tovu_example_gamepad_test tovu_example_gamepad)
+  set_property(TEST tovu_example_gamepad_test APPEND PROPERTY
+               ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 endif()
