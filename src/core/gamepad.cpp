@@ -467,11 +467,16 @@ extern "C" TOVUAPI int tovuUpdateGamepadMappings(const char* text) {
     }
     bool allParsed = true;
     unsigned long long lineNumber = 0;
+    // The length once, then each line within what is left: a search to the terminator for
+    // every line would make a large text cost its size times its line count.
     const char* line = text;
+    const char* const textEnd = text + strlen(text);
     for (;;) {
         lineNumber++;
-        const char* end = strchr(line, '\n');
-        const size_t length = end ? static_cast<size_t>(end - line) : strlen(line);
+        const char* end =
+            static_cast<const char*>(memchr(line, '\n', static_cast<size_t>(textEnd - line)));
+        const size_t length =
+            end ? static_cast<size_t>(end - line) : static_cast<size_t>(textEnd - line);
         TovuGamepadMapping parsed;
         const char* reason = "";
         const int result = _tovuParseGamepadMapping(line, length, &parsed, &reason);
