@@ -381,6 +381,15 @@ void _tovuDeliverJoystickEvents(void) {
     }
 }
 
+bool _tovuJoystickConnectionsChanged(void) {
+    _tovuPlatformUpdateJoystickConnections();
+    for (const TovuJoystickConnection& slot : _tovu.gamepads.joysticks) {
+        if (slot.reported != slot.present) return true;
+        if (slot.present && slot.generation != slot.reportedGeneration) return true;
+    }
+    return false;
+}
+
 void _tovuTerminateGamepads(void) {
     _tovuFree(_tovu.gamepads.mappings);
     _tovu.gamepads.mappings = nullptr;

@@ -319,6 +319,9 @@ bool _tovuParseVersionString(const char* version, int* api, int* major, int* min
 // functions deliver the connection changes; termination frees the mappings.
 void _tovuInitGamepads(void);
 void _tovuDeliverJoystickEvents(void);
+// Takes in joystick changes and answers whether the next delivery has any to report (for a
+// backend whose wait must look for them itself).
+bool _tovuJoystickConnectionsChanged(void);
 void _tovuTerminateGamepads(void);
 // Parses one mapping line (without its line break) into `mapping`. Answers 1 for a mapping of
 // this platform, 0 for a line to skip (blank, comment, other platform), -1 when malformed, with

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <string>
@@ -236,6 +237,37 @@ TEST_F(WindowsGamepads, ConnectionsFoundByTheEventFunctions) {
     EXPECT_EQ(joystickEvents, (std::vector<int>{12, 52}));
     EXPECT_TRUE(presentSlots().empty());
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+}
+
+TEST_F(WindowsGamepads, AWaitEndsWhenAControllerComes) {
+    ASSERT_TRUE(tovuInit());
+    tovuWindowHint(TOVU_VISIBLE, TOVU_FALSE);
+    TovuWindow* window = tovuCreateWindow(64, 64, "pads", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    tovuPollEvents();
+    tovuSetJoystickCallback(recordJoystick);
+    // A guard posts an empty event after a while, so a wait never ended fails instead of hangs.
+    std::atomic<bool> done{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 100 && !done; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) tovuPostEmptyEvent();
+    });
+    std::thread plug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xinput_->users[3].subtype = XINPUT_DEVSUBTYPE_GAMEPAD;
+        xinput_->users[3].connected = true;
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50 && joystickEvents.empty(); i++) tovuWaitEvents();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    done = true;
+    plug.join();
+    guard.join();
+    EXPECT_EQ(joystickEvents, std::vector<int>{1});
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_GE(seconds, 0.25);
 }
 
 TEST_F(WindowsGamepads, RumbleThroughXInputOnly) {
