@@ -80,11 +80,14 @@ void recordJoystick(int jid, int event) {
 class Gamepads : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The server starts before any testbed exists, so it runs unredirected.
+        // The servers start before any testbed exists, so they run unredirected.
         server_ = new XServer(XServer::xvfb());
         server_->makeDefault();
+        compositor_ = new WaylandCompositor(WaylandCompositor::westonHeadless());
     }
     static void TearDownTestSuite() {
+        delete compositor_;
+        compositor_ = nullptr;
         delete server_;
         server_ = nullptr;
     }
@@ -120,10 +123,37 @@ protected:
         return s;
     }
 
+    // Waits that only a joystick can end, with a device plugged or pulled by `change` a moment
+    // after the wait began; a guard posts an empty event after a while so that a missed
+    // wake-up fails the test instead of hanging it. Answers how long the waits took.
+    double waitForJoystickEvents(size_t count, void (*change)(JoystickBed*)) {
+        std::atomic<bool> done{false};
+        std::thread guard([&] {
+            for (int i = 0; i < 100 && !done; i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!done) tovuPostEmptyEvent();
+        });
+        std::thread changer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            change(&bed_);
+        });
+        const auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20 && joystickEvents.size() < count; i++) tovuWaitEvents();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        done = true;
+        changer.join();
+        guard.join();
+        return seconds;
+    }
+
     static XServer* server_;
+    static WaylandCompositor* compositor_;
     JoystickBed bed_;
 };
 XServer* Gamepads::server_ = nullptr;
+WaylandCompositor* Gamepads::compositor_ = nullptr;
 
 // ---- identities, counts and the driver's layout ----
 
@@ -336,36 +366,14 @@ TEST_F(Gamepads, HotPlugsAreReportedAndWakeAWait) {
     tovuPollEvents();
     EXPECT_TRUE(joystickEvents.empty()) << "a device present at initialisation is not reported";
 
-    // Waits that only a joystick can end; a guard posts an empty event after a while so that a
-    // missed wake-up fails the test instead of hanging it.
-    auto waitForEvents = [&](size_t count, void (*change)(JoystickBed*)) {
-        std::atomic<bool> done{false};
-        std::thread guard([&] {
-            for (int i = 0; i < 100 && !done; i++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!done) tovuPostEmptyEvent();
-        });
-        std::thread changer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            change(&bed_);
-        });
-        const auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < 20 && joystickEvents.size() < count; i++) tovuWaitEvents();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        done = true;
-        changer.join();
-        guard.join();
-        return seconds;
-    };
-
-    double seconds = waitForEvents(1, [](JoystickBed* bed) { bed->plug("js1", xboxPad()); });
+    double seconds =
+        waitForJoystickEvents(1, [](JoystickBed* bed) { bed->plug("js1", xboxPad()); });
     EXPECT_EQ(joystickEvents, std::vector<int>{11});
     EXPECT_LT(seconds, 3.0);
     EXPECT_STREQ(tovuGetJoystickGUID(1), kXboxGuid);
 
     joystickEvents.clear();
-    seconds = waitForEvents(1, [](JoystickBed* bed) { bed->unplug("js0"); });
+    seconds = waitForJoystickEvents(1, [](JoystickBed* bed) { bed->unplug("js0"); });
     EXPECT_EQ(joystickEvents, std::vector<int>{2});
     EXPECT_LT(seconds, 3.0);
     EXPECT_FALSE(tovuJoystickPresent(0));
@@ -377,6 +385,34 @@ TEST_F(Gamepads, HotPlugsAreReportedAndWakeAWait) {
     EXPECT_TRUE(joystickEvents.empty());
     tovuPollEvents();
     EXPECT_EQ(joystickEvents, std::vector<int>{1});
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+}
+
+TEST_F(Gamepads, HotPlugsWakeAWaitOnWayland) {
+    ASSERT_TRUE(compositor_->ok());
+    compositor_->makeDefault();
+    setenv("TOVU_PLATFORM", "wayland", 1);
+    struct Restore {
+        ~Restore() { unsetenv("TOVU_PLATFORM"); }
+    } restore;
+    start();
+    ASSERT_EQ(_tovu.backend, TOVU_BACKEND_WAYLAND);
+    tovuWindowHint(TOVU_VISIBLE, TOVU_FALSE);
+    TovuWindow* window = tovuCreateWindow(64, 64, "pads", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors();
+    tovuSetJoystickCallback(recordJoystick);
+    tovuPollEvents();
+
+    double seconds =
+        waitForJoystickEvents(1, [](JoystickBed* bed) { bed->plug("js4", flightStick()); });
+    EXPECT_EQ(joystickEvents, std::vector<int>{1});
+    EXPECT_LT(seconds, 3.0);
+    joystickEvents.clear();
+    seconds = waitForJoystickEvents(1, [](JoystickBed* bed) { bed->unplug("js4"); });
+    EXPECT_EQ(joystickEvents, std::vector<int>{2});
+    EXPECT_LT(seconds, 3.0);
+    tovuDestroyWindow(window);
+    tovuTerminate();
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 
