@@ -235,9 +235,17 @@ bool _tovuPlatformGetJoystickView(int joy, TovuJoystickView* view) {
 }
 
 void _tovuPlatformUpdateJoystickConnections(void) {
-    // XInput answers at once for its four users: asked at every event call.
+    // Asking for a device that is not there may take long, for XInput users and winmm numbers
+    // alike: those are asked a few times a second, the connected controllers at every call.
     TovuXInputWin32& xinput = _tovu.xinput;
+    const ULONGLONG now = GetTickCount64();
+    const bool scan = !xinput.scanned || now - xinput.lastWinmmScan >= kWinmmScanMilliseconds;
+    if (scan) {
+        xinput.scanned = true;
+        xinput.lastWinmmScan = now;
+    }
     for (int user = 0; user < 4 && xinput.instance; user++) {
+        if (!xinput.connected[user] && !scan) continue;
         const bool connected = _tovuXInputConnectedWin32(user);
         if (connected == xinput.connected[user]) continue;
         if (connected) {
@@ -252,12 +260,7 @@ void _tovuPlatformUpdateJoystickConnections(void) {
             _tovuInputJoystickConnection(joy, false);
         }
     }
-    // winmm may take long for numbers without a device: those are asked a few times a second.
-    const ULONGLONG now = GetTickCount64();
-    const bool scan = !xinput.scanned || now - xinput.lastWinmmScan >= kWinmmScanMilliseconds;
     if (!scan) return;
-    xinput.scanned = true;
-    xinput.lastWinmmScan = now;
     for (int joy = 0; joy <= TOVU_JOYSTICK_LAST; joy++) {
         if (!_tovu.joysticks[joy].xinput) _tovuInputJoystickConnection(joy, winmmPresent(joy));
     }

@@ -207,11 +207,11 @@ TEST_F(WindowsGamepads, ConnectionsFoundByTheEventFunctions) {
     pollPastScan();
     EXPECT_TRUE(joystickEvents.empty()) << "devices present at initialisation are not reported";
 
-    // A second XInput controller (a wheel, not in winmm) takes the next slot at once.
+    // A second XInput controller (a wheel, not in winmm) takes the next slot.
     xinput_->users[2] = FakeXInputUser{};
     xinput_->users[2].connected = true;
     xinput_->users[2].subtype = XINPUT_DEVSUBTYPE_WHEEL;
-    tovuPollEvents();
+    pollPastScan();
     EXPECT_EQ(joystickEvents, std::vector<int>{11});
     EXPECT_STREQ(tovuGetJoystickGUID(1), "78696e70757402000000000000000000");
     EXPECT_STREQ(tovuGetJoystickName(1), "XInput Wheel");
@@ -225,10 +225,16 @@ TEST_F(WindowsGamepads, ConnectionsFoundByTheEventFunctions) {
     EXPECT_EQ(joystickEvents, (std::vector<int>{2, 51}));
     EXPECT_EQ(presentSlots(), (std::vector<int>{1, 5}));
 
-    // winmm numbers without a device are not asked at every event call.
+    // Numbers and users without a device are not asked at every event call; a connected
+    // controller is, so its loss is told at once.
     const int before = winmm_->getPosCalls;
+    const int stateCallsBefore = xinput_->users[0].getStateCalls;
     for (int i = 0; i < 20; i++) tovuPollEvents();
     EXPECT_LE(winmm_->getPosCalls - before, 16 * 2);
+    EXPECT_LE(xinput_->users[0].getStateCalls - stateCallsBefore, 2);
+    const int wheelCalls = xinput_->users[2].getStateCalls;
+    tovuPollEvents();
+    EXPECT_GE(xinput_->users[2].getStateCalls, wheelCalls + 1);
 
     joystickEvents.clear();
     winmm_->devices[5].attached = false;

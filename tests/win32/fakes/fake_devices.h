@@ -15,6 +15,7 @@ struct FakeXInputUser {
     WORD vendor, product;
     XINPUT_VIBRATION lastVibration;
     int setStateCalls;
+    int getStateCalls;
 };
 struct FakeXInput {
     FakeXInputUser users[4];

@@ -10,6 +10,7 @@ __declspec(dllexport) FakeXInput* WINAPI fakeDevices(void) {
 }
 
 __declspec(dllexport) DWORD WINAPI XInputGetState(DWORD user, XINPUT_STATE* state) {
+    if (user < 4) devices.users[user].getStateCalls++;
     if (user >= 4 || !devices.users[user].connected) return ERROR_DEVICE_NOT_CONNECTED;
     *state = devices.users[user].state;
     return ERROR_SUCCESS;
