@@ -30,7 +30,7 @@ struct joyinfoex_tag;
 
 // Entry points loaded by name at initialisation; null when absent.
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetDevCapsW)(uintptr_t, struct tagJOYCAPSW*,
-                                                          unsigned int);
+                                                         unsigned int);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPos)(unsigned int, struct joyinfo_tag*);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPosEx)(unsigned int, struct joyinfoex_tag*);
 typedef unsigned long(TOVU_WINAPI* PFN_tovuTimeGetTime)(void);
@@ -96,7 +96,7 @@ struct TovuCursorWin32 {
 // ---- WGL ----------------------------------------------------------------------------------
 typedef int(TOVU_WINAPI* PFN_tovuWglSwapIntervalEXT)(int);
 typedef int(TOVU_WINAPI* PFN_tovuWglGetPixelFormatAttribivARB)(HDC, int, int, unsigned int,
-                                                               const int*, int*);
+                                                                const int*, int*);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringEXT)(void);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringARB)(HDC);
 typedef HGLRC(TOVU_WINAPI* PFN_tovuWglCreateContextAttribsARB)(HDC, HGLRC, const int*);
@@ -157,13 +157,13 @@ struct TovuXInputWin32 {
     bool scanned;
 };
 
-#define TOVU_PLATFORM_LIBRARY_STATE  \
-    TovuLibraryWin32 win32;          \
-    TovuLibraryWGL wgl;              \
-    TovuTimerWin32 timer;            \
-    TovuWinmmJoystick joysticks[16]; \
-    TovuXInputWin32 xinput;          \
-    bool contextSlotAllocated;       \
+#define TOVU_PLATFORM_LIBRARY_STATE      \
+    TovuLibraryWin32 win32;              \
+    TovuLibraryWGL wgl;                  \
+    TovuTimerWin32 timer;                \
+    TovuWinmmJoystick joysticks[16];     \
+    TovuXInputWin32 xinput;              \
+    bool contextSlotAllocated;           \
     unsigned long contextSlot;
 #define TOVU_PLATFORM_WINDOW_STATE \
     TovuWindowWin32 win32;         \

@@ -40,15 +40,10 @@ struct FakeState {
     bool createCursorFails = false;
     bool videoModesFail = false;
     bool destroyWindowReports = false;  // DestroyWindow reports a platform error
-    std::vector<FakeMonitorSetup> monitors{{1,
-                                            "Fake Monitor",
-                                            400,
-                                            300,
-                                            0,
-                                            0,
-                                            {{640, 480, 8, 8, 8, 60}, {1024, 768, 8, 8, 8, 60}},
-                                            {1024, 768, 8, 8, 8, 60},
-                                            std::vector<unsigned short>(256, 7)}};
+    std::vector<FakeMonitorSetup> monitors{{1, "Fake Monitor", 400, 300, 0, 0,
+                                           {{640, 480, 8, 8, 8, 60}, {1024, 768, 8, 8, 8, 60}},
+                                           {1024, 768, 8, 8, 8, 60},
+                                           std::vector<unsigned short>(256, 7)}};
     std::string versionString = _TOVU_VERSION_NUMBER " Fake";
 
     // The client API of the "current context".

@@ -1,7 +1,7 @@
 // The fake backend: every operation of the platform contract, recorded and scripted.
 #include "fake.h"
-#include <cstdio>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,8 +87,8 @@ static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
 TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     record("GetMonitors");
     *count = static_cast<int>(fake.monitors.size());
-    auto** monitors =
-        static_cast<TovuMonitor**>(_tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
+    auto** monitors = static_cast<TovuMonitor**>(
+        _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
     for (size_t i = 0; i < fake.monitors.size(); i++) {
         const auto& setup = fake.monitors[i];
         monitors[i] = _tovuAllocMonitor(setup.name.c_str(), setup.widthMM, setup.heightMM);
@@ -140,8 +140,7 @@ void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) 
     // Keep a copy (red, green, blue back to back) so tests can read what was applied.
     TovuGammaRamp copy{};
     copy.size = ramp->size;
-    copy.red =
-        static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
+    copy.red = static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
     copy.green = copy.red + ramp->size;
     copy.blue = copy.green + ramp->size;
     std::memcpy(copy.red, ramp->red, ramp->size * sizeof(unsigned short));
