@@ -1,6 +1,6 @@
 /* joysticks: reports joysticks as they are plugged in and out, and their axes and buttons as
- * they change. tovu has no joystick callback: a program learns of connections by asking, here
- * once per frame.
+ * they change. Connections are learnt by asking, here once per frame (gamepad.c shows the
+ * joystick callback instead).
  *
  *   joysticks              run until the window is closed (or Escape)
  *   joysticks --frames N   exit after N frames

@@ -2149,6 +2149,209 @@ TOVUAPI TovuWindowMaximizeFun tovuSetWindowMaximizeCallback(TovuWindow* window,
                                                             TovuWindowMaximizeFun cb);
 /** @} */
 
+/** @defgroup gamepad Gamepads
+ * Joystick identities, hats, connection events, the standard gamepad layout, mappings in the
+ * community's text format, and rumble. See @ref gamepads.
+ * @{ */
+/** Defined when the header declares the gamepad functions below. */
+#define TOVU_HAS_GAMEPAD 1
+
+/* Hat directions: bits, the diagonals their sums */
+#define TOVU_HAT_CENTERED   0 /**< The hat is in its resting position. */
+#define TOVU_HAT_UP         1 /**< Up. */
+#define TOVU_HAT_RIGHT      2 /**< Right. */
+#define TOVU_HAT_DOWN       4 /**< Down. */
+#define TOVU_HAT_LEFT       8 /**< Left. */
+#define TOVU_HAT_RIGHT_UP   (TOVU_HAT_RIGHT | TOVU_HAT_UP)   /**< Right and up. */
+#define TOVU_HAT_RIGHT_DOWN (TOVU_HAT_RIGHT | TOVU_HAT_DOWN) /**< Right and down. */
+#define TOVU_HAT_LEFT_UP    (TOVU_HAT_LEFT | TOVU_HAT_UP)    /**< Left and up. */
+#define TOVU_HAT_LEFT_DOWN  (TOVU_HAT_LEFT | TOVU_HAT_DOWN)  /**< Left and down. */
+
+/* The standard layout's buttons, indices into TovuGamepadState::buttons */
+#define TOVU_GAMEPAD_BUTTON_A            0  /**< The bottom face button (Xbox A). */
+#define TOVU_GAMEPAD_BUTTON_B            1  /**< The right face button (Xbox B). */
+#define TOVU_GAMEPAD_BUTTON_X            2  /**< The left face button (Xbox X). */
+#define TOVU_GAMEPAD_BUTTON_Y            3  /**< The top face button (Xbox Y). */
+#define TOVU_GAMEPAD_BUTTON_LEFT_BUMPER  4  /**< The left shoulder button. */
+#define TOVU_GAMEPAD_BUTTON_RIGHT_BUMPER 5  /**< The right shoulder button. */
+#define TOVU_GAMEPAD_BUTTON_BACK         6  /**< Back (select, view, share). */
+#define TOVU_GAMEPAD_BUTTON_START        7  /**< Start (menu, options). */
+#define TOVU_GAMEPAD_BUTTON_GUIDE        8  /**< The guide (home, logo) button. */
+#define TOVU_GAMEPAD_BUTTON_LEFT_THUMB   9  /**< Pressing the left stick. */
+#define TOVU_GAMEPAD_BUTTON_RIGHT_THUMB  10 /**< Pressing the right stick. */
+#define TOVU_GAMEPAD_BUTTON_DPAD_UP      11 /**< The directional pad's up. */
+#define TOVU_GAMEPAD_BUTTON_DPAD_RIGHT   12 /**< The directional pad's right. */
+#define TOVU_GAMEPAD_BUTTON_DPAD_DOWN    13 /**< The directional pad's down. */
+#define TOVU_GAMEPAD_BUTTON_DPAD_LEFT    14 /**< The directional pad's left. */
+#define TOVU_GAMEPAD_BUTTON_LAST         TOVU_GAMEPAD_BUTTON_DPAD_LEFT /**< The highest index. */
+#define TOVU_GAMEPAD_BUTTON_CROSS        TOVU_GAMEPAD_BUTTON_A /**< PlayStation name of A. */
+#define TOVU_GAMEPAD_BUTTON_CIRCLE       TOVU_GAMEPAD_BUTTON_B /**< PlayStation name of B. */
+#define TOVU_GAMEPAD_BUTTON_SQUARE       TOVU_GAMEPAD_BUTTON_X /**< PlayStation name of X. */
+#define TOVU_GAMEPAD_BUTTON_TRIANGLE     TOVU_GAMEPAD_BUTTON_Y /**< PlayStation name of Y. */
+
+/* The standard layout's axes, indices into TovuGamepadState::axes */
+#define TOVU_GAMEPAD_AXIS_LEFT_X        0 /**< The left stick, -1 left to 1 right. */
+#define TOVU_GAMEPAD_AXIS_LEFT_Y        1 /**< The left stick, -1 up to 1 down. */
+#define TOVU_GAMEPAD_AXIS_RIGHT_X       2 /**< The right stick, -1 left to 1 right. */
+#define TOVU_GAMEPAD_AXIS_RIGHT_Y       3 /**< The right stick, -1 up to 1 down. */
+#define TOVU_GAMEPAD_AXIS_LEFT_TRIGGER  4 /**< The left trigger, -1 released to 1 pressed. */
+#define TOVU_GAMEPAD_AXIS_RIGHT_TRIGGER 5 /**< The right trigger, -1 released to 1 pressed. */
+#define TOVU_GAMEPAD_AXIS_LAST          TOVU_GAMEPAD_AXIS_RIGHT_TRIGGER /**< The highest index. */
+
+/** Joystick callback (tovuSetJoystickCallback()): the joystick in slot `jid` was connected
+ * (@ref TOVU_CONNECTED) or disconnected (@ref TOVU_DISCONNECTED). When a connection is reported
+ * the joystick functions already answer for the device; when a disconnection is, the slot may
+ * already hold nothing (or, after a quick replug, the next device, reported connected after). */
+typedef void (*TovuJoystickFun)(int jid, int event);
+
+/** A gamepad's state in the standard layout (tovuGetGamepadState()). */
+typedef struct TovuGamepadState {
+    /** @ref TOVU_PRESS or @ref TOVU_RELEASE, by TOVU_GAMEPAD_BUTTON_* index. */
+    unsigned char buttons[15];
+    /** By TOVU_GAMEPAD_AXIS_* index: sticks from -1 to 1 (+Y down), triggers from -1
+     * (released) to 1 (pressed). */
+    float axes[6];
+} TovuGamepadState;
+
+/** Answers the joystick's identity: 32 lower-case hexadecimal digits built as the community
+ * gamepad database builds them, so that its lines for the device apply unchanged.
+ *
+ * On Linux: the bus type, vendor, product and version from
+ * `/sys/class/input/jsN/device/id/`, each as a little-endian 16-bit number followed by 16
+ * zero bits; without those ids, the bus type 0 and the first twelve bytes of the name. On
+ * Windows: an XInput controller reads `78696e707574` ("xinput"), then its subtype as two
+ * digits, then zeros; any other device `03000000`, its vendor (`wMid`) as a little-endian
+ * 16-bit number, `0000`, its product (`wPid`) likewise, then zeros.
+ * @param jid A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @return The identity owned by the library, or `NULL` when no joystick is in the slot or on
+ * an error. Valid as the name of tovuGetJoystickName().
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick").
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char* tovuGetJoystickGUID(int jid);
+/** Answers the directions of the joystick's hats, each a sum of @ref TOVU_HAT_UP,
+ * @ref TOVU_HAT_RIGHT, @ref TOVU_HAT_DOWN and @ref TOVU_HAT_LEFT (@ref TOVU_HAT_CENTERED
+ * when at rest).
+ *
+ * On Linux the axes whose code in the driver's axis map (`JSIOCGAXMAP`) is `ABS_HAT0X` to
+ * `ABS_HAT3Y` become hats, a pair each, and leave the axis array (set the environment
+ * variable `TOVU_JOYSTICK_HAT_AXES` to 1 before tovuInit() to keep them there as well). On
+ * Windows the point-of-view control of `joyGetPosEx` is one hat (and still adds its four
+ * buttons), and an XInput controller's directional pad is one.
+ * @param jid A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @param count Where to write the number of hats, or `NULL`; 0 on an error or when no
+ * joystick is in the slot.
+ * @return An array of `*count` directions owned by the library, or `NULL` when no joystick is
+ * in the slot or on an error. Valid as the array of tovuGetJoystickAxes().
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick").
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const unsigned char* tovuGetJoystickHats(int jid, int* count);
+/** Sets the joystick callback, called from tovuPollEvents() and tovuWaitEvents() when a
+ * joystick is connected or disconnected (a wait wakes for it). Joysticks present at
+ * tovuInit() are not reported. On Linux connections come from the inotify watch of
+ * `/dev/input` and disconnections from the device's read failing; on Windows the event
+ * functions ask the drivers.
+ * @param callback The new callback, or `NULL` to remove it.
+ * @return The callback it replaces, or `NULL` (also on an error).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI TovuJoystickFun tovuSetJoystickCallback(TovuJoystickFun callback);
+/** Answers whether the joystick has the standard gamepad layout: a mapping line for its
+ * identity was given to tovuUpdateGamepadMappings(), or, without one, its driver reports a
+ * layout the library knows (on Linux the kernel's gamepad codes: `BTN_SOUTH` in
+ * `JSIOCGBTNMAP` and `ABS_X`, `ABS_Y` in `JSIOCGAXMAP`; on Windows an XInput controller).
+ * @param jid A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE (also when the slot is empty).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick").
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuJoystickIsGamepad(int jid);
+/** Answers the gamepad's name: the name of its mapping line, or the joystick's own name when
+ * its driver's layout is used.
+ * @param jid A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @return The name in UTF-8, owned by the library, or `NULL` when the slot holds no gamepad or
+ * on an error. Valid until the next joystick or mapping call, or termination.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick").
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char* tovuGetGamepadName(int jid);
+/** Reads the gamepad's state in the standard layout through its mapping. A button from an
+ * axis is pressed past the middle of the axis's (half) range; an axis from a button or hat is
+ * -1 released and 1 pressed (0 and 1 for a half axis). A stick the mapping does not name reads
+ * 0, a trigger -1, a button released; so does a source beyond the device's counts.
+ * @param jid A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @param state Where to write the state; not `NULL`. Zeroed (triggers -1) when the slot holds
+ * no gamepad or on an error.
+ * @return @ref TOVU_TRUE when the state was read, else @ref TOVU_FALSE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick");
+ * @ref TOVU_INVALID_VALUE ("Invalid gamepad state") for a `NULL` state.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetGamepadState(int jid, TovuGamepadState* state);
+/** Adds mapping lines in the community gamepad database's text format, one a line:
+ * `GUID,name,field:source,...`, where a field is `a`, `b`, `x`, `y`, `back`, `start`,
+ * `guide`, `leftshoulder`, `rightshoulder`, `leftstick`, `rightstick`, `dpup`, `dpright`,
+ * `dpdown`, `dpleft`, `leftx`, `lefty`, `rightx`, `righty`, `lefttrigger` or `righttrigger`
+ * (an axis field may carry `+` or `-` for the half it fills), and a source is `bN` (button
+ * N), `aN` (axis N, with `+` or `-` before it for its half and `~` after it to invert it) or
+ * `hN.M` (hat N, direction bits M). Other fields are skipped, a `platform:NAME` field other
+ * than this system's (`Linux`, `Windows`) makes the line be ignored, and so do blank lines
+ * and lines starting with `#`.
+ *
+ * The text may be of any size; it is read in one pass, with nothing allocated but the kept
+ * mappings. A line replaces an earlier mapping of the same GUID. At most 1024 mappings are
+ * kept: a new GUID beyond that replaces the one added longest ago. A name longer than 127
+ * bytes is cut at a character boundary. A malformed line is skipped, with an error naming its
+ * line number; the lines around it still apply. The mappings last until tovuTerminate(). The
+ * library ships no database: see @ref gamepads for where to get one.
+ * @param text The lines in UTF-8; not `NULL`.
+ * @return @ref TOVU_TRUE when every line was read, @ref TOVU_FALSE when one was malformed or
+ * on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid gamepad mappings") for
+ * `NULL`; @ref TOVU_INVALID_VALUE ("Invalid gamepad mapping on line N: ...") once for each
+ * malformed line; @ref TOVU_OUT_OF_MEMORY when the mapping table cannot be allocated.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuUpdateGamepadMappings(const char* text);
+/** Sets the joystick's rumble motors; 0 and 0 stops them.
+ *
+ * On Linux through the device's event node, found through sysfs
+ * (`/sys/class/input/jsN/device/eventM`), which needs force feedback with `FF_RUMBLE` and
+ * write access: the effect is uploaded (`EVIOCSFF`) and played until changed or stopped, and
+ * it stops when the device is disconnected or the library terminated. On Windows an XInput
+ * controller's motors (`XInputSetState`); winmm devices have none.
+ * @param jid A slot, @ref TOVU_JOYSTICK_1 to @ref TOVU_JOYSTICK_LAST.
+ * @param low The low-frequency (strong, left) motor, 0 to 1.
+ * @param high The high-frequency (weak, right) motor, 0 to 1.
+ * @return @ref TOVU_TRUE when the motors were set, else @ref TOVU_FALSE (also for an empty
+ * slot).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid joystick");
+ * @ref TOVU_INVALID_VALUE ("Invalid rumble strength") outside 0 to 1 or for not-a-number;
+ * @ref TOVU_FEATURE_UNAVAILABLE when the device has no rumble the library can reach;
+ * @ref TOVU_PLATFORM_ERROR when the device refuses the effect.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuSetJoystickRumble(int jid, float low, float high);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -101,6 +101,7 @@ extern "C" TOVUAPI int tovuInit(void) {
         return 0;
     }
 
+    _tovuInitGamepads();
     _tovuInitialized = true;
     tovuDefaultWindowHints();
     return 1;
@@ -125,6 +126,7 @@ extern "C" TOVUAPI void tovuTerminate(void) {
 
     _tovuPlatformTerminate();
     _tovuTerminateVulkan();
+    _tovuTerminateGamepads();
 
     std::memset(&_tovu, 0, sizeof(_tovu));
     _tovuInitialized = false;

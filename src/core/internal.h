@@ -11,6 +11,8 @@
 
 #include "core/vulkan_types.h"
 
+#include "core/gamepad.h"
+
 #if defined(TOVU_PLATFORM_HEADER)
 #include TOVU_PLATFORM_HEADER
 #else
@@ -205,6 +207,7 @@ struct TovuLibrary {
     int monitorCount;
     TovuMonitorFun monitorCallback;
     TovuLibraryVulkan vk;
+    TovuGamepadLibrary gamepads;
     TOVU_PLATFORM_LIBRARY_STATE
 };
 
@@ -290,6 +293,13 @@ int _tovuPlatformJoystickPresent(int joy);
 const float* _tovuPlatformGetJoystickAxes(int joy, int* count);
 const unsigned char* _tovuPlatformGetJoystickButtons(int joy, int* count);
 const char* _tovuPlatformGetJoystickName(int joy);
+// Gamepad services of the joystick backend. The view is taken with one look at the devices,
+// so its arrays stay valid together; false (and an empty view) when the slot is empty.
+bool _tovuPlatformGetJoystickView(int joy, TovuJoystickView* view);
+// Sets the motors (0 to 1 each, already checked); reports its own errors.
+bool _tovuPlatformSetJoystickRumble(int joy, float low, float high);
+// Takes in connections and disconnections (reported with _tovuInputJoystickConnection).
+void _tovuPlatformUpdateJoystickConnections(void);
 
 double _tovuPlatformGetTime(void);
 void _tovuPlatformSetTime(double time);
@@ -357,6 +367,8 @@ bool _tovuInputDrop(TovuWindow* window, int count, const char** paths);
 void _tovuInputMonitorChange(void);
 // Content scale: the window's scale changed to these values.
 bool _tovuInputWindowContentScale(TovuWindow* window, float xscale, float yscale);
+// A joystick slot was filled or emptied; the callback runs at the end of the next event call.
+void _tovuInputJoystickConnection(int joy, bool connected);
 
 // Core services for backends.
 #if defined(__GNUC__)
@@ -400,6 +412,23 @@ bool _tovuVulkanOffers(const char* extension);
 TovuVkVoidFunction _tovuVulkanInstanceFunction(VkInstance instance, const char* name);
 // Releases the loader and what the surfaces loaded (at termination).
 void _tovuTerminateVulkan(void);
+
+// Gamepads (gamepad.cpp): the slots present at initialisation count as reported; the event
+// functions deliver the connection changes; termination frees the mappings.
+void _tovuInitGamepads(void);
+void _tovuDeliverJoystickEvents(void);
+// Takes in joystick changes and answers whether the next delivery has any to report (for a
+// backend whose wait must look for them itself).
+bool _tovuJoystickConnectionsChanged(void);
+void _tovuTerminateGamepads(void);
+// Parses one mapping line (without its line break) into `mapping`. Answers 1 for a mapping of
+// this platform, 0 for a line to skip (blank, comment, other platform), -1 when malformed, with
+// a short reason.
+int _tovuParseGamepadMapping(const char* line, size_t length, TovuGamepadMapping* mapping,
+                             const char** reason);
+// The standard-layout state of the view through the mapping.
+void _tovuEvaluateGamepad(const TovuGamepadMapping* mapping, const TovuJoystickView* view,
+                          TovuGamepadState* state);
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
 bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);

@@ -102,13 +102,14 @@ bool _tovuInputWindowCloseRequest(TovuWindow* window) {
 extern "C" TOVUAPI void tovuPollEvents(void) {
     _TOVU_REQUIRE_INIT();
     _tovuPlatformPollEvents();
+    _tovuDeliverJoystickEvents();
 }
 
 extern "C" TOVUAPI void tovuWaitEvents(void) {
     _TOVU_REQUIRE_INIT();
     // Without a window no event could ever wake the wait.
-    if (!_tovu.windowListHead) return;
-    _tovuPlatformWaitEvents();
+    if (_tovu.windowListHead) _tovuPlatformWaitEvents();
+    _tovuDeliverJoystickEvents();
 }
 
 extern "C" TOVUAPI void tovuPostEmptyEvent(void) {

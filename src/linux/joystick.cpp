@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "linux/joystick_gamepad.h"
 #include "linux/linux_services.h"
 
 namespace {
@@ -42,6 +43,9 @@ char* copyString(const char* text) {
 }
 
 void closeJoystick(TovuLinuxJoystick* js) {
+    // Only a slot's record is ever present; a record being filled is not one yet.
+    if (js->present) _tovuInputJoystickConnection(static_cast<int>(js - _tovu.joysticks), false);
+    _tovuLinuxCloseGamepad(js->gamepad);
     close(js->fd);
     _tovuFree(js->axes);
     _tovuFree(js->buttons);
@@ -101,17 +105,19 @@ void openJoystickNode(const char* path) {
     js.fd = fd;
     js.name = copyString(name);
     js.path = copyString(path);
-    js.axisCount = axisCount;
     js.buttonCount = buttonCount;
+    // Hat axes leave the axis array (unless asked to stay) and become hats.
+    js.gamepad = _tovuLinuxOpenGamepad(fd, path, name, axisCount, buttonCount, &js.axisCount);
     // One spare element keeps a zero count from meaning "no array" to the allocator.
     js.axes = static_cast<float*>(_tovuCalloc(axisCount + 1u, sizeof(float)));
     js.buttons = static_cast<unsigned char*>(_tovuCalloc(buttonCount + 1u, 1));
-    if (!js.name || !js.path || !js.axes || !js.buttons) {
+    if (!js.name || !js.path || !js.axes || !js.buttons || !js.gamepad) {
         closeJoystick(&js);
         return;
     }
     js.present = 1;
     *slot = js;
+    _tovuInputJoystickConnection(static_cast<int>(slot - _tovu.joysticks), true);
 }
 
 void takeInNewDevices() {
@@ -189,7 +195,9 @@ void _tovuHandleJoystickEvent(TovuLinuxJoystick* js, const js_event& event) {
             js->buttons[event.number] = event.value ? 1 : 0;
         }
     } else if (type == JS_EVENT_AXIS) {
-        if (event.number < js->axisCount) {
+        if (js->gamepad) {
+            _tovuLinuxGamepadAxis(js->gamepad, js->axes, js->axisCount, event.number, event.value);
+        } else if (event.number < js->axisCount) {
             js->axes[event.number] = static_cast<float>(event.value) / 32767.0f;
         }
     }
@@ -206,7 +214,9 @@ bool _tovuInitJoysticks(void) {
     }
 
     // A new device node appears with IN_CREATE; IN_ATTRIB follows when udev grants access.
-    watch->watch = inotify_add_watch(watch->inotify, kJoystickDirectory, IN_CREATE | IN_ATTRIB);
+    // IN_DELETE only wakes an event wait, whose look at the devices then finds the one gone.
+    watch->watch =
+        inotify_add_watch(watch->inotify, kJoystickDirectory, IN_CREATE | IN_ATTRIB | IN_DELETE);
     if (watch->watch == -1) {
         _tovuInputError(TOVU_PLATFORM_ERROR,
                         "Linux: Failed to watch for joystick connections in %s: %s",
@@ -283,4 +293,36 @@ const unsigned char* _tovuPlatformGetJoystickButtons(int joy, int* count) {
 const char* _tovuPlatformGetJoystickName(int joy) {
     drainJoystickEvents();
     return _tovu.joysticks[joy].name;
+}
+
+int _tovuJoystickWatchDescriptor(void) {
+    return _tovu.joystickWatch.inotify > 0 ? _tovu.joystickWatch.inotify : -1;
+}
+
+void _tovuPlatformUpdateJoystickConnections(void) {
+    drainJoystickEvents();
+}
+
+bool _tovuPlatformGetJoystickView(int joy, TovuJoystickView* view) {
+    drainJoystickEvents();
+    *view = TovuJoystickView{};
+    const TovuLinuxJoystick& js = _tovu.joysticks[joy];
+    if (!js.present) return false;
+    view->axes = js.axes;
+    view->axisCount = js.axisCount;
+    view->buttons = js.buttons;
+    view->buttonCount = js.buttonCount;
+    view->hats = js.gamepad->hats;
+    view->hatCount = js.gamepad->hatCount;
+    view->name = js.name;
+    view->guid = js.gamepad->guid;
+    view->driverMapping = js.gamepad->hasDriverMapping ? &js.gamepad->driverMapping : nullptr;
+    return true;
+}
+
+bool _tovuPlatformSetJoystickRumble(int joy, float low, float high) {
+    drainJoystickEvents();
+    TovuLinuxJoystick& js = _tovu.joysticks[joy];
+    if (!js.present) return false;
+    return _tovuLinuxSetRumble(js.gamepad, low, high);
 }

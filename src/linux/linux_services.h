@@ -31,6 +31,9 @@ void _tovuForEachInotifyName(const char* buffer, size_t size, void (*visit)(cons
 // Applies one record of a device's event stream to its axes and buttons.
 struct js_event;
 void _tovuHandleJoystickEvent(TovuLinuxJoystick* js, const js_event& event);
+// The descriptor an event wait watches besides the window system's, readable when joysticks
+// may have come or gone (-1 when there is none).
+int _tovuJoystickWatchDescriptor(void);
 
 // ---- wake-up pipe (services.cpp) ----
 // The end a backend's wait watches, with its connection.

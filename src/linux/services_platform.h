@@ -22,6 +22,7 @@ struct TovuLinuxJoystick {
     int buttonCount;
     char* name;
     char* path;
+    struct TovuLinuxGamepad* gamepad;  // src/linux/joystick_gamepad.h
 };
 
 struct TovuJoystickWatchLinux {

@@ -142,21 +142,24 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
         return errno == EAGAIN || errno == EINTR;
     }
     // The key repeat timer is watched with the wake-up pipe, by the application's event loop.
+    // So is the joystick watch, whose changes the event functions report after this step.
     constexpr int kTransferFds = 9;
-    pollfd fds[3 + kTransferFds] = {
+    pollfd fds[4 + kTransferFds] = {
         {wl_display_get_fd(display), POLLIN, 0},
         {_tovuWakePipeFd(), POLLIN, 0},
-        {_tovu.wl.repeatTimerOpen ? _tovu.wl.repeatTimer : -1, POLLIN, 0}};
+        {_tovu.wl.repeatTimerOpen ? _tovu.wl.repeatTimer : -1, POLLIN, 0},
+        {_tovuJoystickWatchDescriptor(), POLLIN, 0}};
     const nfds_t count =
-        watchWakePipe ? 3 + static_cast<nfds_t>(_tovuWaylandDataPollFds(fds + 3, kTransferFds)) : 1;
+        watchWakePipe ? 4 + static_cast<nfds_t>(_tovuWaylandDataPollFds(fds + 4, kTransferFds)) : 1;
     int ready;
     do {
         ready = poll(fds, count, pollTimeout(seconds));
     } while (ready < 0 && errno == EINTR);
     // Nothing but a transfer's pipe or bound ended the wait, and no event was dispatched.
     const bool transfersAlone =
-        !dispatchedAny && ((ready == 0 && transferBound) ||
-                           (ready > 0 && !fds[0].revents && !fds[1].revents && !fds[2].revents));
+        !dispatchedAny &&
+        ((ready == 0 && transferBound) ||
+         (ready > 0 && !fds[0].revents && !fds[1].revents && !fds[2].revents && !fds[3].revents));
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0) return false;
     } else {

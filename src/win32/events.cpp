@@ -481,7 +481,15 @@ void _tovuPlatformPollEvents(void) {
 }
 
 void _tovuPlatformWaitEvents(void) {
-    WaitMessage();
+    // Joystick connections send no message: while a callback wants them, the wait looks at the
+    // devices a few times a second and ends when one came or went.
+    if (_tovu.gamepads.callback) {
+        while (MsgWaitForMultipleObjects(0, nullptr, FALSE, 250, QS_ALLINPUT) == WAIT_TIMEOUT) {
+            if (_tovuJoystickConnectionsChanged()) break;
+        }
+    } else {
+        WaitMessage();
+    }
     _tovuPlatformPollEvents();
 }
 

@@ -72,6 +72,13 @@ LPCWSTR _tovuCursorResourceWin32(int shape);
 bool _tovuInitJoysticks(void);
 void _tovuTerminateJoysticks(void);
 float _tovuNormalizeAxisWin32(DWORD position, DWORD minimum, DWORD maximum);
+// XInput (xinput.cpp): loading, a user's presence and identity, a slot's view, the motors.
+void _tovuLoadXInputWin32(void);
+void _tovuFreeXInputWin32(void);
+bool _tovuXInputConnectedWin32(int user);
+void _tovuIdentifyXInputWin32(int user);
+bool _tovuXInputViewWin32(int joy, TovuJoystickView* view);
+bool _tovuXInputRumbleWin32(int user, float low, float high);
 void _tovuInitTimer(void);
 uint64_t _tovuRawTimeWin32(void);
 bool _tovuInitTLS(void);

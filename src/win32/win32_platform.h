@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#include "core/gamepad.h"
+
 struct HWND__;
 struct HDC__;
 struct HGLRC__;
@@ -36,6 +38,14 @@ typedef int(TOVU_WINAPI* PFN_tovuSetProcessDPIAware)(void);
 typedef int(TOVU_WINAPI* PFN_tovuChangeWindowMessageFilterEx)(HWND, unsigned int, unsigned long,
                                                               void*);
 typedef long(TOVU_WINAPI* PFN_tovuDwmIsCompositionEnabled)(int*);
+// XInput's functions, with the records as void* (xinput.cpp checks them against xinput.h).
+typedef unsigned long(TOVU_WINAPI* PFN_tovuXInputGetState)(unsigned long, void*);
+typedef unsigned long(TOVU_WINAPI* PFN_tovuXInputGetCapabilities)(unsigned long, unsigned long,
+                                                                  void*);
+typedef unsigned long(TOVU_WINAPI* PFN_tovuXInputSetState)(unsigned long, void*);
+// Exported by ordinal 108 from xinput1_4.dll only: capabilities with the vendor and product.
+typedef unsigned long(TOVU_WINAPI* PFN_tovuXInputGetCapabilitiesEx)(unsigned long, unsigned long,
+                                                                    unsigned long, void*);
 
 // Content scale: the DPI calls of newer systems (user32, shcore), loaded by name.
 struct HMONITOR__;
@@ -154,6 +164,26 @@ struct TovuWinmmJoystick {
     float axes[6];
     unsigned char buttons[36];
     char* name;
+    unsigned char hats[1];
+    char guid[33];
+    int xinput;  // 1 + the XInput user index when the slot holds an XInput controller, else 0
+};
+
+// XInput controllers (xinput.cpp): the library loaded at run time and what is known of each of
+// the four users.
+struct TovuXInputWin32 {
+    HINSTANCE instance;
+    PFN_tovuXInputGetState GetState;
+    PFN_tovuXInputGetCapabilities GetCapabilities;
+    PFN_tovuXInputSetState SetState;
+    PFN_tovuXInputGetCapabilitiesEx GetCapabilitiesEx;
+    bool connected[4];
+    unsigned char subtype[4];
+    bool identified[4];  // vendor and product known (GetCapabilitiesEx)
+    unsigned short vendor[4], product[4];
+    TovuGamepadMapping layout;         // the fixed layout of every XInput controller
+    unsigned long long lastWinmmScan;  // GetTickCount64 of the last winmm presence scan
+    bool scanned;
 };
 
 #define TOVU_PLATFORM_LIBRARY_STATE  \
@@ -161,6 +191,7 @@ struct TovuWinmmJoystick {
     TovuLibraryWGL wgl;              \
     TovuTimerWin32 timer;            \
     TovuWinmmJoystick joysticks[16]; \
+    TovuXInputWin32 xinput;          \
     bool contextSlotAllocated;       \
     unsigned long contextSlot;
 #define TOVU_PLATFORM_WINDOW_STATE \

@@ -125,10 +125,12 @@ void _tovuX11PollEvents(void) {
 
 void _tovuX11WaitEvents(void) {
     if (!XPending(_tovu.x11.display)) {
-        // Sleep until the server sends something or another thread posts an empty event.
-        pollfd fds[2] = {{ConnectionNumber(_tovu.x11.display), POLLIN, 0},
-                         {_tovuWakePipeFd(), POLLIN, 0}};
-        while (ppoll(fds, 2, nullptr, nullptr) < 0 && errno == EINTR) {
+        // Sleep until the server sends something, another thread posts an empty event or a
+        // joystick may have come or gone.
+        pollfd fds[3] = {{ConnectionNumber(_tovu.x11.display), POLLIN, 0},
+                         {_tovuWakePipeFd(), POLLIN, 0},
+                         {_tovuJoystickWatchDescriptor(), POLLIN, 0}};
+        while (ppoll(fds, 3, nullptr, nullptr) < 0 && errno == EINTR) {
         }
     }
     _tovuDrainWakePipe();

@@ -81,6 +81,7 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
         {"monitors", {}, {"monitor \"screen\" (primary)", "gamma: original ramp restored\n"}},
         {"clipboard", {"--frames", "3", "unattended"}, {"copied: unattended\n"}},
         {"joysticks", {"--frames", "3"}, {"no joystick connected\n"}},
+        {"gamepad", {"--frames", "3"}, {"no joystick connected\n"}},
         {"event_viewer", {"--frames", "3"}, {" tovu 3.", " exit\n"}},
 #ifdef TOVU_VULKAN_EXAMPLE
         // The triangle read back before and after a resize, the validation layer silent.

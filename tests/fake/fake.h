@@ -18,6 +18,18 @@ struct FakeMonitorSetup {
     std::vector<unsigned short> gamma;  // one channel, copied to all three; empty: cannot read
 };
 
+// A joystick slot as the fake's gamepad services answer it.
+struct FakePad {
+    std::vector<float> axes;
+    std::vector<unsigned char> buttons;
+    std::vector<unsigned char> hats;
+    std::string name = "Fake Gamepad";
+    std::string guid = "03000000de0000000100000010000000";
+    bool hasDriverMapping = false;
+    TovuGamepadMapping driverMapping{};
+    bool rumbleFails = false;  // the backend reports TOVU_FEATURE_UNAVAILABLE
+};
+
 struct FakeState {
     // Every platform call, by name and in order ("CreateWindow", "MakeContextCurrent:w1", ...).
     std::vector<std::string> calls;
@@ -64,6 +76,12 @@ struct FakeState {
     TovuWndConfig lastWndConfig{};
     TovuCtxConfig lastCtxConfig{};
     TovuFbConfig lastFbConfig{};
+    // Gamepad services: the slots that hold a pad, every rumble asked for, and a function run
+    // when the event functions ask for connection changes.
+    std::map<int, FakePad> pads;
+    std::vector<std::string> rumbles;  // "slot:low:high"
+    int connectionUpdates = 0;
+    void (*duringConnectionUpdate)() = nullptr;
     // Callback run inside _tovuPlatformCreateWindow, to inject events during creation.
     void (*duringCreate)(TovuWindow*) = nullptr;
     // Callback run inside _tovuPlatformDestroyWindow, to inject events during destruction.

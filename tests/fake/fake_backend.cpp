@@ -412,6 +412,42 @@ const char* _tovuPlatformGetJoystickName(int joy) {
     return joy == 0 ? "Fake Pad" : nullptr;
 }
 
+bool _tovuPlatformGetJoystickView(int joy, TovuJoystickView* view) {
+    record("GetJoystickView:" + std::to_string(joy));
+    *view = TovuJoystickView{};
+    auto it = fake.pads.find(joy);
+    if (it == fake.pads.end()) return false;
+    const FakePad& pad = it->second;
+    view->axes = pad.axes.data();
+    view->axisCount = static_cast<int>(pad.axes.size());
+    view->buttons = pad.buttons.data();
+    view->buttonCount = static_cast<int>(pad.buttons.size());
+    view->hats = pad.hats.data();
+    view->hatCount = static_cast<int>(pad.hats.size());
+    view->name = pad.name.c_str();
+    view->guid = pad.guid.c_str();
+    view->driverMapping = pad.hasDriverMapping ? &pad.driverMapping : nullptr;
+    return true;
+}
+
+bool _tovuPlatformSetJoystickRumble(int joy, float low, float high) {
+    auto it = fake.pads.find(joy);
+    if (it == fake.pads.end()) return false;
+    if (it->second.rumbleFails) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Fake: no rumble");
+        return false;
+    }
+    char text[64];
+    snprintf(text, sizeof(text), "%d:%g:%g", joy, low, high);
+    fake.rumbles.push_back(text);
+    return true;
+}
+
+void _tovuPlatformUpdateJoystickConnections(void) {
+    fake.connectionUpdates++;
+    if (fake.duringConnectionUpdate) fake.duringConnectionUpdate();
+}
+
 double _tovuPlatformGetTime(void) {
     return fake.time;
 }

@@ -43,6 +43,18 @@ target_compile_definitions(tovu_linux_joystick_test PRIVATE
 set_property(TEST tovu_linux_joystick_test APPEND PROPERTY
              ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 
+# Gamepads through the public API: identities, hats, mappings, connection events, rumble.
+tovu_test(tovu_linux_joystick_gamepad_test
+          SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/joystick_gamepad_test.cpp
+                  ${CMAKE_CURRENT_SOURCE_DIR}/joystick_mock.cpp
+          LIBS tovu_linux_objects tovu_test_support ${_joystick_mock_libs}
+          TIMEOUT 120
+          WRAPPER ${UMOCKDEV_WRAPPER})
+target_compile_definitions(tovu_linux_joystick_gamepad_test PRIVATE
+                           TOVU_PLATFORM_HEADER="dispatch/linux_platform.h")
+set_property(TEST tovu_linux_joystick_gamepad_test APPEND PROPERTY
+             ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+
 # The mocked-device tests again under memcheck: an event number beyond a device's counts or a
 # name without terminator would otherwise write or read past the slot's arrays without failing
 # anything. (The tests on Xvfb load Mesa through the dynamic loader, which memcheck misreads.)
@@ -70,5 +82,17 @@ if(TOVU_BUILD_EXAMPLES)
                              TOVU_EXAMPLES_DIR="$<TARGET_FILE_DIR:tovu_example_joysticks>")
   add_dependencies(tovu_example_joysticks_test tovu_example_joysticks)
   set_property(TEST tovu_example_joysticks_test APPEND PROPERTY
+               ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
+
+  tovu_test(tovu_example_gamepad_test
+            SOURCES ${PROJECT_SOURCE_DIR}/tests/examples/gamepad_test.cpp
+                    ${CMAKE_CURRENT_SOURCE_DIR}/joystick_mock.cpp
+            LIBS tovu_test_support ${_joystick_mock_libs}
+            TIMEOUT 120
+            WRAPPER ${UMOCKDEV_WRAPPER})
+  target_compile_definitions(tovu_example_gamepad_test PRIVATE
+                             TOVU_EXAMPLES_DIR="$<TARGET_FILE_DIR:tovu_example_gamepad>")
+  add_dependencies(tovu_example_gamepad_test tovu_example_gamepad)
+  set_property(TEST tovu_example_gamepad_test APPEND PROPERTY
                ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}")
 endif()

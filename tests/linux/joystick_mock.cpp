@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 // ---- the GObject handler: a UMockdevIoctlBase subclass that asks the bed's device models ----
 
@@ -46,9 +48,54 @@ void answer(UMockdevIoctlClient* client, const void* value, size_t size, long re
     umockdev_ioctl_client_complete(client, result, 0);
 }
 
+MockEventNode* eventNodeOf(UMockdevIoctlBase* base, UMockdevIoctlClient* client) {
+    JoystickBed* bed = MOCK_JOYSTICK_HANDLER(base)->bed;
+    auto it = bed->eventNodes.find(umockdev_ioctl_client_get_devnode(client));
+    return it == bed->eventNodes.end() ? nullptr : &it->second;
+}
+
+// The force-feedback requests of an event node.
+void handleEventIoctl(MockEventNode* node, UMockdevIoctlClient* client) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    if (request == EVIOCGBIT(EV_FF, FF_MAX / 8 + 1)) {
+        uint8_t bits[FF_MAX / 8 + 1] = {};
+        if (node->rumble) bits[FF_RUMBLE / 8] |= 1u << (FF_RUMBLE % 8);
+        bits[FF_PERIODIC / 8] |= 1u << (FF_PERIODIC % 8);
+        answer(client, bits, sizeof(bits), sizeof(bits));
+    } else if (request == EVIOCSFF) {
+        UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+        UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(ff_effect), nullptr);
+        if (!data) {
+            umockdev_ioctl_client_complete(client, -1, EFAULT);
+            return;
+        }
+        if (node->uploadFails) {
+            umockdev_ioctl_client_complete(client, -1, EINVAL);
+            return;
+        }
+        ff_effect effect;
+        memcpy(&effect, data->data, sizeof(effect));
+        node->uploads.push_back(effect);  // as the library sent it
+        if (effect.id == -1) effect.id = static_cast<int16_t>(node->nextId++);
+        answer(client, &effect, sizeof(effect), 0);
+    } else if (request == EVIOCRMFF) {
+        UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+        long id = 0;  // the request's argument is the id itself, not a pointer
+        memcpy(&id, arg->data, sizeof(id));
+        node->removed.push_back(static_cast<int>(id));
+        umockdev_ioctl_client_complete(client, 0, 0);
+    } else {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+    }
+}
+
 gboolean handleIoctl(UMockdevIoctlBase* base, UMockdevIoctlClient* client) {
     JoystickBed* bed = MOCK_JOYSTICK_HANDLER(base)->bed;
     std::lock_guard<std::mutex> lock(bed->mutex);
+    if (MockEventNode* node = eventNodeOf(base, client)) {
+        handleEventIoctl(node, client);
+        return TRUE;
+    }
     JoystickBed::State* state = stateOf(base, client);
     if (!state || state->unplugged) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
@@ -62,6 +109,14 @@ gboolean handleIoctl(UMockdevIoctlBase* base, UMockdevIoctlClient* client) {
         answer(client, &device.axes, 1, 0);
     } else if (request == JSIOCGBUTTONS) {
         answer(client, &device.buttons, 1, 0);
+    } else if (request == JSIOCGAXMAP && !device.axisMap.empty()) {
+        uint8_t map[ABS_CNT] = {};
+        std::copy(device.axisMap.begin(), device.axisMap.end(), map);
+        answer(client, map, sizeof(map), 0);
+    } else if (request == JSIOCGBTNMAP && !device.buttonMap.empty()) {
+        uint16_t map[KEY_MAX - BTN_MISC + 1] = {};
+        std::copy(device.buttonMap.begin(), device.buttonMap.end(), map);
+        answer(client, map, sizeof(map), 0);
     } else if (request == JSIOCGNAME(256) && !device.nameFails) {
         // As the kernel does: copy the name with its terminator, cut at the buffer's size.
         char buffer[256];
@@ -103,12 +158,33 @@ gboolean handleRead(UMockdevIoctlBase* base, UMockdevIoctlClient* client) {
     return TRUE;
 }
 
+// Writes reach only event nodes: each whole input_event is recorded.
+gboolean handleWrite(UMockdevIoctlBase* base, UMockdevIoctlClient* client) {
+    JoystickBed* bed = MOCK_JOYSTICK_HANDLER(base)->bed;
+    std::lock_guard<std::mutex> lock(bed->mutex);
+    MockEventNode* node = eventNodeOf(base, client);
+    if (!node) {
+        umockdev_ioctl_client_complete(client, -1, EBADF);
+        return TRUE;
+    }
+    UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
+    const size_t count = static_cast<size_t>(buffer->data_len) / sizeof(input_event);
+    for (size_t i = 0; i < count; i++) {
+        input_event event;
+        memcpy(&event, buffer->data + i * sizeof(input_event), sizeof(event));
+        node->writes.push_back(event);
+    }
+    umockdev_ioctl_client_complete(client, static_cast<long>(count * sizeof(input_event)), 0);
+    return TRUE;
+}
+
 }  // namespace
 
 static void mock_joystick_handler_class_init(MockJoystickHandlerClass* klass) {
     UMockdevIoctlBaseClass* base = UMOCKDEV_IOCTL_BASE_CLASS(klass);
     base->handle_ioctl = handleIoctl;
     base->handle_read = handleRead;
+    base->handle_write = handleWrite;
 }
 
 static void mock_joystick_handler_init(MockJoystickHandler* self) {
@@ -156,6 +232,7 @@ void JoystickBed::plug(const std::string& node, const MockDevice& device, mode_t
         state.events.clear();
         state.unplugged = false;
     }
+    writeSysfs(node, device);
     const std::string name = file(node);
     close(open(name.c_str(), O_CREAT | O_WRONLY, 0600));
     if (attached_.insert(path).second) {
@@ -201,4 +278,49 @@ int JoystickBed::openDescriptors(const std::string& node) const {
     }
     closedir(dir);
     return count;
+}
+
+void JoystickBed::writeSysfs(const std::string& node, const MockDevice& device) {
+    // Removed first, so a replugged device has only what it declares.
+    const std::string top = root_ + "/sys/class/input/" + node;
+    const std::string command = "rm -rf '" + top + "'";
+    if (system(command.c_str()) != 0) return;
+    const std::string deviceDir = top + "/device";
+    for (const std::string& dir : {root_ + "/sys", root_ + "/sys/class", root_ + "/sys/class/input",
+                                   top, deviceDir, deviceDir + "/id"}) {
+        mkdir(dir.c_str(), 0755);
+    }
+    if (device.hasIds) {
+        const std::pair<const char*, uint16_t> ids[] = {{"bustype", device.bustype},
+                                                        {"vendor", device.vendor},
+                                                        {"product", device.product},
+                                                        {"version", device.idVersion}};
+        for (const auto& [id, value] : ids) {
+            FILE* file = fopen((deviceDir + "/id/" + id).c_str(), "w");
+            if (!file) continue;
+            fprintf(file, "%04x\n", value);
+            fclose(file);
+        }
+    }
+    if (!device.eventNode.empty()) mkdir((deviceDir + "/" + device.eventNode).c_str(), 0755);
+}
+
+void JoystickBed::plugEventNode(const std::string& node, const MockEventNode& model, mode_t mode) {
+    const std::string path = "/dev/input/" + node;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        eventNodes[path] = model;
+    }
+    const std::string name = file(node);
+    close(open(name.c_str(), O_CREAT | O_WRONLY, 0600));
+    if (attached_.insert(path).second) {
+        umockdev_testbed_attach_ioctl(testbed_, path.c_str(), UMOCKDEV_IOCTL_BASE(handler_),
+                                      nullptr);
+    }
+    chmod(name.c_str(), mode);
+}
+
+MockEventNode JoystickBed::eventNode(const std::string& node) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return eventNodes["/dev/input/" + node];
 }
