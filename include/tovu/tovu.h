@@ -540,8 +540,9 @@ typedef struct TovuImage {
  * thread where the error happened, inside the failing call, before that call returns. */
 typedef void (*TovuErrorFun)(int code, const char* description);
 /** Window-position callback: the window was moved; `x` and `y` are its new position in screen
- * coordinates, the upper-left corner of the client area, on both platforms and whether or not
- * a window manager put a frame around the window (the same point tovuGetWindowPos() answers). */
+ * coordinates, the upper-left corner of the client area, on X11 and Windows and whether or not
+ * a window manager put a frame around the window (the same point tovuGetWindowPos() answers).
+ * Never called on Wayland, which tells no client where its windows are. */
 typedef void (*TovuWindowPosFun)(TovuWindow* window, int x, int y);
 /** Window-size callback: the client area's new size in screen coordinates. On X11 it follows
  * the framebuffer-size callback of the same change. */
@@ -961,8 +962,9 @@ TOVUAPI void tovuSetWindowShouldClose(TovuWindow* window, int value);
  */
 TOVUAPI void tovuSetWindowTitle(TovuWindow* window, const char* title);
 /** Answers the window's position in screen coordinates: the upper-left corner of its client
- * area, on both platforms and with or without a window manager's frame around it. It is the
- * point tovuSetWindowPos() places and the position callback reports.
+ * area, on X11 and Windows and with or without a window manager's frame around it. It is the
+ * point tovuSetWindowPos() places and the position callback reports. On Wayland, which tells no
+ * client where its windows are, it is always (0, 0).
  * @param window The window.
  * @param xpos Where to write the x position, or `NULL`.
  * @param ypos Where to write the y position, or `NULL`.
@@ -973,7 +975,8 @@ TOVUAPI void tovuSetWindowTitle(TovuWindow* window, const char* title);
  */
 TOVUAPI void tovuGetWindowPos(TovuWindow* window, int* xpos, int* ypos);
 /** Moves the window (see tovuGetWindowPos() for the point that is placed). The window
- * manager may place it elsewhere; the position callback reports where it went.
+ * manager may place it elsewhere; the position callback reports where it went. On Wayland it
+ * does nothing: only the compositor places windows.
  * @param window The window; not a full-screen one.
  * @param xpos The new x position in screen coordinates.
  * @param ypos The new y position in screen coordinates.
