@@ -54,9 +54,9 @@ int TOVU_CHECK_EXPAND(tovuNativeCheckSpelt)(void) {
     void* (*eglDisplay)(void) = tovuGetEGLDisplay;
     void* (*eglContext)(TovuWindow*) = tovuGetEGLContext;
     void* (*eglSurface)(TovuWindow*) = tovuGetEGLSurface;
-    return (display != 0) + (surface != 0) + (output != 0) + (x11Display != 0) +
-           (x11Window != 0) + (adapter != 0) + (monitor != 0) + (glx != 0) + (eglDisplay != 0) +
-           (eglContext != 0) + (eglSurface != 0);
+    return (display != 0) + (surface != 0) + (output != 0) + (x11Display != 0) + (x11Window != 0) +
+           (adapter != 0) + (monitor != 0) + (glx != 0) + (eglDisplay != 0) + (eglContext != 0) +
+           (eglSurface != 0);
 }
 
 /* clang-format off */
@@ -85,7 +85,7 @@ int TOVU_CHECK_EXPAND(TOVU_CHECK_NAME)(void) {
     EGLDisplay (*eglDisplay)(void) = tovuGetEGLDisplay;
     EGLContext (*eglContext)(TovuWindow*) = tovuGetEGLContext;
     EGLSurface (*eglSurface)(TovuWindow*) = tovuGetEGLSurface;
-    return (display != 0) + (surface != 0) + (output != 0) + (x11Display != 0) +
-           (x11Window != 0) + (adapter != 0) + (monitor != 0) + (glx != 0) + (eglDisplay != 0) +
-           (eglContext != 0) + (eglSurface != 0);
+    return (display != 0) + (surface != 0) + (output != 0) + (x11Display != 0) + (x11Window != 0) +
+           (adapter != 0) + (monitor != 0) + (glx != 0) + (eglDisplay != 0) + (eglContext != 0) +
+           (eglSurface != 0);
 }
