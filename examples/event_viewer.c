@@ -2,7 +2,9 @@
  * Attach its output to input bug reports.
  *
  *   event_viewer              run until the window is closed (Escape is reported, not obeyed)
- *   event_viewer --frames N   pump events N times without waiting, then exit
+ *   event_viewer --frames N   unattended: resize its own window, take events for N frames of
+ *                             1/60 s (longer, up to 5 s, until the new size is reported), then
+ *                             exit; the exit status says whether the size callback reported it
  */
 #include <tovu/tovu.h>
 
@@ -106,9 +108,14 @@ static void onPos(TovuWindow* window, int x, int y) {
     report("position %d %d", x, y);
 }
 
+/* The size the unattended run asks for, and whether the size callback has reported it. */
+static const int scriptedWidth = 320, scriptedHeight = 240;
+static int scriptedSizeSeen = 0;
+
 static void onSize(TovuWindow* window, int width, int height) {
     (void)window;
     report("size %d %d", width, height);
+    if (width == scriptedWidth && height == scriptedHeight) scriptedSizeSeen = 1;
 }
 
 static void onFramebufferSize(TovuWindow* window, int width, int height) {
@@ -201,6 +208,10 @@ int main(int argc, char** argv) {
         tovuTerminate();
         return 1;
     }
+    int width, height, fbWidth, fbHeight;
+    tovuGetWindowSize(window, &width, &height);
+    tovuGetFramebufferSize(window, &fbWidth, &fbHeight);
+    report("window created, size %d %d, framebuffer %d %d", width, height, fbWidth, fbHeight);
     tovuSetWindowPosCallback(window, onPos);
     tovuSetWindowSizeCallback(window, onSize);
     tovuSetFramebufferSizeCallback(window, onFramebufferSize);
@@ -222,13 +233,25 @@ int main(int argc, char** argv) {
     tovuSetDropCallback(window, onDrop);
     tovuMakeContextCurrent(window);
 
-    for (long frame = 0; !tovuWindowShouldClose(window) && frame != frames; frame++) {
-        if (frames < 0)
-            tovuWaitEvents();
-        else
-            tovuPollEvents();
+    int status = 0;
+    if (frames < 0) {
+        while (!tovuWindowShouldClose(window)) tovuWaitEvents();
+    } else {
+        /* Events are polled through each frame: waiting could block for good when none come. */
+        tovuSetWindowSize(window, scriptedWidth, scriptedHeight);
+        const double start = tovuGetTime();
+        for (long frame = 0; !tovuWindowShouldClose(window); frame++) {
+            if (frame >= frames && (scriptedSizeSeen || tovuGetTime() - start > 5.0)) break;
+            const double end = tovuGetTime() + 1.0 / 60.0;
+            do tovuPollEvents();
+            while (tovuGetTime() < end && !tovuWindowShouldClose(window));
+        }
+        if (!scriptedSizeSeen) {
+            report("size %d %d was not reported", scriptedWidth, scriptedHeight);
+            status = 1;
+        }
     }
     report("exit");
     tovuTerminate();
-    return 0;
+    return status;
 }

@@ -3,22 +3,19 @@
  *   triangle              run until the window is closed (or Escape)
  *   triangle --frames N   draw N frames, check a pixel of the last one, exit
  *
- * The GL 3.3 functions come from libepoxy, as in most GL programs on Linux. Debian ships no
- * libepoxy for mingw-w64, so the Windows build looks the few it needs up with tovuGetProcAddress.
+ * The GL 1.1 functions come from the system's GL library; the GL 3.3 ones it needs are looked up
+ * with tovuGetProcAddress once the context is current, on every platform (a loader such as
+ * libepoxy would do the same for all of them).
  */
-#ifdef _WIN32
+#include <tovu/tovu.h>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
-#else
-#include <epoxy/gl.h>
-#endif
-#include <tovu/tovu.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#ifdef _WIN32
 #define GL33_FUNCTIONS(X)                                  \
     X(PFNGLCREATESHADERPROC, glCreateShader)               \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)               \
@@ -45,18 +42,14 @@
 #define DECLARE(type, name) static type name;
 GL33_FUNCTIONS(DECLARE)
 
-/* Needs the context current: WGL hands out entry points per context. */
+/* Needs the context current: entry points may differ between contexts (WGL hands them out per
+ * context). A name the context lacks answers NULL. */
 static int loadGL(void) {
 #define LOAD(type, name) \
     if (!(name = (type)tovuGetProcAddress(#name))) return 0;
     GL33_FUNCTIONS(LOAD)
     return 1;
 }
-#else
-static int loadGL(void) {
-    return epoxy_gl_version() >= 33;
-}
-#endif
 
 static const char* const vertexSource =
     "#version 330 core\n"

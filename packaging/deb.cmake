@@ -59,7 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(TOVU_DEB_ABOUT "tovu gives interactive graphics programs windows with OpenGL or OpenGL ES
 contexts, keyboard, text, mouse and file-drop input, monitors with video
 modes and gamma ramps, the clipboard, joysticks and a high-resolution timer,
-through one flat C API. It runs on X11 with GLX.
+through one flat C API. It runs on X11 with GLX and natively on Wayland with
+EGL, choosing one when it starts; the Wayland, xkbcommon and EGL libraries are
+loaded then, so an X11-only system needs none of them.
 ")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "windowing library for OpenGL applications
 ${TOVU_DEB_ABOUT}

@@ -1,10 +1,14 @@
-/* tovu: windows, OpenGL contexts, input, monitors, clipboard, joysticks and time.
- * The one public header. Valid C99 and C++11. */
+/* tovu: windows, OpenGL contexts, input, monitors, clipboard, joysticks and time, on X11 and
+ * Wayland (Linux) and on Windows. The one public header. Valid C99 and C++11. */
 #ifndef TOVU_TOVU_H
 #define TOVU_TOVU_H
 
 /** @file tovu.h
  * @brief The whole public API of tovu: one flat set of C functions, types and tokens.
+ *
+ * The library runs on Linux, with an X11 (GLX) and a Wayland (EGL) backend of which tovuInit()
+ * chooses one, and on Windows (Win32, WGL). Where a description names only X11 and Windows,
+ * Wayland behaves as X11 unless the Wayland guide (@ref wayland_guide) says otherwise.
  *
  * The rules that hold for every function unless its own description says otherwise:
  *
@@ -30,8 +34,9 @@
  *   calls that make the system send messages, such as creating, showing or resizing a window), on
  *   the calling thread. A callback may destroy the window it is called for.
  * - **Text** is UTF-8 in both directions.
- * - **Coordinates** are screen coordinates (pixels on both supported platforms); window and
- *   cursor positions are described at each function. See @ref getting_started.
+ * - **Coordinates** are screen coordinates: pixels on X11 and Windows; on Wayland the
+ *   compositor's logical units (video modes and framebuffers stay in pixels). Window and cursor
+ *   positions are described at each function. See @ref getting_started.
  */
 
 #include <stddef.h>
@@ -569,8 +574,9 @@ typedef struct TovuImage {
  * thread where the error happened, inside the failing call, before that call returns. */
 typedef void (*TovuErrorFun)(int code, const char* description);
 /** Window-position callback: the window was moved; `x` and `y` are its new position in screen
- * coordinates, the upper-left corner of the client area, on both platforms and whether or not
- * a window manager put a frame around the window (the same point tovuGetWindowPos() answers). */
+ * coordinates, the upper-left corner of the client area, on X11 and Windows and whether or not
+ * a window manager put a frame around the window (the same point tovuGetWindowPos() answers).
+ * Never called on Wayland, which tells no client where its windows are. */
 typedef void (*TovuWindowPosFun)(TovuWindow* window, int x, int y);
 /** Window-size callback: the client area's new size in screen coordinates. On X11 it follows
  * the framebuffer-size callback of the same change. */
@@ -651,21 +657,30 @@ typedef void (*TovuMonitorFun)(TovuMonitor* monitor, int event);
  * Calling it while the library is initialised does nothing and answers @ref TOVU_TRUE. After a
  * failure everything it set up is released again, and it may be called again.
  *
- * On Linux it sets the character-type locale from the environment when the program still has
- * the "C" locale (for text input), switches Xlib to its thread-safe mode, and opens the
- * display named by `DISPLAY`. The backend is the one the @ref TOVU_PLATFORM init hint names
- * (tovuInitHint()), else the one the library chooses (@ref TOVU_ANY_PLATFORM).
+ * On Linux it first chooses the backend: the one the @ref TOVU_PLATFORM init hint names
+ * (tovuInitHint()); else the one the environment variable `TOVU_PLATFORM` names (`x11` or
+ * `wayland`); else X11 when `DISPLAY` is set; else Wayland when
+ * `WAYLAND_DISPLAY` is set and the compositor it names answers; else X11, whose failure is then
+ * reported. Either backend sets the character-type locale from the environment when the
+ * program still has the "C" locale (for text input). X11 switches Xlib to its thread-safe mode
+ * and opens the display named by `DISPLAY`. Wayland loads libwayland-client, -egl, -cursor,
+ * libxkbcommon and libEGL (the library does not link them), connects to the compositor and
+ * initialises EGL on it. See @ref wayland_guide.
  *
  * @return @ref TOVU_TRUE on success, @ref TOVU_FALSE on failure.
  * @par Errors
  * - @ref TOVU_PLATFORM_UNAVAILABLE — the @ref TOVU_PLATFORM init hint names a backend that
  *   tovuPlatformSupported() does not support ("The requested platform is not available");
  *   nothing is started.
- * - @ref TOVU_PLATFORM_ERROR — the X display cannot be opened; the RandR version query fails; the
- *   wake-up pipe, the thread-local context slot or the joystick watch (inotify) cannot be
- *   created; no monitor is found ("No monitors found"); Windows: winmm cannot be loaded, the
- *   window class cannot be registered, `opengl32.dll` cannot be loaded.
- * - @ref TOVU_API_UNAVAILABLE — GLX is missing or older than 1.3.
+ * - @ref TOVU_PLATFORM_ERROR — the `TOVU_PLATFORM` environment variable names neither backend; the wake-up pipe, the
+ *   thread-local context slot or the joystick watch (inotify) cannot be created; no monitor is
+ *   found ("No monitors found"); X11: the X display cannot be opened, the RandR version query
+ *   fails; Wayland: a library cannot be loaded or lacks a function ("Wayland: Failed to load
+ *   ..."), the compositor cannot be reached or does not answer, offers no `wl_compositor` or
+ *   no `xdg_wm_base`, the xkbcommon context cannot be created; Windows: winmm cannot be
+ *   loaded, the window class cannot be registered, `opengl32.dll` cannot be loaded.
+ * - @ref TOVU_API_UNAVAILABLE — X11: GLX is missing or older than 1.3; Wayland: no EGL display
+ *   can be had for the compositor, or EGL cannot be initialised on it.
  * - Reported without failing: "RandR gamma ramp support seems broken" (gamma then goes through
  *   XF86VidMode or does nothing), and a `/dev/input` that cannot be watched or read (no
  *   joysticks, or none plugged in later).
@@ -1076,8 +1091,9 @@ TOVUAPI void tovuSetWindowShouldClose(TovuWindow* window, int value);
  */
 TOVUAPI void tovuSetWindowTitle(TovuWindow* window, const char* title);
 /** Answers the window's position in screen coordinates: the upper-left corner of its client
- * area, on both platforms and with or without a window manager's frame around it. It is the
- * point tovuSetWindowPos() places and the position callback reports.
+ * area, on X11 and Windows and with or without a window manager's frame around it. It is the
+ * point tovuSetWindowPos() places and the position callback reports. On Wayland, which tells no
+ * client where its windows are, it is always (0, 0).
  * @param window The window.
  * @param xpos Where to write the x position, or `NULL`.
  * @param ypos Where to write the y position, or `NULL`.
@@ -1088,7 +1104,8 @@ TOVUAPI void tovuSetWindowTitle(TovuWindow* window, const char* title);
  */
 TOVUAPI void tovuGetWindowPos(TovuWindow* window, int* xpos, int* ypos);
 /** Moves the window (see tovuGetWindowPos() for the point that is placed). The window
- * manager may place it elsewhere; the position callback reports where it went.
+ * manager may place it elsewhere; the position callback reports where it went. On Wayland it
+ * does nothing: only the compositor places windows.
  * @param window The window; not a full-screen one.
  * @param xpos The new x position in screen coordinates.
  * @param ypos The new y position in screen coordinates.
@@ -1124,7 +1141,9 @@ TOVUAPI void tovuGetWindowSize(TovuWindow* window, int* width, int* height);
  */
 TOVUAPI void tovuSetWindowSize(TovuWindow* window, int width, int height);
 /** Answers the size of the window's framebuffer in pixels, the size to give `glViewport`.
- * On both supported platforms it equals the client area's size.
+ * On X11 and Windows it equals the client area's size. On Wayland it is the client area's
+ * size (in the compositor's logical units) times the window's scale, so on a scaled output it
+ * is larger; the framebuffer-size callback reports each change.
  * @param window The window.
  * @param width Where to write the width, or `NULL`.
  * @param height Where to write the height, or `NULL`.

@@ -82,7 +82,10 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
         {"clipboard", {"--frames", "3", "unattended"}, {"copied: unattended\n"}},
         {"joysticks", {"--frames", "3"}, {"no joystick connected\n"}},
         {"gamepad", {"--frames", "3"}, {"no joystick connected\n"}},
-        {"event_viewer", {"--frames", "3"}, {" tovu 3.", " exit\n"}},
+        {"event_viewer",
+         {"--frames", "3"},
+         {" tovu 3.", " window created, size 400 300, framebuffer 400 300\n", " size 320 240\n",
+          " framebuffer 320 240\n", " exit\n"}},
 #ifdef TOVU_VULKAN_EXAMPLE
         // The triangle read back before and after a resize, the validation layer silent.
         {"vulkan",
@@ -98,6 +101,23 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
         for (const auto& line : c.lines)
             EXPECT_NE(example.output().find(line), std::string::npos) << line << example.output();
     }
+}
+
+// The event viewer's unattended run, closed from outside as a user closes it: its window's
+// lines in order, from the creation through its own resize to the close.
+TEST_F(ExamplesOnXvfb, EventViewerUnattendedTranscriptOfItsWindow) {
+    // Up to 30 s of frames: ended by the close long before.
+    ExampleProcess viewer("event_viewer", {"--frames", "1800"}, display());
+    ASSERT_TRUE(viewer.waitFor(" size 320 240\n")) << viewer.output();
+    ASSERT_EQ(runOn(display(), "wmctrl -c 'tovu event viewer'"), 0);
+    ASSERT_EQ(viewer.wait(), 0) << viewer.output();
+    EXPECT_EQ(linesOfKind(viewer.output(), {"window", "size", "framebuffer", "close", "exit"}),
+              "window created, size 400 300, framebuffer 400 300\n"
+              "framebuffer 320 240\n"
+              "size 320 240\n"
+              "close\n"
+              "exit\n")
+        << viewer.output();
 }
 
 // The program people attach to bug reports: what it prints for typed keys, text and the mouse.

@@ -28,7 +28,12 @@ int fakeCalls(const std::string& prefix) {
 std::string fakeName(const TovuWindow* window) {
     if (!window) return "null";
     auto it = windowNames.find(window);
-    return it == windowNames.end() ? "w?" : "w" + std::to_string(it->second);
+    if (it == windowNames.end()) return "w?";
+    // Appended rather than "w" + string: GCC 12 at -O3 reports a false -Wrestrict overlap for
+    // a literal prepended to a temporary string.
+    std::string name = "w";
+    name += std::to_string(it->second);
+    return name;
 }
 
 static void record(const std::string& call) {

@@ -113,9 +113,15 @@ bool WestonInput::button(int code, bool pressed) {
 }
 
 bool WestonInput::scroll(bool vertical, double value, int steps) {
-    return command(std::string("axis ") + (vertical ? "vertical " : "horizontal ") + number(value) +
-                   (steps ? " " + std::to_string(steps) : "")) &&
-           command("frame");
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict overlap for a literal
+    // prepended to a temporary string.
+    std::string line =
+        std::string("axis ") + (vertical ? "vertical " : "horizontal ") + number(value);
+    if (steps) {
+        line += ' ';
+        line += std::to_string(steps);
+    }
+    return command(line) && command("frame");
 }
 
 bool WestonInput::focusUnderPointer() {
