@@ -310,11 +310,32 @@ void _tovuWaylandSwapBuffers(TovuWindow* window) {
     // for would never end. That frame event comes when the window is drawn again, which ends
     // the minimised state (window.cpp).
     if (!window->wl.visible || !window->wl.configured || window->wl.minimizeRequested) return;
-    _tovuWaylandPrepareFrame(window);
-    if (_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface))
-        window->wl.bufferAttached = true;
-    else
+    // A buffer the driver took before the window's last resize is swapped at its old size (Mesa's
+    // software path keeps it for one more frame): it keeps the scale it was made for, and the
+    // application is asked to draw again, at the new size.
+    EGLint width = 0, height = 0;
+    _tovuEGL.QuerySurface(_tovu.egl.display, window->egl.surface, EGL_WIDTH, &width);
+    _tovuEGL.QuerySurface(_tovu.egl.display, window->egl.surface, EGL_HEIGHT, &height);
+    const bool stale = !_tovuWaylandPrepareFrame(window, width, height);
+    if (!_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface)) {
         reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to swap buffers");
+        return;
+    }
+    window->wl.bufferAttached = true;
+    if (stale) window->wl.redrawPending = true;
+}
+
+bool _tovuEGLPresentClearedFrame(TovuWindow* window) {
+    using ClearFun = void (*)(unsigned int);
+    constexpr unsigned int kColorBufferBit = 0x00004000;
+    auto clear = reinterpret_cast<ClearFun>(_tovuEGL.GetProcAddress("glClear"));
+    if (!window->egl.context || !window->egl.surface || !clear) return false;
+    TovuWindow* previous = _tovuPlatformGetCurrentContext();
+    if (previous != window) _tovuWaylandMakeContextCurrent(window);
+    clear(kColorBufferBit);
+    _tovuWaylandSwapBuffers(window);
+    if (previous != window) _tovuWaylandMakeContextCurrent(previous);
+    return window->wl.bufferAttached;
 }
 
 void _tovuWaylandSwapInterval(int interval) {

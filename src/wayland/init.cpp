@@ -185,6 +185,26 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
     return true;
 }
 
+// Reads and dispatches until something other than work on the transfer pipes happened, or the
+// time ran out (negative: without limit).
+void readUntilEvent(double timeout) {
+    const double deadline = now() + timeout;
+    for (;;) {
+        if (_tovu.wl.connectionLost) return;
+        bool onlyTransfers = false;
+        if (!readAndDispatch(timeout, true, &onlyTransfers)) {
+            _tovuWaylandConnectionLost();
+            return;
+        }
+        // Work on the pipes alone is not an event: a wait goes on for one.
+        if (!onlyTransfers) return;
+        if (timeout >= 0) {
+            timeout = deadline - now();
+            if (timeout <= 0) return;
+        }
+    }
+}
+
 }  // namespace
 
 void _tovuWaylandConnectionLost(void) {
@@ -224,23 +244,12 @@ bool _tovuWaylandRoundtrip(void) {
 
 void _tovuWaylandHandleEvents(double timeout) {
     _tovuWaylandUpdateLockHint();
-    const double deadline = now() + timeout;
-    for (;;) {
-        if (_tovu.wl.connectionLost) return;
-        bool onlyTransfers = false;
-        if (!readAndDispatch(timeout, true, &onlyTransfers)) {
-            _tovuWaylandConnectionLost();
-            return;
-        }
-        // Work on the pipes alone is not an event: a wait goes on for one.
-        if (!onlyTransfers) return;
-        if (timeout >= 0) {
-            timeout = deadline - now();
-            if (timeout <= 0) return;
-        }
-    }
+    // A refresh still due is an event of its own: the wait does not sleep.
+    if (_tovuWaylandRedrawsDue()) timeout = 0.0;
+    readUntilEvent(timeout);
+    // The refresh callbacks come after the changes that asked for them.
+    _tovuWaylandDeliverRedraws();
 }
-
 int _tovuWaylandInit(void) {
     if (!_tovuLoadWaylandLibraries()) return false;
 

@@ -178,7 +178,8 @@ bool _tovuLoadWaylandLibraries(void) {
         bind(e, "eglDestroySurface", &egl.DestroySurface) &&
         bind(e, "eglMakeCurrent", &egl.MakeCurrent) &&
         bind(e, "eglSwapBuffers", &egl.SwapBuffers) &&
-        bind(e, "eglSwapInterval", &egl.SwapInterval);
+        bind(e, "eglSwapInterval", &egl.SwapInterval) &&
+        bind(e, "eglQuerySurface", &egl.QuerySurface);
     if (!core) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: libEGL.so.1 lacks a function of EGL 1.4");
         return false;

@@ -136,7 +136,7 @@ bool _tovuWaylandRefreshScale(TovuWindow* window) {
     const int before = _tovuWaylandCursorScale(window);
     wl.bufferScale = fractional(window) || !scalable() ? 1 : integerScale(window);
     refreshCursorScale(window, before);
-    return _tovuWaylandUpdateSize(window, wl.width, wl.height);
+    return _tovuWaylandUpdateSize(window, wl.width, wl.height, true);
 }
 
 void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output) {
@@ -146,14 +146,21 @@ void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output) {
     const int before = _tovuWaylandCursorScale(window);
     wl.bufferScale = scale;
     refreshCursorScale(window, before);
-    _tovuWaylandUpdateSize(window, wl.width, wl.height);
+    _tovuWaylandUpdateSize(window, wl.width, wl.height, false);
 }
 
-void _tovuWaylandPrepareFrame(TovuWindow* window) {
+bool _tovuWaylandPrepareFrame(TovuWindow* window, int width, int height) {
     TovuWindowWayland& wl = window->wl;
-    if (wl.sentScale == wl.bufferScale) return;
-    wl.sentScale = wl.bufferScale;
-    wl_surface_set_buffer_scale(wl.surface, wl.bufferScale);
+    // A buffer made before the last change keeps the scale it was made at, where that divides
+    // its size (the compositor refuses one that does not).
+    const bool current = width == wl.fbWidth && height == wl.fbHeight;
+    int scale = current ? wl.bufferScale : wl.sentScale;
+    if (width % scale != 0 || height % scale != 0) scale = 1;
+    if (wl.sentScale != scale) {
+        wl.sentScale = scale;
+        wl_surface_set_buffer_scale(wl.surface, scale);
+    }
+    return current;
 }
 
 void _tovuWaylandRefreshScales(void) {

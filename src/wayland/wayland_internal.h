@@ -44,6 +44,7 @@ struct TovuEGLFunctions {
     decltype(&eglMakeCurrent) MakeCurrent;
     decltype(&eglSwapBuffers) SwapBuffers;
     decltype(&eglSwapInterval) SwapInterval;
+    decltype(&eglQuerySurface) QuerySurface;
     PFNEGLGETPLATFORMDISPLAYEXTPROC GetPlatformDisplayEXT;
 };
 extern TovuEGLFunctions _tovuEGL;
@@ -169,8 +170,12 @@ bool _tovuWaylandWindowAlive(const TovuWindow* window);
 void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused);
 // Gives the window a new logical size: the framebuffer follows at the window's scale, and the
 // framebuffer-size and window-size callbacks hear of what changed (in that order, as on X11).
-// False when a callback destroyed the window.
-bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height);
+// A change the compositor made (`redraw`) is followed by a refresh callback once the events at
+// hand are handled. False when a callback destroyed the window.
+bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height, bool redraw);
+// The refresh callbacks of the windows asked to draw again, each once; false when none was due.
+bool _tovuWaylandDeliverRedraws(void);
+bool _tovuWaylandRedrawsDue(void);
 // After outputs went away: full-screen windows whose monitor went with them go back to their
 // windowed size, and every window takes the scale of the outputs it is still on.
 void _tovuWaylandOutputsChanged(void);
@@ -187,9 +192,10 @@ void _tovuWaylandFramebufferSize(const TovuWindow* window, int width, int height
 void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output);
 // Takes the scale the window should have now; false when a callback destroyed the window.
 bool _tovuWaylandRefreshScale(TovuWindow* window);
-// Right before a frame is swapped: the surface learns the scale of the buffer that frame brings,
-// never earlier, so no commit pairs a new scale with a buffer of the old size.
-void _tovuWaylandPrepareFrame(TovuWindow* window);
+// Right before a frame of the given buffer size is swapped: the surface learns the scale of the
+// buffer that frame brings, never earlier, so no commit pairs a new scale with a buffer of the old
+// size. False when the buffer is not of the window's current size.
+bool _tovuWaylandPrepareFrame(TovuWindow* window, int width, int height);
 // Every window takes its scale anew (an output's scale changed).
 void _tovuWaylandRefreshScales(void);
 // The output is going: no surface is on it any more.
@@ -224,6 +230,9 @@ void _tovuEGLTerminate(void);
 bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
                            const TovuFbConfig* fbconfig);
 void _tovuEGLDestroyContext(TovuWindow* window);
+// Clears the window's buffer and swaps it, in the window's context, with the current context put
+// back afterwards; false when the window has no context to present with.
+bool _tovuEGLPresentClearedFrame(TovuWindow* window);
 // The configuration closest to the hints among the kept ones that render the context's API
 // into windows (read at the first call); false after reporting.
 bool _tovuEGLChooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired,

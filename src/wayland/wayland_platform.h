@@ -269,6 +269,10 @@ struct TovuWindowWayland {
     bool iconified;
     bool restoreWhenShown;  // hidden while iconified
     bool bufferAttached;    // a swap attached a buffer to the current toplevel
+    wl_callback* mapFrame;  // asked with the toplevel's first frame: done once it is on screen
+    // The compositor changed the size or scale, or a frame went out at an old size: the
+    // application is asked to draw again (redrawDue while those refresh callbacks run).
+    bool redrawPending, redrawDue;
     // While the window holds the pointer: the virtual position as the relative motion left it,
     // so that a position the application set in between is seen and becomes the lock's hint.
     double virtualX, virtualY;

@@ -41,7 +41,7 @@ void applySizeLimits(TovuWindow* window) {
 bool leaveFullScreen(TovuWindow* window) {
     window->wl.fullScreen = false;
     if (window->wl.toplevel) xdg_toplevel_unset_fullscreen(window->wl.toplevel);
-    return _tovuWaylandUpdateSize(window, window->videoMode.width, window->videoMode.height);
+    return _tovuWaylandUpdateSize(window, window->videoMode.width, window->videoMode.height, true);
 }
 
 void handleToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
@@ -66,6 +66,33 @@ void handleWmCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {handleToplevelConfigure, handleToplevelClose,
                                                  handleConfigureBounds, handleWmCapabilities};
 
+// The compositor has drawn the first frame of the toplevel: the window is on screen, and the
+// application draws it anew.
+void handleMapFrame(void* data, wl_callback* callback, uint32_t) {
+    auto* window = static_cast<TovuWindow*>(data);
+    wl_callback_destroy(callback);
+    window->wl.mapFrame = nullptr;
+    window->wl.redrawPending = true;
+}
+
+const wl_callback_listener kMapFrameListener = {handleMapFrame};
+
+// A toplevel is mapped, and so configured for its real state, put on outputs and given the
+// keyboard, only once a buffer is committed on it. The first configure is answered with a cleared
+// frame at once, as X11 shows a new window with its background, so that a program that draws
+// only when asked appears; its refresh callback follows once the compositor has drawn that frame.
+void presentFirstFrame(TovuWindow* window) {
+    TovuWindowWayland& wl = window->wl;
+    if (wl.mapFrame) wl_callback_destroy(wl.mapFrame);
+    wl.mapFrame = wl_surface_frame(wl.surface);
+    wl_callback_add_listener(wl.mapFrame, &kMapFrameListener, window);
+    if (_tovuEGLPresentClearedFrame(window)) return;
+    // Without a frame on the surface the compositor never answers the request.
+    wl_callback_destroy(wl.mapFrame);
+    wl.mapFrame = nullptr;
+    wl.redrawPending = true;
+}
+
 void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* window = static_cast<TovuWindow*>(data);
     xdg_surface_ack_configure(surface, serial);
@@ -84,7 +111,7 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (width < 1) width = 1;
         if (height < 1) height = 1;
     }
-    if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    if (!_tovuWaylandUpdateSize(window, width, height, !first)) return;
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
@@ -92,13 +119,15 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         _tovuWaylandCursorFocusChanged(window);
     }
     _tovuWaylandDrawDecorations(window);
-    if (first) _tovuInputWindowDamage(window);
+    if (first) presentFirstFrame(window);
 }
 
 const xdg_surface_listener kSurfaceListener = {handleSurfaceConfigure};
 
 void forgetIconified(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
+    if (wl.mapFrame) wl_callback_destroy(wl.mapFrame);
+    wl.mapFrame = nullptr;
     if (wl.iconifySync) wl_callback_destroy(wl.iconifySync);
     if (wl.restoreFrame) wl_callback_destroy(wl.restoreFrame);
     wl.iconifySync = nullptr;
@@ -175,7 +204,7 @@ bool _tovuWaylandWindowAlive(const TovuWindow* window) {
     return false;
 }
 
-bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height) {
+bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height, bool redraw) {
     TovuWindowWayland& wl = window->wl;
     int fbWidth = 0, fbHeight = 0;
     _tovuWaylandFramebufferSize(window, width, height, &fbWidth, &fbHeight);
@@ -189,9 +218,36 @@ bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height) {
     if (wl.viewport && wl.scale120 && (sized || fbSized))
         wp_viewport_set_destination(wl.viewport, width, height);
     if (fbSized && wl.eglWindow) wl_egl_window_resize(wl.eglWindow, fbWidth, fbHeight, 0, 0);
+    if (redraw && (sized || fbSized)) wl.redrawPending = true;
     if (fbSized && !_tovuInputFramebufferSize(window, fbWidth, fbHeight)) return false;
     if (sized) return _tovuInputWindowSize(window, width, height);
     return true;
+}
+
+bool _tovuWaylandRedrawsDue(void) {
+    for (const TovuWindow* window = _tovu.windowListHead; window; window = window->next)
+        if (window->wl.redrawPending) return true;
+    return false;
+}
+
+bool _tovuWaylandDeliverRedraws(void) {
+    // Those due now, once each: a refresh callback may ask for another (its frame had the old
+    // size), which the next event processing delivers. A callback may destroy any window, so
+    // each one starts again from the list's head.
+    bool any = false;
+    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next) {
+        window->wl.redrawDue = window->wl.redrawPending;
+        window->wl.redrawPending = false;
+        any = any || window->wl.redrawDue;
+    }
+    for (;;) {
+        TovuWindow* window = _tovu.windowListHead;
+        while (window && !window->wl.redrawDue) window = window->next;
+        if (!window) break;
+        window->wl.redrawDue = false;
+        _tovuInputWindowDamage(window);
+    }
+    return any;
 }
 
 void _tovuWaylandOutputsChanged(void) {
@@ -275,7 +331,7 @@ void _tovuWaylandSetWindowSize(TovuWindow* window, int width, int height) {
     // new size as the one it returns to when full screen ends.
     if (window->wl.fullScreen) return;
     // The client chooses its size on Wayland: the new one holds from the next frame on.
-    if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    if (!_tovuWaylandUpdateSize(window, width, height, false)) return;
     applySizeLimits(window);
     if (window->wl.toplevel) wl_surface_commit(window->wl.surface);
     _tovuWaylandDrawDecorations(window);
