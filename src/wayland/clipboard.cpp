@@ -159,7 +159,9 @@ const char* _tovuWaylandGetClipboardString(TovuWindow*) {
 
     _tovuFree(_tovu.wl.clipboardString);
     _tovu.wl.clipboardString = nullptr;
-    const unsigned types = _tovuWaylandOfferTypes(d.selection);
+    // An offer of a connection that is gone reads nothing: its request would never be sent, and
+    // libwayland would keep the copy of the pipe it took for it.
+    const unsigned types = _tovuWaylandConnected() ? _tovuWaylandOfferTypes(d.selection) : 0;
     for (const DataType& type : kTextTypes) {
         if (!(types & type.bit)) continue;
         // An owner that failed for the best type will not do better for another.

@@ -28,6 +28,18 @@ inline constexpr DataType kTextTypes[] = {
     {"STRING", kTypeString},
 };
 inline constexpr const char* kUriListType = "text/uri-list";
+// Every type is sent in requests (offer, receive, accept) of one string and at most one more word.
+constexpr bool typeFitsARequest(const char* name) {
+    size_t length = 0;
+    while (name[length]) length++;
+    return length <= kTovuWaylandMaxString - 4;
+}
+constexpr bool typesFitARequest() {
+    for (const DataType& type : kTextTypes)
+        if (!typeFitsARequest(type.name)) return false;
+    return typeFitsARequest(kUriListType);
+}
+static_assert(typesFitARequest(), "a type name longer than a request carries");
 
 // A client reading the library's text that takes nothing for this long, or is still reading
 // after the longer bound, is given up and its pipe closed.

@@ -215,6 +215,19 @@ void _tovuWaylandConnectionLost(void) {
                     strerror(error ? error : EPIPE));
 }
 
+void _tovuWaylandSend(void) {
+    // A compositor that takes nothing for this long is not reading.
+    constexpr double kSendSeconds = 1.0;
+    if (!_tovu.wl.connectionLost && !flush(kSendSeconds) && errno != EAGAIN)
+        _tovuWaylandConnectionLost();
+}
+
+bool _tovuWaylandConnected(void) {
+    if (!_tovu.wl.connectionLost && wl_display_flush(_tovu.wl.display) < 0 && errno != EAGAIN)
+        _tovuWaylandConnectionLost();
+    return !_tovu.wl.connectionLost;
+}
+
 bool _tovuWaylandWaitFor(const bool* done, double seconds) {
     const double deadline = now() + seconds;
     while (!*done) {

@@ -84,6 +84,11 @@ struct TovuCursorThemeFunctions {
 };
 extern TovuCursorThemeFunctions _tovuWlCursor;
 
+// The longest string one request may carry: libwayland refuses (E2BIG, and the connection is
+// lost) a message over 4096 bytes, and a request of one string has a header of 8 bytes, the
+// string's length in 4 and its terminating zero. Strings the application gives are cut to it.
+inline constexpr size_t kTovuWaylandMaxString = 4096 - 8 - 4 - 1;
+
 // ---- connection (init.cpp) ----
 // Reads and dispatches events until `done` is true or the seconds have passed; false when the
 // time ran out or the connection failed.
@@ -92,6 +97,12 @@ bool _tovuWaylandWaitFor(const bool* done, double seconds);
 bool _tovuWaylandRoundtrip(void);
 // Reports a broken connection once.
 void _tovuWaylandConnectionLost(void);
+// Sends what is buffered; false (after reporting the loss once) when the connection is gone.
+bool _tovuWaylandConnected(void);
+// Sends what is buffered, waiting a bounded time for room in the socket: for requests that
+// carry long strings, which would otherwise fill libwayland's buffer faster than the compositor
+// reads, and libwayland ends a connection whose buffer overflows.
+void _tovuWaylandSend(void);
 // Processes what the connection holds, waiting at most `timeout` seconds (negative: without
 // limit) for something to arrive; the wake-up pipe ends the wait too.
 void _tovuWaylandHandleEvents(double timeout);

@@ -12,8 +12,9 @@ constexpr double kConfigureSeconds = 10.0;
 // A shown window's last frame is drawn within a few refresh periods.
 constexpr double kFrameSeconds = 0.25;
 
-char* copyString(const char* text) {
-    const size_t length = strlen(text);
+// A title as a request can carry it: cut at a character boundary within the message limit.
+char* copyTitle(const char* text) {
+    const size_t length = _tovuUtf8PrefixLength(text, kTovuWaylandMaxString);
     auto* copy = static_cast<char*>(_tovuCalloc(length + 1, 1));
     memcpy(copy, text, length);
     return copy;
@@ -182,6 +183,14 @@ bool waitForLastFrame(TovuWindow* window) {
     return _tovuWaylandWindowAlive(window);
 }
 
+bool connectedForWindow() {
+    if (_tovuWaylandConnected()) return true;
+    _tovuInputError(TOVU_PLATFORM_ERROR,
+                    "Wayland: Failed to create the window: the connection to the compositor is "
+                    "lost");
+    return false;
+}
+
 void destroyShellObjects(TovuWindow* window) {
     forgetIconified(window);
     window->wl.bufferAttached = false;
@@ -264,9 +273,11 @@ void _tovuWaylandOutputsChanged(void) {
 
 int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                              const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
+    // No window is made on a connection that is gone.
+    if (!connectedForWindow()) return false;
     window->wl.width = wndconfig->width;
     window->wl.height = wndconfig->height;
-    window->wl.title = copyString(wndconfig->title ? wndconfig->title : "");
+    window->wl.title = copyTitle(wndconfig->title ? wndconfig->title : "");
 
     window->wl.surface = wl_compositor_create_surface(_tovu.wl.compositor);
     if (!window->wl.surface) {
@@ -287,7 +298,8 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
         _tovuWaylandStartOnOutput(window, wndconfig->monitor->wl.output);
         _tovuWaylandUnhideWindow(window);
     }
-    return true;
+    // The requests reach the compositor now: a connection lost meanwhile fails the creation.
+    return connectedForWindow();
 }
 
 void _tovuWaylandDestroyWindow(TovuWindow* window) {
@@ -307,8 +319,11 @@ void _tovuWaylandDestroyWindow(TovuWindow* window) {
 
 void _tovuWaylandSetWindowTitle(TovuWindow* window, const char* title) {
     _tovuFree(window->wl.title);
-    window->wl.title = copyString(title);
-    if (window->wl.toplevel) xdg_toplevel_set_title(window->wl.toplevel, window->wl.title);
+    window->wl.title = copyTitle(title);
+    if (window->wl.toplevel) {
+        _tovuWaylandSend();
+        xdg_toplevel_set_title(window->wl.toplevel, window->wl.title);
+    }
     _tovuWaylandDrawDecorations(window);
 }
 
