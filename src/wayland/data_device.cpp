@@ -163,10 +163,8 @@ void _tovuWaylandDestroyDataDevice(void) {
         slot = TovuOfferWayland{};
     }
     if (d.device) {
-        if (wl_data_device_get_version(d.device) >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION)
-            wl_data_device_release(d.device);
-        else
-            wl_data_device_destroy(d.device);
+        _tovuWaylandRelease(d.device, WL_DATA_DEVICE_RELEASE_SINCE_VERSION, wl_data_device_release,
+                            wl_data_device_destroy);
     }
     d.device = nullptr;
     d.haveInputSerial = false;

@@ -95,7 +95,8 @@ void handleGlobalRemove(void*, wl_registry*, uint32_t name) {
     } else if (wl.seat && name == wl.seatName) {
         _tovuWaylandDestroyInput();
         _tovuWaylandDestroyDataDevice();
-        wl_seat_destroy(wl.seat);
+        _tovuWaylandRelease(wl.seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release,
+                            wl_seat_destroy);
         wl.seat = nullptr;
         if (!_tovuWaylandInitKeyboard()) return;
     }
@@ -327,7 +328,8 @@ void _tovuWaylandTerminate(void) {
             zwp_relative_pointer_manager_v1_destroy(wl.relativePointerManager);
         if (wl.viewporter) wp_viewporter_destroy(wl.viewporter);
         if (wl.xdgOutputManager) zxdg_output_manager_v1_destroy(wl.xdgOutputManager);
-        if (wl.seat) wl_seat_destroy(wl.seat);
+        _tovuWaylandRelease(wl.seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release,
+                            wl_seat_destroy);
         if (wl.wmBase) xdg_wm_base_destroy(wl.wmBase);
         if (wl.shm) wl_shm_destroy(wl.shm);
         if (wl.subcompositor) wl_subcompositor_destroy(wl.subcompositor);

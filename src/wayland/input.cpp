@@ -7,17 +7,9 @@
 
 namespace {
 
-TovuWindow* windowOfSurface(wl_surface* surface) {
-    if (!surface) return nullptr;
-    // Only the library's own surfaces carry a window, and only while it lives.
-    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
-        if (window->wl.surface == surface) return window;
-    return nullptr;
-}
-
 void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                  wl_fixed_t y) {
-    TovuWindow* window = windowOfSurface(surface);
+    TovuWindow* window = _tovuWaylandWindowOfSurface(surface);
     _tovu.wl.pointerSerial = serial;
     _tovu.wl.pointerEnterSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
@@ -29,8 +21,7 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
     _tovuWaylandShowCursor(window, window->cursor);
     window->wl.cursorX = wl_fixed_to_double(x);
     window->wl.cursorY = wl_fixed_to_double(y);
-    _tovuInputCursorEnter(window, true);
-    if (!_tovuWaylandWindowAlive(window)) return;
+    if (!_tovuInputCursorEnter(window, true)) return;
     // A disabled cursor takes motion, not positions: where the pointer came in moves nothing.
     if (window->cursorMode == TOVU_CURSOR_DISABLED) return;
     _tovuInputCursorMotion(window, window->wl.cursorX, window->wl.cursorY);
@@ -127,6 +118,16 @@ const wl_pointer_listener kPointerListener = {
     handleFrame, handleAxisSource, handleAxisStop, handleAxisDiscrete, handleAxisValue120,
 };
 
+void releasePointer(wl_pointer* pointer) {
+    _tovuWaylandRelease(pointer, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release,
+                        wl_pointer_destroy);
+}
+
+void releaseKeyboard(wl_keyboard* keyboard) {
+    _tovuWaylandRelease(keyboard, WL_KEYBOARD_RELEASE_SINCE_VERSION, wl_keyboard_release,
+                        wl_keyboard_destroy);
+}
+
 void handleCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
     TovuLibraryWayland& wl = _tovu.wl;
     if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !wl.pointer) {
@@ -138,7 +139,7 @@ void handleCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
             _tovuWaylandHoldPointer(focused);
     } else if (!(capabilities & WL_SEAT_CAPABILITY_POINTER) && wl.pointer) {
         _tovuWaylandReleasePointer();
-        wl_pointer_destroy(wl.pointer);
+        releasePointer(wl.pointer);
         wl.pointer = nullptr;
         wl.pointerFocus = nullptr;
     }
@@ -146,7 +147,7 @@ void handleCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
         wl.keyboard = wl_seat_get_keyboard(seat);
         wl_keyboard_add_listener(wl.keyboard, &_tovuWaylandKeyboardListener, nullptr);
     } else if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && wl.keyboard) {
-        wl_keyboard_destroy(wl.keyboard);
+        releaseKeyboard(wl.keyboard);
         wl.keyboard = nullptr;
         wl.keyboardFocus = nullptr;
     }
@@ -165,8 +166,8 @@ void _tovuWaylandSeatChanged(void) {
 void _tovuWaylandDestroyInput(void) {
     TovuLibraryWayland& wl = _tovu.wl;
     _tovuWaylandReleasePointer();
-    if (wl.keyboard) wl_keyboard_destroy(wl.keyboard);
-    if (wl.pointer) wl_pointer_destroy(wl.pointer);
+    releaseKeyboard(wl.keyboard);
+    releasePointer(wl.pointer);
     wl.keyboard = nullptr;
     wl.pointer = nullptr;
     wl.pointerFocus = nullptr;

@@ -12,13 +12,6 @@
 
 namespace {
 
-TovuWindow* windowOfSurface(wl_surface* surface) {
-    if (!surface) return nullptr;
-    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
-        if (window->wl.surface == surface) return window;
-    return nullptr;
-}
-
 void stopRepeat(void) {
     TovuLibraryWayland& wl = _tovu.wl;
     wl.repeatKey = 0;
@@ -106,14 +99,11 @@ bool emitPress(TovuWindow* window, uint32_t key) {
     const int token = keyToken(keycode);
     // Its release is reported with this token, whatever keymap comes in between.
     if (keycode < kKeyCodes) _tovu.wl.heldAs[keycode] = static_cast<short>(token);
-    _tovuInputKey(window, token, static_cast<int>(keycode), TOVU_PRESS, mods);
-    if (!_tovuWaylandWindowAlive(window)) return false;
+    if (!_tovuInputKey(window, token, static_cast<int>(keycode), TOVU_PRESS, mods)) return false;
     const long long codepoint = characterOf(keycode);
-    if (codepoint >= 0) {
-        const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
-        _tovuInputChar(window, static_cast<unsigned int>(codepoint), mods, plain);
-    }
-    return _tovuWaylandWindowAlive(window);
+    if (codepoint < 0) return true;
+    const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
+    return _tovuInputChar(window, static_cast<unsigned int>(codepoint), mods, plain);
 }
 
 const char* localeName(void) {
@@ -169,7 +159,7 @@ void forgetHeldKeys(void) {
 
 void handleEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
     _tovuWaylandNoteInputSerial(serial);
-    TovuWindow* window = windowOfSurface(surface);
+    TovuWindow* window = _tovuWaylandWindowOfSurface(surface);
     _tovu.wl.keyboardFocus = window;
     forgetHeldKeys();
     // Keys already down as the focus comes are not reported: their presses went elsewhere.

@@ -121,10 +121,8 @@ const zxdg_output_v1_listener kXdgOutputListener = {
 void destroyOutput(TovuOutputWayland* output) {
     if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
     if (output->output) {
-        if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-            wl_output_release(output->output);
-        else
-            wl_output_destroy(output->output);
+        _tovuWaylandRelease(output->output, WL_OUTPUT_RELEASE_SINCE_VERSION, wl_output_release,
+                            wl_output_destroy);
     }
 }
 

@@ -89,6 +89,18 @@ extern TovuCursorThemeFunctions _tovuWlCursor;
 // string's length in 4 and its terminating zero. Strings the application gives are cut to it.
 inline constexpr size_t kTovuWaylandMaxString = 4096 - 8 - 4 - 1;
 
+// Lets go of a proxy, the one way for objects that have a release request: that request where
+// the object's version has it (the compositor frees its side too), else on this side alone.
+template <typename T>
+void _tovuWaylandRelease(T* proxy, uint32_t releaseSince, void (*release)(T*),
+                         void (*destroy)(T*)) {
+    if (!proxy) return;
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(proxy)) >= releaseSince)
+        release(proxy);
+    else
+        destroy(proxy);
+}
+
 // ---- connection (init.cpp) ----
 // Reads and dispatches events until `done` is true or the seconds have passed; false when the
 // time ran out or the connection failed.
@@ -175,7 +187,25 @@ double _tovuWaylandDataTimeLeft(void);
 void _tovuWaylandContinueTransfers(void);
 
 // ---- windows (window.cpp) ----
-bool _tovuWaylandWindowAlive(const TovuWindow* window);
+// The window whose content surface this is; null for any other surface (decorations, cursor,
+// another client's) and for a window already destroyed.
+TovuWindow* _tovuWaylandWindowOfSurface(const wl_surface* surface);
+// Watches a window through a wait that dispatches events, where any callback may destroy it: the
+// core clears `alive` when it goes, as it does for the callback of an intake call.
+class TovuWaylandWindowWatch {
+public:
+    explicit TovuWaylandWindowWatch(TovuWindow* window)
+        : guard_{window, _tovu.callbackGuards, true} {
+        _tovu.callbackGuards = &guard_;
+    }
+    ~TovuWaylandWindowWatch() { _tovu.callbackGuards = guard_.outer; }
+    TovuWaylandWindowWatch(const TovuWaylandWindowWatch&) = delete;
+    TovuWaylandWindowWatch& operator=(const TovuWaylandWindowWatch&) = delete;
+    bool alive() const { return guard_.alive; }
+
+private:
+    TovuCallbackGuard guard_;
+};
 // The keyboard focus came to the window or left it: with a keyboard on the seat, that is the
 // window's input focus (the shell's activation decides only without one).
 void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused);

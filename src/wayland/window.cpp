@@ -115,8 +115,7 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     if (!_tovuWaylandUpdateSize(window, width, height, !first)) return;
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
-        _tovuInputWindowFocus(window, window->wl.activated);
-        if (!_tovuWaylandWindowAlive(window)) return;
+        if (!_tovuInputWindowFocus(window, window->wl.activated)) return;
         _tovuWaylandCursorFocusChanged(window);
     }
     _tovuWaylandDrawDecorations(window);
@@ -178,9 +177,10 @@ bool waitForLastFrame(TovuWindow* window) {
     wl_callback* frame = wl_surface_frame(window->wl.surface);
     wl_callback_add_listener(frame, &kFrameDrawnListener, &drawn);
     wl_surface_commit(window->wl.surface);
+    const TovuWaylandWindowWatch watch(window);
     _tovuWaylandWaitFor(&drawn, kFrameSeconds);
     if (!drawn) wl_callback_destroy(frame);
-    return _tovuWaylandWindowAlive(window);
+    return watch.alive();
 }
 
 bool connectedForWindow() {
@@ -207,10 +207,12 @@ void destroyShellObjects(TovuWindow* window) {
 
 void _tovuWaylandUnhideWindow(TovuWindow* window);
 
-bool _tovuWaylandWindowAlive(const TovuWindow* window) {
-    for (const TovuWindow* w = _tovu.windowListHead; w; w = w->next)
-        if (w == window) return true;
-    return false;
+TovuWindow* _tovuWaylandWindowOfSurface(const wl_surface* surface) {
+    if (!surface) return nullptr;
+    // Only the library's own surfaces carry a window, and only while it lives.
+    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
+        if (window->wl.surface == surface) return window;
+    return nullptr;
 }
 
 bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height, bool redraw) {
@@ -403,10 +405,11 @@ void _tovuWaylandUnhideWindow(TovuWindow* window) {
 
     // The wait ends early when a callback run meanwhile destroys the window.
     const double deadline = _tovuPlatformGetTime() + kConfigureSeconds;
+    const TovuWaylandWindowWatch watch(window);
     bool pending = true;
     while (pending) {
         const bool progressed = _tovuWaylandRoundtrip();
-        if (!_tovuWaylandWindowAlive(window)) return;
+        if (!watch.alive()) return;
         pending = !window->wl.configured && progressed && _tovuPlatformGetTime() < deadline;
     }
     if (!window->wl.configured)
