@@ -300,7 +300,7 @@ int _tovuWaylandInit(void) {
     }
     wl.wakePipeOpen = true;
 
-    if (!_tovuEGLInit()) return false;
+    if (!_tovuWaylandInitContexts()) return false;
     if (!_tovuInitJoysticks()) return false;
     _tovuInitTimer();
     _tovuWaylandInitCursors();

@@ -1,9 +1,7 @@
-// What the files of the Wayland backend (Wayland, EGL) offer one another. Backend files include
-// this instead of the core header: it brings in the Wayland and EGL headers first.
+// What the files of the Wayland backend offer one another. Backend files include this instead of
+// the core header: it brings in the Wayland headers and the EGL module's first.
 #pragma once
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <wayland-egl.h>
@@ -11,6 +9,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "core/internal.h"
+#include "egl/egl_internal.h"
 #include "fractional-scale-client-protocol.h"
 #include "linux/linux_services.h"
 #include "pointer-constraints-client-protocol.h"
@@ -26,63 +25,97 @@
 bool _tovuLoadWaylandLibraries(void);
 void _tovuUnloadWaylandLibraries(void);
 
-// The EGL functions the backend calls, from the loaded libEGL.
-struct TovuEGLFunctions {
-    decltype(&eglGetProcAddress) GetProcAddress;
-    decltype(&eglGetError) GetError;
-    decltype(&eglQueryString) QueryString;
-    decltype(&eglGetDisplay) GetDisplay;
-    decltype(&eglInitialize) Initialize;
-    decltype(&eglTerminate) Terminate;
-    decltype(&eglBindAPI) BindAPI;
-    decltype(&eglGetConfigs) GetConfigs;
-    decltype(&eglGetConfigAttrib) GetConfigAttrib;
-    decltype(&eglCreateContext) CreateContext;
-    decltype(&eglDestroyContext) DestroyContext;
-    decltype(&eglCreateWindowSurface) CreateWindowSurface;
-    decltype(&eglDestroySurface) DestroySurface;
-    decltype(&eglMakeCurrent) MakeCurrent;
-    decltype(&eglSwapBuffers) SwapBuffers;
-    decltype(&eglSwapInterval) SwapInterval;
-    decltype(&eglQuerySurface) QuerySurface;
-    PFNEGLGETPLATFORMDISPLAYEXTPROC GetPlatformDisplayEXT;
-};
-extern TovuEGLFunctions _tovuEGL;
-
-// The xkbcommon functions the keyboard uses, from the loaded libxkbcommon.
+// The xkbcommon functions the keyboard uses, from the loaded libxkbcommon: X(name), for
+// xkb_name, each named once.
+#define TOVU_XKB_FUNCTIONS(X)        \
+    X(context_new)                   \
+    X(context_unref)                 \
+    X(keymap_new_from_string)        \
+    X(keymap_unref)                  \
+    X(keymap_key_get_name)           \
+    X(keymap_key_get_syms_by_level)  \
+    X(keymap_key_repeats)            \
+    X(keymap_mod_get_index)          \
+    X(state_new)                     \
+    X(state_unref)                   \
+    X(state_update_mask)             \
+    X(state_key_get_one_sym)         \
+    X(state_mod_index_is_active)     \
+    X(compose_table_new_from_locale) \
+    X(compose_table_unref)           \
+    X(compose_state_new)             \
+    X(compose_state_unref)           \
+    X(compose_state_feed)            \
+    X(compose_state_reset)           \
+    X(compose_state_get_status)      \
+    X(compose_state_get_one_sym)
 struct TovuXKBFunctions {
-    decltype(&xkb_context_new) context_new;
-    decltype(&xkb_context_unref) context_unref;
-    decltype(&xkb_keymap_new_from_string) keymap_new_from_string;
-    decltype(&xkb_keymap_unref) keymap_unref;
-    decltype(&xkb_keymap_key_get_name) keymap_key_get_name;
-    decltype(&xkb_keymap_key_get_syms_by_level) keymap_key_get_syms_by_level;
-    decltype(&xkb_keymap_key_repeats) keymap_key_repeats;
-    decltype(&xkb_keymap_mod_get_index) keymap_mod_get_index;
-    decltype(&xkb_state_new) state_new;
-    decltype(&xkb_state_unref) state_unref;
-    decltype(&xkb_state_update_mask) state_update_mask;
-    decltype(&xkb_state_key_get_one_sym) state_key_get_one_sym;
-    decltype(&xkb_state_mod_index_is_active) state_mod_index_is_active;
-    decltype(&xkb_compose_table_new_from_locale) compose_table_new_from_locale;
-    decltype(&xkb_compose_table_unref) compose_table_unref;
-    decltype(&xkb_compose_state_new) compose_state_new;
-    decltype(&xkb_compose_state_unref) compose_state_unref;
-    decltype(&xkb_compose_state_feed) compose_state_feed;
-    decltype(&xkb_compose_state_reset) compose_state_reset;
-    decltype(&xkb_compose_state_get_status) compose_state_get_status;
-    decltype(&xkb_compose_state_get_one_sym) compose_state_get_one_sym;
+#define TOVU_XKB_FUNCTION_SLOT(name) decltype(&xkb_##name) name;
+    TOVU_XKB_FUNCTIONS(TOVU_XKB_FUNCTION_SLOT)
+#undef TOVU_XKB_FUNCTION_SLOT
 };
 extern TovuXKBFunctions _tovuXKB;
 
-// The libwayland-cursor functions the cursors use, from the loaded library.
+// The libwayland-cursor functions the cursors use, from the loaded library: X(name), for
+// wl_cursor_name.
+#define TOVU_WAYLAND_CURSOR_FUNCTIONS(X) \
+    X(theme_load)                        \
+    X(theme_destroy)                     \
+    X(theme_get_cursor)                  \
+    X(image_get_buffer)
 struct TovuCursorThemeFunctions {
-    decltype(&wl_cursor_theme_load) theme_load;
-    decltype(&wl_cursor_theme_destroy) theme_destroy;
-    decltype(&wl_cursor_theme_get_cursor) theme_get_cursor;
-    decltype(&wl_cursor_image_get_buffer) image_get_buffer;
+#define TOVU_WAYLAND_CURSOR_FUNCTION_SLOT(name) decltype(&wl_cursor_##name) name;
+    TOVU_WAYLAND_CURSOR_FUNCTIONS(TOVU_WAYLAND_CURSOR_FUNCTION_SLOT)
+#undef TOVU_WAYLAND_CURSOR_FUNCTION_SLOT
 };
 extern TovuCursorThemeFunctions _tovuWlCursor;
+
+// The interfaces of every protocol object the generated code describes, for the loader to find
+// a request's signature by its proxy's interface name (loader.cpp). X(name), for name_interface.
+#define TOVU_WAYLAND_INTERFACES(X)     \
+    X(wl_display)                      \
+    X(wl_registry)                     \
+    X(wl_callback)                     \
+    X(wl_compositor)                   \
+    X(wl_shm_pool)                     \
+    X(wl_shm)                          \
+    X(wl_buffer)                       \
+    X(wl_data_offer)                   \
+    X(wl_data_source)                  \
+    X(wl_data_device)                  \
+    X(wl_data_device_manager)          \
+    X(wl_shell)                        \
+    X(wl_shell_surface)                \
+    X(wl_surface)                      \
+    X(wl_seat)                         \
+    X(wl_pointer)                      \
+    X(wl_keyboard)                     \
+    X(wl_touch)                        \
+    X(wl_output)                       \
+    X(wl_region)                       \
+    X(wl_subcompositor)                \
+    X(wl_subsurface)                   \
+    X(xdg_wm_base)                     \
+    X(xdg_positioner)                  \
+    X(xdg_surface)                     \
+    X(xdg_toplevel)                    \
+    X(xdg_popup)                       \
+    X(wp_viewporter)                   \
+    X(wp_viewport)                     \
+    X(zxdg_output_manager_v1)          \
+    X(zxdg_output_v1)                  \
+    X(zwp_relative_pointer_manager_v1) \
+    X(zwp_relative_pointer_v1)         \
+    X(zwp_pointer_constraints_v1)      \
+    X(zwp_locked_pointer_v1)           \
+    X(zwp_confined_pointer_v1)         \
+    X(wp_fractional_scale_manager_v1)  \
+    X(wp_fractional_scale_v1)          \
+    X(zxdg_decoration_manager_v1)      \
+    X(zxdg_toplevel_decoration_v1)
+// The loader's description of the interface of that name; null for one it does not know, whose
+// requests it cannot send.
+const wl_interface* _tovuWaylandFindInterface(const char* name);
 
 // The longest string one request may carry: libwayland refuses (E2BIG, and the connection is
 // lost) a message over 4096 bytes, and a request of one string has a header of 8 bytes, the
@@ -265,19 +298,13 @@ void _tovuWaylandDecorationPointerLeave(void);
 void _tovuWaylandDecorationPointerMotion(double x, double y);
 void _tovuWaylandDecorationPointerButton(uint32_t serial, uint32_t button, uint32_t state);
 
-// ---- EGL (egl_context.cpp) ----
-bool _tovuEGLInit(void);
-void _tovuEGLTerminate(void);
-bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
-                           const TovuFbConfig* fbconfig);
-void _tovuEGLDestroyContext(TovuWindow* window);
+// ---- contexts (context.cpp), through the EGL module ----
+bool _tovuWaylandInitContexts(void);
+bool _tovuWaylandCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
+                               const TovuFbConfig* fbconfig);
 // Clears the window's buffer and swaps it, in the window's context, with the current context put
 // back afterwards; false when the window has no context to present with.
-bool _tovuEGLPresentClearedFrame(TovuWindow* window);
-// The configuration closest to the hints among the kept ones that render the context's API
-// into windows (read at the first call); false after reporting.
-bool _tovuEGLChooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired,
-                          EGLConfig* result);
+bool _tovuWaylandPresentClearedFrame(TovuWindow* window);
 
 // The check every Wayland and EGL native accessor makes after the core's.
 #define _TOVU_REQUIRE_WAYLAND_OR_RETURN(x) \

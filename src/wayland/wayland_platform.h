@@ -1,11 +1,12 @@
-// The Wayland and EGL parts of the core records, combined with the X11 ones by
-// dispatch/linux_platform.h. The protocol objects are named by their (incomplete) struct types
-// and EGL's handles by the typedefs EGL uses, so the core compiles without any Wayland or EGL
-// header.
+// The Wayland parts of the core records (with the EGL module's, egl/egl_platform.h), combined
+// with the X11 ones by dispatch/linux_platform.h. The protocol objects are named by their
+// (incomplete) struct types, so the core compiles without any Wayland header.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "egl/egl_platform.h"
 
 struct wl_display;
 struct wl_registry;
@@ -49,11 +50,6 @@ struct wl_data_source;
 struct TovuWindow;
 struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
-
-typedef void* EGLDisplay;
-typedef void* EGLConfig;
-typedef void* EGLContext;
-typedef void* EGLSurface;
 
 // One output the compositor announced. Its monitor record is made from it only once the
 // output's description is complete (wl_output.done).
@@ -204,24 +200,6 @@ struct TovuLibraryWayland {
     int wakePipe[2];  // read end, write end; both non-blocking
 };
 
-struct TovuFbConfig;
-
-// The configurations that render each client API into windows, translated once per connection
-// at the first context: OpenGL, OpenGL ES 1, 2 and 3.
-enum { TOVU_EGL_API_CLASSES = 4 };
-
-struct TovuLibraryEGL {
-    EGLDisplay display;
-    TovuFbConfig* configs[TOVU_EGL_API_CLASSES];
-    unsigned int configCounts[TOVU_EGL_API_CLASSES];
-    bool configsRead;
-    int versionMajor, versionMinor;
-    bool KHR_create_context;
-    bool EXT_create_context_robustness;
-    bool KHR_context_flush_control;
-    bool KHR_gl_colorspace;
-};
-
 // The decorations the library draws: a title bar and three borders, each a subsurface of the
 // window's surface, drawn into shm buffers of two sets, so that one set is drawn while the
 // compositor still reads the other.
@@ -288,13 +266,6 @@ struct TovuWindowWayland {
     int enteredCount;
     bool fullScreen;  // set_fullscreen is in force for the current toplevel
     TovuDecorationsWayland decorations;
-};
-
-struct TovuContextEGL {
-    EGLConfig config;
-    EGLContext context;
-    EGLSurface surface;
-    int swapInterval;
 };
 
 struct TovuMonitorWayland {

@@ -87,7 +87,7 @@ void presentFirstFrame(TovuWindow* window) {
     if (wl.mapFrame) wl_callback_destroy(wl.mapFrame);
     wl.mapFrame = wl_surface_frame(wl.surface);
     wl_callback_add_listener(wl.mapFrame, &kMapFrameListener, window);
-    if (_tovuEGLPresentClearedFrame(window)) return;
+    if (_tovuWaylandPresentClearedFrame(window)) return;
     // Without a frame on the surface the compositor never answers the request.
     wl_callback_destroy(wl.mapFrame);
     wl.mapFrame = nullptr;
@@ -294,7 +294,7 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
         return false;
     }
     _tovuWaylandInitScale(window);
-    if (!_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
+    if (!_tovuWaylandCreateContext(window, ctxconfig, fbconfig)) return false;
     // A full-screen window is shown here, on its monitor's output, at the output's size.
     if (wndconfig->monitor) {
         _tovuWaylandStartOnOutput(window, wndconfig->monitor->wl.output);
