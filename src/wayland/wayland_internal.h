@@ -2,6 +2,7 @@
 // the core header: it brings in the Wayland headers and the EGL module's first.
 #pragma once
 
+#include <string.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <wayland-egl.h>
@@ -134,6 +135,42 @@ void _tovuWaylandRelease(T* proxy, uint32_t releaseSince, void (*release)(T*),
         destroy(proxy);
 }
 
+// A global the compositor announced. The registry offers it to each module in turn: the module
+// that uses the interface binds it (once) and answers true; each module destroys its own globals
+// when the backend ends.
+struct TovuGlobalWayland {
+    wl_registry* registry;
+    uint32_t name;
+    const char* interface;
+    uint32_t version;
+};
+inline bool _tovuWaylandIsGlobal(const TovuGlobalWayland& global, const wl_interface* interface) {
+    return strcmp(global.interface, interface->name) == 0;
+}
+// Binds the global at its version, at most `version`, into an empty slot (the first of its kind
+// is the one used); answers the version bound, 0 when the slot was taken.
+template <typename T>
+uint32_t _tovuWaylandBind(const TovuGlobalWayland& global, const wl_interface* interface,
+                          uint32_t version, T** slot) {
+    if (*slot) return 0;
+    if (global.version < version) version = global.version;
+    *slot = static_cast<T*>(wl_registry_bind(global.registry, global.name, interface, version));
+    return version;
+}
+bool _tovuWaylandBindMonitorGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindInputGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindDataGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindLockGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindScalingGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindFrameGlobal(const TovuGlobalWayland& global);
+// A global gone: true when it was the seat, whose input then ends.
+bool _tovuWaylandRemoveInputGlobal(uint32_t name);
+// The modules' globals destroyed as the backend ends.
+void _tovuWaylandTerminateInput(void);
+void _tovuWaylandTerminateLock(void);
+void _tovuWaylandTerminateScaling(void);
+void _tovuWaylandTerminateFrame(void);
+
 // ---- connection (init.cpp) ----
 // Reads and dispatches events until `done` is true or the seconds have passed; false when the
 // time ran out or the connection failed.
@@ -162,7 +199,6 @@ void _tovuWaylandWatchXdgOutput(TovuOutputWayland* output);
 void _tovuWaylandDestroyOutputs(void);
 
 // ---- input (input.cpp, keyboard.cpp) ----
-void _tovuWaylandSeatChanged(void);
 void _tovuWaylandDestroyInput(void);
 // A window going away is no longer the pointer's or the keyboard's.
 void _tovuWaylandForgetWindow(const TovuWindow* window);

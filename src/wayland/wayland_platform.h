@@ -119,56 +119,33 @@ struct TovuDataWayland {
     // The newest input event's serial, which a selection must name.
     uint32_t inputSerial;
     bool haveInputSerial;
+    char* clipboardString;  // the text last read from another client
 };
 
-struct TovuLibraryWayland {
-    wl_display* display;
-    wl_registry* registry;
-    wl_compositor* compositor;
-    wl_subcompositor* subcompositor;
-    wl_shm* shm;
-    xdg_wm_base* wmBase;
-    wl_seat* seat;
+// The outputs (monitor.cpp).
+struct TovuMonitorsWayland {
     zxdg_output_manager_v1* xdgOutputManager;
-    wp_viewporter* viewporter;
-    zwp_relative_pointer_manager_v1* relativePointerManager;
-    zwp_pointer_constraints_v1* pointerConstraints;
-    wp_fractional_scale_manager_v1* fractionalScaleManager;
-    zxdg_decoration_manager_v1* decorationManager;
-    uint32_t compositorVersion;
-    uint32_t seatName;
-
     TovuOutputWayland outputs[16];
     int outputCount;
     // An output taken out of the list, kept alive until the monitor callback has reported it
     // gone: the application may still ask for its wl_output there.
     TovuOutputWayland leavingOutput;
-    bool ready;  // initialisation finished: output changes from now on reach the core
+};
 
-    // Input from the seat: the windows under the pointer and with the keyboard focus, the
-    // keymap and its state, and the key the library repeats while it is held.
+// The seat and its pointer (input.cpp): the window under the pointer.
+struct TovuInputWayland {
+    wl_seat* seat;
+    uint32_t seatName;
     wl_pointer* pointer;
-    wl_keyboard* keyboard;
     uint32_t pointerSerial;
     TovuWindow* pointerFocus;
     uint32_t pointerEnterSerial;  // wl_pointer.set_cursor names the enter it answers
+};
 
-    // Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows
-    // without a cursor of their own, and the one surface every image is shown on.
-    wl_cursor_theme* cursorTheme;
-    wl_cursor* arrowCursor;
-    wl_surface* cursorSurface;
-    wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
-    // The theme again for each larger integer scale a window has reached (index: scale - 2), at
-    // that many times the size, loaded when the first window gets there.
-    wl_cursor_theme* scaledCursorThemes[7];
-    int cursorSurfaceScale;  // the buffer scale given to the cursor surface
-
-    // The disabled cursor (pointer_lock.cpp): the window holding the pointer, its lock, and the
-    // relative motion that moves its virtual position.
-    TovuWindow* pointerHolder;
-    zwp_locked_pointer_v1* lockedPointer;
-    zwp_relative_pointer_v1* relativePointer;
+// The seat's keyboard (keyboard.cpp): the window with the focus, the keymap and its state, and
+// the key the library repeats while it is held.
+struct TovuKeysWayland {
+    wl_keyboard* keyboard;
     TovuWindow* keyboardFocus;
     xkb_context* xkbContext;
     xkb_keymap* keymap;
@@ -184,20 +161,71 @@ struct TovuLibraryWayland {
     uint32_t repeatKey;   // evdev code of the held key being repeated
     short keyTable[256];  // key token by key code, built from each keymap
     short heldAs[256];    // by key code: the token its press was reported with, 0 when up
+};
 
-    // The pointer over a decoration the library draws: the window, which part, where in the
-    // window's frame, and whether the close button holds a press.
+// Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows without
+// a cursor of their own, and the one surface every image is shown on.
+struct TovuCursorsWayland {
+    wl_cursor_theme* cursorTheme;
+    wl_cursor* arrowCursor;
+    wl_surface* cursorSurface;
+    wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
+    // The theme again for each larger integer scale a window has reached (index: scale - 2), at
+    // that many times the size, loaded when the first window gets there.
+    wl_cursor_theme* scaledCursorThemes[7];
+    int cursorSurfaceScale;  // the buffer scale given to the cursor surface
+};
+
+// The disabled cursor (pointer_lock.cpp): the window holding the pointer, its lock, and the
+// relative motion that moves its virtual position.
+struct TovuLockWayland {
+    zwp_relative_pointer_manager_v1* relativePointerManager;
+    zwp_pointer_constraints_v1* pointerConstraints;
+    TovuWindow* pointerHolder;
+    zwp_locked_pointer_v1* lockedPointer;
+    zwp_relative_pointer_v1* relativePointer;
+};
+
+// Scales other than the outputs' integer ones (scale.cpp).
+struct TovuScalingWayland {
+    wp_viewporter* viewporter;
+    wp_fractional_scale_manager_v1* fractionalScaleManager;
+};
+
+// The decorations around windows (decorations.cpp): the compositor's, or the library's with the
+// pointer over one of them: the window, which part, where in the window's frame, and whether the
+// close button holds a press.
+struct TovuFrameWayland {
+    wl_subcompositor* subcompositor;
+    zxdg_decoration_manager_v1* decorationManager;
     TovuWindow* decorationFocus;
     int decorationPart;
     double decorationX, decorationY;
     bool closePressed;
+};
 
-    bool connectionLost;    // reported once
-    char* clipboardString;  // the text last read from another client
-    TovuDataWayland data;
-
+// The connection and its core globals (init.cpp), and one record per module, each binding and
+// destroying its own globals.
+struct TovuLibraryWayland {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    uint32_t compositorVersion;
+    wl_shm* shm;
+    xdg_wm_base* wmBase;
+    bool ready;           // initialisation finished: output changes from now on reach the core
+    bool connectionLost;  // reported once
     bool wakePipeOpen;
     int wakePipe[2];  // read end, write end; both non-blocking
+
+    TovuMonitorsWayland monitors;
+    TovuInputWayland input;
+    TovuKeysWayland keys;
+    TovuCursorsWayland cursors;
+    TovuLockWayland lock;
+    TovuScalingWayland scaling;
+    TovuFrameWayland frame;
+    TovuDataWayland data;
 };
 
 // The decorations the library draws: a title bar and three borders, each a subsurface of the

@@ -113,7 +113,7 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (height < 1) height = 1;
     }
     if (!_tovuWaylandUpdateSize(window, width, height, !first)) return;
-    if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
+    if (!_tovu.wl.keys.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         if (!_tovuInputWindowFocus(window, window->wl.activated)) return;
         _tovuWaylandCursorFocusChanged(window);

@@ -449,7 +449,7 @@ protected:
         for (int attempt = 0; attempt < 40 && !over; attempt++) {
             input().moveOver(kTitle, kWidth / 2, kHeight / 2);
             input().moveOver(kTitle, x, y);
-            over = eventually([&] { return _tovu.wl.decorationFocus == window_; }, 0.5);
+            over = eventually([&] { return _tovu.wl.frame.decorationFocus == window_; }, 0.5);
         }
         ASSERT_TRUE(over) << input().lastError();
         pointerLog.events.clear();
