@@ -10,17 +10,9 @@
 
 #include "wayland/data_device.h"
 #include "wayland/data_fixture.h"
+#include "wayland/loss_reports.h"
 
 namespace {
-
-constexpr const char* kLost = "Wayland: The connection to the compositor failed";
-
-int lossReports() {
-    int count = 0;
-    for (const ReportedError& error : reportedErrors())
-        if (error.code == TOVU_PLATFORM_ERROR && startsWith(error.description, kLost)) count++;
-    return count;
-}
 
 std::string repeated(const char* piece, size_t times) {
     std::string text;
