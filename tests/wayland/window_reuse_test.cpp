@@ -57,6 +57,7 @@ TEST_F(WaylandWindowReuse, WhatFollowsACallbackNeverReachesTheWindowMadeInIt) {
         const char* what;
         std::function<void(TovuWindow*)> install;  // the callback that replaces the window
         std::function<void(TovuWindow*)> trigger;
+        bool withinTrigger = false;  // the callback runs inside the trigger's own call
     };
     WestonInput& seat = input();
     const Path paths[] = {
@@ -114,6 +115,26 @@ TEST_F(WaylandWindowReuse, WhatFollowsACallbackNeverReachesTheWindowMadeInIt) {
              });
          },
          [&](TovuWindow*) { seat.clearFocus(); }},
+        // Waits that handle events while the window is hidden or iconified: the key already
+        // sent is handled there, and the request goes no further.
+        {"a key handled while the window's last frame is awaited before hiding it",
+         [](TovuWindow* w) {
+             tovuSetKeyCallback(w, [](TovuWindow* w, int, int, int, int) { replace(w); });
+         },
+         [&](TovuWindow* w) {
+             seat.tap(KEY_C);
+             tovuHideWindow(w);
+         },
+         true},
+        {"a key handled while the window's last frame is awaited before iconifying it",
+         [](TovuWindow* w) {
+             tovuSetKeyCallback(w, [](TovuWindow* w, int, int, int, int) { replace(w); });
+         },
+         [&](TovuWindow* w) {
+             seat.tap(KEY_D);
+             tovuIconifyWindow(w);
+         },
+         true},
         {"a refresh among the windows asked to draw again",
          [](TovuWindow* w) { tovuSetWindowRefreshCallback(w, [](TovuWindow* w) { replace(w); }); },
          // Shown anew, it is mapped with a new first frame and then asked to draw.
@@ -135,6 +156,9 @@ TEST_F(WaylandWindowReuse, WhatFollowsACallbackNeverReachesTheWindowMadeInIt) {
         gReplacementLog.clear();
         path.install(window);
         path.trigger(window);
+        if (path.withinTrigger) {
+            EXPECT_NE(gReplacement, nullptr) << "not replaced in the call";
+        }
         ASSERT_TRUE(eventually([] { return gReplacement != nullptr; }, 10)) << describeErrors();
         // What the old window's events would still have brought has had its chance.
         eventually([] { return false; }, 0.3);
