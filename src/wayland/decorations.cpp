@@ -333,14 +333,9 @@ void setPointerPosition(double x, double y) {
 
 bool _tovuWaylandBindFrameGlobal(const TovuGlobalWayland& global) {
     TovuFrameWayland& frame = _tovu.wl.frame;
-    if (_tovuWaylandIsGlobal(global, &wl_subcompositor_interface))
-        _tovuWaylandBind(global, &wl_subcompositor_interface, 1, &frame.subcompositor);
-    else if (_tovuWaylandIsGlobal(global, &zxdg_decoration_manager_v1_interface))
-        _tovuWaylandBind(global, &zxdg_decoration_manager_v1_interface, 1,
-                         &frame.decorationManager);
-    else
-        return false;
-    return true;
+    return _tovuWaylandBindSlots(
+        global, TovuGlobalSlotWayland{&wl_subcompositor_interface, 1, &frame.subcompositor},
+        TovuGlobalSlotWayland{&zxdg_decoration_manager_v1_interface, 1, &frame.decorationManager});
 }
 
 void _tovuWaylandTerminateFrame(void) {

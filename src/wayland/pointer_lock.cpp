@@ -49,15 +49,11 @@ void hint(TovuWindow* window, double x, double y) {
 
 bool _tovuWaylandBindLockGlobal(const TovuGlobalWayland& global) {
     TovuLockWayland& lock = _tovu.wl.lock;
-    if (_tovuWaylandIsGlobal(global, &zwp_relative_pointer_manager_v1_interface))
-        _tovuWaylandBind(global, &zwp_relative_pointer_manager_v1_interface, 1,
-                         &lock.relativePointerManager);
-    else if (_tovuWaylandIsGlobal(global, &zwp_pointer_constraints_v1_interface))
-        _tovuWaylandBind(global, &zwp_pointer_constraints_v1_interface, 1,
-                         &lock.pointerConstraints);
-    else
-        return false;
-    return true;
+    return _tovuWaylandBindSlots(
+        global,
+        TovuGlobalSlotWayland{&zwp_relative_pointer_manager_v1_interface, 1,
+                              &lock.relativePointerManager},
+        TovuGlobalSlotWayland{&zwp_pointer_constraints_v1_interface, 1, &lock.pointerConstraints});
 }
 
 void _tovuWaylandTerminateLock(void) {

@@ -90,14 +90,10 @@ const wp_fractional_scale_v1_listener kFractionalScaleListener = {handlePreferre
 
 bool _tovuWaylandBindScalingGlobal(const TovuGlobalWayland& global) {
     TovuScalingWayland& scaling = _tovu.wl.scaling;
-    if (_tovuWaylandIsGlobal(global, &wp_viewporter_interface))
-        _tovuWaylandBind(global, &wp_viewporter_interface, 1, &scaling.viewporter);
-    else if (_tovuWaylandIsGlobal(global, &wp_fractional_scale_manager_v1_interface))
-        _tovuWaylandBind(global, &wp_fractional_scale_manager_v1_interface, 1,
-                         &scaling.fractionalScaleManager);
-    else
-        return false;
-    return true;
+    return _tovuWaylandBindSlots(
+        global, TovuGlobalSlotWayland{&wp_viewporter_interface, 1, &scaling.viewporter},
+        TovuGlobalSlotWayland{&wp_fractional_scale_manager_v1_interface, 1,
+                              &scaling.fractionalScaleManager});
 }
 
 void _tovuWaylandTerminateScaling(void) {

@@ -157,6 +157,20 @@ uint32_t _tovuWaylandBind(const TovuGlobalWayland& global, const wl_interface* i
     *slot = static_cast<T*>(wl_registry_bind(global.registry, global.name, interface, version));
     return version;
 }
+// A global a module binds as it comes, with nothing more to do: its interface, the highest
+// version used, and the slot it goes in.
+template <typename T>
+struct TovuGlobalSlotWayland {
+    const wl_interface* interface;
+    uint32_t version;
+    T** slot;
+};
+// Binds the global into the slot of its interface; false when it is none of the slots'.
+template <typename... T>
+bool _tovuWaylandBindSlots(const TovuGlobalWayland& global, TovuGlobalSlotWayland<T>... slots) {
+    return (... || (_tovuWaylandIsGlobal(global, slots.interface) &&
+                    (_tovuWaylandBind(global, slots.interface, slots.version, slots.slot), true)));
+}
 bool _tovuWaylandBindMonitorGlobal(const TovuGlobalWayland& global);
 bool _tovuWaylandBindInputGlobal(const TovuGlobalWayland& global);
 bool _tovuWaylandBindDataGlobal(const TovuGlobalWayland& global);
