@@ -165,6 +165,8 @@ struct TovuGlobalSlotWayland {
     uint32_t version;
     T** slot;
 };
+template <typename T>
+TovuGlobalSlotWayland(const wl_interface*, uint32_t, T**) -> TovuGlobalSlotWayland<T>;
 // Binds the global into the slot of its interface; false when it is none of the slots'.
 template <typename... T>
 bool _tovuWaylandBindSlots(const TovuGlobalWayland& global, TovuGlobalSlotWayland<T>... slots) {
