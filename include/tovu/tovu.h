@@ -636,9 +636,10 @@ typedef void (*TovuCharFun)(TovuWindow* window, unsigned int codepoint);
  * same character. Control characters are left out here too. */
 typedef void (*TovuCharModsFun)(TovuWindow* window, unsigned int codepoint, int mods);
 /** Drop callback: files were dropped on the window. `paths` holds `count` UTF-8 paths, owned
- * by the library and valid only until the callback returns (copy what you keep). On X11 a
- * `file://` URI arrives as its path with `%XX` escapes decoded; other lines of the dropped
- * text arrive as they are. */
+ * by the library and valid only until the callback returns (copy what you keep). On X11 and
+ * Wayland a `file://` URI of this machine (no host, `localhost` or the machine's own name)
+ * arrives as its path with `%XX` escapes decoded, another machine's file is left out, and a drop
+ * that names nothing calls nothing; other lines of the dropped text arrive as they are. */
 typedef void (*TovuDropFun)(TovuWindow* window, int count, const char** paths);
 /** Monitor callback: `monitor` was connected (@ref TOVU_CONNECTED) or disconnected
  * (@ref TOVU_DISCONNECTED). When it runs, tovuGetMonitors() already answers the new list; a
@@ -1080,7 +1081,8 @@ TOVUAPI int tovuWindowShouldClose(TovuWindow* window);
 TOVUAPI void tovuSetWindowShouldClose(TovuWindow* window, int value);
 /** Sets the window's title (on X11 also its icon name). A longer title is cut, at a UTF-8
  * character boundary, to what the system carries: on X11 a quarter of the largest request the
- * server takes (4 MiB with BIG-REQUESTS), on Windows 32 KiB.
+ * server takes (4 MiB with BIG-REQUESTS), on Wayland 4,083 bytes (one protocol message less its
+ * header), on Windows 32 KiB.
  * @param window The window.
  * @param title The title in UTF-8, copied by the system; not `NULL`.
  * @par Errors

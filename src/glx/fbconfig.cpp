@@ -2,9 +2,30 @@
 #include <cstring>
 #include <memory>
 
+#include "core/fbconfig_table.h"
 #include "glx/glx_internal.h"
 
 namespace {
+
+// What every GLXFBConfig answers; samples and sRGB only where their extensions are listed.
+constexpr TovuFbConfigAttrib kAttribs[] = {
+    {&TovuFbConfig::redBits, GLX_RED_SIZE, false},
+    {&TovuFbConfig::greenBits, GLX_GREEN_SIZE, false},
+    {&TovuFbConfig::blueBits, GLX_BLUE_SIZE, false},
+    {&TovuFbConfig::alphaBits, GLX_ALPHA_SIZE, false},
+    {&TovuFbConfig::depthBits, GLX_DEPTH_SIZE, false},
+    {&TovuFbConfig::stencilBits, GLX_STENCIL_SIZE, false},
+    {&TovuFbConfig::accumRedBits, GLX_ACCUM_RED_SIZE, false},
+    {&TovuFbConfig::accumGreenBits, GLX_ACCUM_GREEN_SIZE, false},
+    {&TovuFbConfig::accumBlueBits, GLX_ACCUM_BLUE_SIZE, false},
+    {&TovuFbConfig::accumAlphaBits, GLX_ACCUM_ALPHA_SIZE, false},
+    {&TovuFbConfig::auxBuffers, GLX_AUX_BUFFERS, false},
+    {&TovuFbConfig::stereo, GLX_STEREO, true},
+    {&TovuFbConfig::doublebuffer, GLX_DOUBLEBUFFER, true},
+};
+constexpr TovuFbConfigAttrib kSamples[] = {{&TovuFbConfig::samples, GLX_SAMPLES_ARB, false}};
+constexpr TovuFbConfigAttrib kSRGB[] = {
+    {&TovuFbConfig::sRGB, GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB, false}};
 
 struct CandidatesDeleter {
     void operator()(TovuFbConfig* candidates) const { _tovuFree(candidates); }
@@ -46,22 +67,10 @@ TovuFbConfig* readGLXFBConfigs(unsigned int* count) {
             continue;
 
         TovuFbConfig& c = candidates.get()[usable++];
-        c.redBits = fbConfigAttrib(native, GLX_RED_SIZE);
-        c.greenBits = fbConfigAttrib(native, GLX_GREEN_SIZE);
-        c.blueBits = fbConfigAttrib(native, GLX_BLUE_SIZE);
-        c.alphaBits = fbConfigAttrib(native, GLX_ALPHA_SIZE);
-        c.depthBits = fbConfigAttrib(native, GLX_DEPTH_SIZE);
-        c.stencilBits = fbConfigAttrib(native, GLX_STENCIL_SIZE);
-        c.accumRedBits = fbConfigAttrib(native, GLX_ACCUM_RED_SIZE);
-        c.accumGreenBits = fbConfigAttrib(native, GLX_ACCUM_GREEN_SIZE);
-        c.accumBlueBits = fbConfigAttrib(native, GLX_ACCUM_BLUE_SIZE);
-        c.accumAlphaBits = fbConfigAttrib(native, GLX_ACCUM_ALPHA_SIZE);
-        c.auxBuffers = fbConfigAttrib(native, GLX_AUX_BUFFERS);
-        c.stereo = fbConfigAttrib(native, GLX_STEREO) ? 1 : 0;
-        c.doublebuffer = fbConfigAttrib(native, GLX_DOUBLEBUFFER) ? 1 : 0;
-        if (_tovu.glx.ARB_multisample) c.samples = fbConfigAttrib(native, GLX_SAMPLES_ARB);
-        if (_tovu.glx.ARB_framebuffer_sRGB)
-            c.sRGB = fbConfigAttrib(native, GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB);
+        auto read = [native](int attrib) { return fbConfigAttrib(native, attrib); };
+        _tovuReadFbConfig(&c, kAttribs, read);
+        if (_tovu.glx.ARB_multisample) _tovuReadFbConfig(&c, kSamples, read);
+        if (_tovu.glx.ARB_framebuffer_sRGB) _tovuReadFbConfig(&c, kSRGB, read);
         // The GLXFBConfig handles belong to the display and stay valid after the list is freed.
         c.handle = reinterpret_cast<uintptr_t>(native);
     }

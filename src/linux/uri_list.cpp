@@ -1,6 +1,8 @@
 // Splitting a drop's URI list (uri_list.h).
 #include "linux/uri_list.h"
 
+#include <unistd.h>
+
 #include "core/internal.h"
 
 namespace {
@@ -50,23 +52,57 @@ void forEachUri(std::string_view text, Visit&& visit) {
     }
 }
 
+bool sameHost(std::string_view first, std::string_view second) {
+    if (first.size() != second.size()) return false;
+    for (size_t i = 0; i < first.size(); i++) {
+        char a = first[i], b = second[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// What a piece names for the application: a file URI's local path (its host empty, localhost or
+// this machine's name), another URI as it is; false for another machine's file, which is no path
+// here.
+bool uriText(std::string_view piece, std::string_view hostName, std::string_view* text) {
+    constexpr std::string_view kFileScheme = "file://";
+    *text = piece;
+    if (!piece.starts_with(kFileScheme)) return true;
+    piece.remove_prefix(kFileScheme.size());
+    const size_t slash = piece.find('/');
+    if (slash == std::string_view::npos) return false;
+    const std::string_view host(piece.data(), slash);
+    if (!host.empty() && !sameHost(host, "localhost") && !sameHost(host, hostName)) return false;
+    *text = std::string_view(piece.data() + slash, piece.size() - slash);
+    return true;
+}
+
 }  // namespace
 
 char** _tovuSplitUriList(std::string_view text, int* count) {
-    constexpr std::string_view kFileScheme = "file://";
+    *count = 0;
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) != 0) host[0] = 0;
+    const std::string_view hostName(host);
 
     // Counted first, so that a list of thousands of entries takes one array allocation.
     int pieces = 0;
-    forEachUri(text, [&](std::string_view) { pieces++; });
+    forEachUri(text, [&](std::string_view piece) {
+        std::string_view kept;
+        pieces += uriText(piece, hostName, &kept);
+    });
+    if (pieces == 0) return nullptr;
     char** paths = static_cast<char**>(_tovuCalloc(static_cast<size_t>(pieces) + 1, sizeof(char*)));
-    *count = 0;
     if (!paths) return nullptr;
 
     forEachUri(text, [&](std::string_view piece) {
-        if (piece.starts_with(kFileScheme)) piece.remove_prefix(kFileScheme.size());
-        char* path = static_cast<char*>(_tovuCalloc(piece.size() + 1, 1));
+        std::string_view kept;
+        if (!uriText(piece, hostName, &kept)) return;
+        char* path = static_cast<char*>(_tovuCalloc(kept.size() + 1, 1));
         if (!path) return;
-        decodeUri(piece, path);
+        decodeUri(kept, path);
         paths[(*count)++] = path;
     });
     return paths;

@@ -157,16 +157,18 @@ const char* _tovuWaylandGetClipboardString(TovuWindow*) {
         return d.text->bytes;
     }
 
-    _tovuFree(_tovu.wl.clipboardString);
-    _tovu.wl.clipboardString = nullptr;
-    const unsigned types = _tovuWaylandOfferTypes(d.selection);
+    _tovuFree(d.clipboardString);
+    d.clipboardString = nullptr;
+    // An offer of a connection that is gone reads nothing: its request would never be sent, and
+    // libwayland would keep the copy of the pipe it took for it.
+    const unsigned types = _tovuWaylandConnected() ? _tovuWaylandOfferTypes(d.selection) : 0;
     for (const DataType& type : kTextTypes) {
         if (!(types & type.bit)) continue;
         // An owner that failed for the best type will not do better for another.
-        _tovu.wl.clipboardString = receiveText(d.selection, type.name);
+        d.clipboardString = receiveText(d.selection, type.name);
         break;
     }
-    if (!_tovu.wl.clipboardString)
+    if (!d.clipboardString)
         _tovuInputError(TOVU_FORMAT_UNAVAILABLE, "Wayland: Failed to convert clipboard to string");
-    return _tovu.wl.clipboardString;
+    return d.clipboardString;
 }

@@ -33,8 +33,8 @@ int themeSize(void) {
     return static_cast<int>(size);
 }
 
-constexpr int kScaledThemes =
-    static_cast<int>(sizeof(_tovu.wl.scaledCursorThemes) / sizeof(_tovu.wl.scaledCursorThemes[0]));
+constexpr int kScaledThemes = static_cast<int>(sizeof(_tovu.wl.cursors.scaledCursorThemes) /
+                                               sizeof(_tovu.wl.cursors.scaledCursorThemes[0]));
 
 // Larger scales than the library keeps themes for get the largest it keeps.
 int clampScale(int scale) {
@@ -45,7 +45,8 @@ int clampScale(int scale) {
 
 wl_cursor_theme* themeAt(int scale) {
     scale = clampScale(scale);
-    return scale == 1 ? _tovu.wl.cursorTheme : _tovu.wl.scaledCursorThemes[scale - 2];
+    return scale == 1 ? _tovu.wl.cursors.cursorTheme
+                      : _tovu.wl.cursors.scaledCursorThemes[scale - 2];
 }
 
 wl_cursor* themedCursor(wl_cursor_theme* loaded, int shape) {
@@ -145,17 +146,19 @@ wl_buffer* createImageBuffer(const TovuImage* image) {
 // Its pixels are `scale` to the surface's unit; the hotspot is in surface units.
 void showImage(const TovuCursorWayland& image, int scale) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (!wl.cursorSurface) return;
-    if (wl.cursorSurfaceBuffer != image.buffer || wl.cursorSurfaceScale != scale) {
-        if (wl.cursorSurfaceScale != scale) wl_surface_set_buffer_scale(wl.cursorSurface, scale);
-        wl_surface_attach(wl.cursorSurface, image.buffer, 0, 0);
-        wl_surface_damage(wl.cursorSurface, 0, 0, image.width / scale, image.height / scale);
-        wl_surface_commit(wl.cursorSurface);
-        wl.cursorSurfaceBuffer = image.buffer;
-        wl.cursorSurfaceScale = scale;
+    if (!wl.cursors.cursorSurface) return;
+    if (wl.cursors.cursorSurfaceBuffer != image.buffer || wl.cursors.cursorSurfaceScale != scale) {
+        if (wl.cursors.cursorSurfaceScale != scale)
+            wl_surface_set_buffer_scale(wl.cursors.cursorSurface, scale);
+        wl_surface_attach(wl.cursors.cursorSurface, image.buffer, 0, 0);
+        wl_surface_damage(wl.cursors.cursorSurface, 0, 0, image.width / scale,
+                          image.height / scale);
+        wl_surface_commit(wl.cursors.cursorSurface);
+        wl.cursors.cursorSurfaceBuffer = image.buffer;
+        wl.cursors.cursorSurfaceScale = scale;
     }
-    wl_pointer_set_cursor(wl.pointer, wl.pointerEnterSerial, wl.cursorSurface, image.xhot / scale,
-                          image.yhot / scale);
+    wl_pointer_set_cursor(wl.input.pointer, wl.input.pointerEnterSerial, wl.cursors.cursorSurface,
+                          image.xhot / scale, image.yhot / scale);
 }
 
 // A theme cursor at the window's scale, else at scale 1.
@@ -174,19 +177,19 @@ void showThemed(const TovuWindow* window, int shape, const TovuCursorWayland* un
 void prepareScaled(int shape) {
     TovuCursorWayland ignored{};
     for (int i = 0; i < kScaledThemes; i++)
-        if (_tovu.wl.scaledCursorThemes[i]) describeScaled(shape, i + 2, &ignored);
+        if (_tovu.wl.cursors.scaledCursorThemes[i]) describeScaled(shape, i + 2, &ignored);
 }
 
 }  // namespace
 
 void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (!wl.pointer || wl.pointerFocus != window) return;
+    if (!wl.input.pointer || wl.input.pointerFocus != window) return;
 
     // A hidden cursor, and a disabled one while its window has the focus, show nothing.
     const bool held = window->cursorMode == TOVU_CURSOR_DISABLED && _tovu.focusedWindow == window;
     if (window->cursorMode == TOVU_CURSOR_HIDDEN || held) {
-        wl_pointer_set_cursor(wl.pointer, wl.pointerEnterSerial, nullptr, 0, 0);
+        wl_pointer_set_cursor(wl.input.pointer, wl.input.pointerEnterSerial, nullptr, 0, 0);
         return;
     }
     // The application gave an image cursor's pixels: they are shown one to a unit.
@@ -211,25 +214,25 @@ void _tovuWaylandShowDecorationCursor(const TovuWindow* window, int shape) {
     TovuLibraryWayland& wl = _tovu.wl;
     wl_cursor* themed = nullptr;
     for (size_t i = 0; i < std::size(kDecorationShapes); i++)
-        if (kDecorationShapes[i] == shape) themed = wl.decorationCursors[i];
+        if (kDecorationShapes[i] == shape) themed = wl.cursors.decorationCursors[i];
     // A theme without the resize arrows shows its arrow there.
     if (!themed) {
         shape = TOVU_ARROW_CURSOR;
-        themed = wl.decorationCursors[0];
+        themed = wl.cursors.decorationCursors[0];
     }
     TovuCursorWayland image{};
     const bool have = themed && describeThemed(themed, &image);
-    if (wl.pointer) showThemed(window, shape, have ? &image : nullptr);
+    if (wl.input.pointer) showThemed(window, shape, have ? &image : nullptr);
 }
 
 void _tovuWaylandPrepareCursorScale(int scale) {
     TovuLibraryWayland& wl = _tovu.wl;
     scale = clampScale(scale);
-    if (scale == 1 || !wl.shm || wl.scaledCursorThemes[scale - 2]) return;
+    if (scale == 1 || !wl.shm || wl.cursors.scaledCursorThemes[scale - 2]) return;
     const char* name = getenv("XCURSOR_THEME");
-    wl.scaledCursorThemes[scale - 2] =
+    wl.cursors.scaledCursorThemes[scale - 2] =
         _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize() * scale, wl.shm);
-    if (!wl.scaledCursorThemes[scale - 2]) return;
+    if (!wl.cursors.scaledCursorThemes[scale - 2]) return;
     for (int shape : kDecorationShapes) prepareScaled(shape);
     for (TovuCursor* cursor = _tovu.cursorListHead; cursor; cursor = cursor->next)
         if (cursor->wl.themed) prepareScaled(cursor->wl.shape);
@@ -238,35 +241,38 @@ void _tovuWaylandPrepareCursorScale(int scale) {
 void _tovuWaylandInitCursors(void) {
     // Once for the library's life, and not while events are dispatched, which allocate nothing.
     TovuLibraryWayland& wl = _tovu.wl;
-    wl.cursorSurface = wl_compositor_create_surface(wl.compositor);
+    wl.cursors.cursorSurface = wl_compositor_create_surface(wl.compositor);
     if (!wl.shm) return;
     const char* name = getenv("XCURSOR_THEME");
     // An unknown theme leaves the default one (or libwayland-cursor's own few cursors).
-    wl.cursorTheme = _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
-    wl.cursorSurfaceScale = 1;
+    wl.cursors.cursorTheme =
+        _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
+    wl.cursors.cursorSurfaceScale = 1;
     // libwayland-cursor makes a cursor's buffer when it is first asked for: the decorations'
     // cursors' now, so that showing one at a pointer's entry or motion makes nothing.
     for (size_t i = 0; i < std::size(kDecorationShapes); i++) {
-        wl.decorationCursors[i] = themedCursor(wl.cursorTheme, kDecorationShapes[i]);
+        wl.cursors.decorationCursors[i] =
+            themedCursor(wl.cursors.cursorTheme, kDecorationShapes[i]);
         TovuCursorWayland image{};
-        if (wl.decorationCursors[i] && !describeThemed(wl.decorationCursors[i], &image))
-            wl.decorationCursors[i] = nullptr;
+        if (wl.cursors.decorationCursors[i] &&
+            !describeThemed(wl.cursors.decorationCursors[i], &image))
+            wl.cursors.decorationCursors[i] = nullptr;
     }
 }
 
 void _tovuWaylandTerminateCursors(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.cursorSurface) wl_surface_destroy(wl.cursorSurface);
+    if (wl.cursors.cursorSurface) wl_surface_destroy(wl.cursors.cursorSurface);
     // The theme's buffers go with it.
-    if (wl.cursorTheme) _tovuWlCursor.theme_destroy(wl.cursorTheme);
-    for (wl_cursor_theme*& theme : wl.scaledCursorThemes) {
+    if (wl.cursors.cursorTheme) _tovuWlCursor.theme_destroy(wl.cursors.cursorTheme);
+    for (wl_cursor_theme*& theme : wl.cursors.scaledCursorThemes) {
         if (theme) _tovuWlCursor.theme_destroy(theme);
         theme = nullptr;
     }
-    wl.cursorSurface = nullptr;
-    wl.cursorSurfaceBuffer = nullptr;
-    wl.cursorTheme = nullptr;
-    for (wl_cursor*& cursor : wl.decorationCursors) cursor = nullptr;
+    wl.cursors.cursorSurface = nullptr;
+    wl.cursors.cursorSurfaceBuffer = nullptr;
+    wl.cursors.cursorTheme = nullptr;
+    for (wl_cursor*& cursor : wl.cursors.decorationCursors) cursor = nullptr;
 }
 
 int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {
@@ -280,11 +286,11 @@ int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xho
 }
 
 int _tovuWaylandCreateStandardCursor(TovuCursor* cursor, int shape) {
-    if (!_tovu.wl.cursorTheme) {
+    if (!_tovu.wl.cursors.cursorTheme) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: No cursor theme could be loaded");
         return false;
     }
-    wl_cursor* themed = themedCursor(_tovu.wl.cursorTheme, shape);
+    wl_cursor* themed = themedCursor(_tovu.wl.cursors.cursorTheme, shape);
     if (!themed) {
         _tovuInputError(TOVU_CURSOR_UNAVAILABLE, "Wayland: The cursor theme lacks the shape");
         return false;
@@ -304,10 +310,10 @@ void _tovuWaylandDestroyCursor(TovuCursor* cursor) {
     TovuLibraryWayland& wl = _tovu.wl;
     // Only image cursors own their buffer; the cursor surface lets go of it first.
     if (!cursor->wl.buffer || cursor->wl.themed) return;
-    if (wl.cursorSurface && wl.cursorSurfaceBuffer == cursor->wl.buffer) {
-        wl_surface_attach(wl.cursorSurface, nullptr, 0, 0);
-        wl_surface_commit(wl.cursorSurface);
-        wl.cursorSurfaceBuffer = nullptr;
+    if (wl.cursors.cursorSurface && wl.cursors.cursorSurfaceBuffer == cursor->wl.buffer) {
+        wl_surface_attach(wl.cursors.cursorSurface, nullptr, 0, 0);
+        wl_surface_commit(wl.cursors.cursorSurface);
+        wl.cursors.cursorSurfaceBuffer = nullptr;
     }
     wl_buffer_destroy(cursor->wl.buffer);
     cursor->wl.buffer = nullptr;

@@ -140,10 +140,21 @@ void _tovuWaylandReleaseOffer(wl_data_offer* offer) {
     wl_data_offer_destroy(offer);
 }
 
+bool _tovuWaylandBindDataGlobal(const TovuGlobalWayland& global) {
+    TovuDataWayland& d = data();
+    if (!_tovuWaylandIsGlobal(global, &wl_data_device_manager_interface)) return false;
+    if (const uint32_t version =
+            _tovuWaylandBind(global, &wl_data_device_manager_interface, 3, &d.manager)) {
+        d.managerVersion = version;
+        _tovuWaylandUpdateDataDevice();
+    }
+    return true;
+}
+
 void _tovuWaylandUpdateDataDevice(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (!wl.seat || !wl.data.manager || wl.data.device) return;
-    wl.data.device = wl_data_device_manager_get_data_device(wl.data.manager, wl.seat);
+    if (!wl.input.seat || !wl.data.manager || wl.data.device) return;
+    wl.data.device = wl_data_device_manager_get_data_device(wl.data.manager, wl.input.seat);
     wl_data_device_add_listener(wl.data.device, &kDeviceListener, nullptr);
 }
 
@@ -157,10 +168,8 @@ void _tovuWaylandDestroyDataDevice(void) {
         slot = TovuOfferWayland{};
     }
     if (d.device) {
-        if (wl_data_device_get_version(d.device) >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION)
-            wl_data_device_release(d.device);
-        else
-            wl_data_device_destroy(d.device);
+        _tovuWaylandRelease(d.device, WL_DATA_DEVICE_RELEASE_SINCE_VERSION, wl_data_device_release,
+                            wl_data_device_destroy);
     }
     d.device = nullptr;
     d.haveInputSerial = false;
@@ -171,6 +180,7 @@ void _tovuWaylandTerminateData(void) {
     _tovuWaylandDestroyDataDevice();
     _tovuWaylandReleaseText(d.text);
     if (d.manager) wl_data_device_manager_destroy(d.manager);
+    _tovuFree(d.clipboardString);
     d = TovuDataWayland{};
 }
 

@@ -28,6 +28,18 @@ constexpr DataType kTextTypes[] = {
     {"STRING", kTypeString},
 };
 inline constexpr const char* kUriListType = "text/uri-list";
+// Every type is sent in requests (offer, receive, accept) of one string and at most one more word.
+constexpr bool typeFitsARequest(const char* name) {
+    size_t length = 0;
+    while (name[length]) length++;
+    return length <= kTovuWaylandMaxString - 4;
+}
+constexpr bool typesFitARequest() {
+    for (const DataType& type : kTextTypes)
+        if (!typeFitsARequest(type.name)) return false;
+    return typeFitsARequest(kUriListType);
+}
+static_assert(typesFitARequest(), "a type name longer than a request carries");
 
 // The types of an offer the compositor introduced; 0 for one not tracked.
 unsigned _tovuWaylandOfferTypes(wl_data_offer* offer);

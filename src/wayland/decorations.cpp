@@ -54,9 +54,10 @@ Rect closeRect(const TovuWindow* window) {
 
 bool drawsDecorations(const TovuWindow* window) {
     const TovuDecorationsWayland& d = window->wl.decorations;
-    if (!window->decorated || d.failed || !_tovu.wl.subcompositor || !_tovu.wl.shm) return false;
+    if (!window->decorated || d.failed || !_tovu.wl.frame.subcompositor || !_tovu.wl.shm)
+        return false;
     // A compositor with xdg-decoration draws them unless it answered that the client should.
-    if (_tovu.wl.decorationManager && d.serverSide) return false;
+    if (_tovu.wl.frame.decorationManager && d.serverSide) return false;
     return !(window->monitor || d.fullscreen);
 }
 
@@ -167,8 +168,8 @@ size_t framePixelBytes(int width, int height) {
 bool reservePool(TovuDecorationBuffersWayland& set, size_t size) {
     if (set.pool && set.size >= size) return true;
     destroySet(set);
-    for (int i = 0; i < _tovu.wl.outputCount; i++) {
-        const TovuOutputWayland& output = _tovu.wl.outputs[i];
+    for (int i = 0; i < _tovu.wl.monitors.outputCount; i++) {
+        const TovuOutputWayland& output = _tovu.wl.monitors.outputs[i];
         const size_t largest = framePixelBytes(output.modeWidth, output.modeHeight);
         if (largest > size) size = largest;
     }
@@ -232,7 +233,7 @@ bool createSurfaces(TovuWindow* window) {
     for (int part = 0; part < TOVU_DECORATION_PARTS; part++) {
         d.surfaces[part] = wl_compositor_create_surface(_tovu.wl.compositor);
         if (!d.surfaces[part]) return false;
-        d.subsurfaces[part] = wl_subcompositor_get_subsurface(_tovu.wl.subcompositor,
+        d.subsurfaces[part] = wl_subcompositor_get_subsurface(_tovu.wl.frame.subcompositor,
                                                               d.surfaces[part], window->wl.surface);
         if (!d.subsurfaces[part]) return false;
     }
@@ -321,14 +322,28 @@ TovuWindow* windowOfDecoration(wl_surface* surface, int* part) {
 }
 
 void setPointerPosition(double x, double y) {
-    TovuWindow* window = _tovu.wl.decorationFocus;
-    const Rect r = partRect(window, _tovu.wl.decorationPart);
+    TovuWindow* window = _tovu.wl.frame.decorationFocus;
+    const Rect r = partRect(window, _tovu.wl.frame.decorationPart);
     // Frame coordinates: the frame's top left corner is (-kBorder, -(kTitleHeight + kBorder)).
-    _tovu.wl.decorationX = x + r.x + kBorder;
-    _tovu.wl.decorationY = y + r.y + kTitleHeight + kBorder;
+    _tovu.wl.frame.decorationX = x + r.x + kBorder;
+    _tovu.wl.frame.decorationY = y + r.y + kTitleHeight + kBorder;
 }
 
 }  // namespace
+
+bool _tovuWaylandBindFrameGlobal(const TovuGlobalWayland& global) {
+    TovuFrameWayland& frame = _tovu.wl.frame;
+    return _tovuWaylandBindSlots(
+        global, TovuGlobalSlotWayland{&wl_subcompositor_interface, 1, &frame.subcompositor},
+        TovuGlobalSlotWayland{&zxdg_decoration_manager_v1_interface, 1, &frame.decorationManager});
+}
+
+void _tovuWaylandTerminateFrame(void) {
+    TovuFrameWayland& frame = _tovu.wl.frame;
+    if (frame.decorationManager) zxdg_decoration_manager_v1_destroy(frame.decorationManager);
+    if (frame.subcompositor) wl_subcompositor_destroy(frame.subcompositor);
+    frame = TovuFrameWayland{};
+}
 
 void _tovuWaylandGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
                                     int* bottom) {
@@ -341,9 +356,9 @@ void _tovuWaylandGetWindowFrameSize(TovuWindow* window, int* left, int* top, int
 
 void _tovuWaylandAttachDecorations(TovuWindow* window) {
     TovuDecorationsWayland& d = window->wl.decorations;
-    if (!_tovu.wl.decorationManager) return;
+    if (!_tovu.wl.frame.decorationManager) return;
     d.toplevelDecoration = zxdg_decoration_manager_v1_get_toplevel_decoration(
-        _tovu.wl.decorationManager, window->wl.toplevel);
+        _tovu.wl.frame.decorationManager, window->wl.toplevel);
     zxdg_toplevel_decoration_v1_add_listener(d.toplevelDecoration, &kDecorationListener, window);
     // Until the compositor answers, it is taken at its word: what was asked for.
     d.serverSide = window->decorated;
@@ -362,9 +377,9 @@ void _tovuWaylandDetachDecorations(TovuWindow* window) {
 void _tovuWaylandDestroyDecorations(TovuWindow* window) {
     TovuDecorationsWayland& d = window->wl.decorations;
     _tovuWaylandDetachDecorations(window);
-    if (_tovu.wl.decorationFocus == window) {
-        _tovu.wl.decorationFocus = nullptr;
-        _tovu.wl.closePressed = false;
+    if (_tovu.wl.frame.decorationFocus == window) {
+        _tovu.wl.frame.decorationFocus = nullptr;
+        _tovu.wl.frame.closePressed = false;
     }
     for (int part = 0; part < TOVU_DECORATION_PARTS; part++) {
         if (d.subsurfaces[part]) wl_subsurface_destroy(d.subsurfaces[part]);
@@ -446,7 +461,7 @@ namespace {
 
 // The cursor a place of the frame shows: the resize arrow of its edges, else the arrow.
 int cursorShapeAt(const TovuWindow* window) {
-    const Hit hit = hitTest(window, _tovu.wl.decorationX, _tovu.wl.decorationY);
+    const Hit hit = hitTest(window, _tovu.wl.frame.decorationX, _tovu.wl.frame.decorationY);
     if (hit.region != Region::Resize) return TOVU_ARROW_CURSOR;
     constexpr uint32_t left = XDG_TOPLEVEL_RESIZE_EDGE_LEFT, right = XDG_TOPLEVEL_RESIZE_EDGE_RIGHT;
     constexpr uint32_t top = XDG_TOPLEVEL_RESIZE_EDGE_TOP, bottom = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM;
@@ -459,8 +474,8 @@ int cursorShapeAt(const TovuWindow* window) {
 
 void showCursorAtPointer(const TovuWindow* window) {
     const int shape = cursorShapeAt(window);
-    if (shape == _tovu.wl.decorationShape) return;
-    _tovu.wl.decorationShape = shape;
+    if (shape == _tovu.wl.frame.decorationShape) return;
+    _tovu.wl.frame.decorationShape = shape;
     _tovuWaylandShowDecorationCursor(window, shape);
 }
 
@@ -469,56 +484,58 @@ void showCursorAtPointer(const TovuWindow* window) {
 bool _tovuWaylandDecorationPointerEnter(wl_surface* surface, double x, double y) {
     int part = 0;
     TovuWindow* window = windowOfDecoration(surface, &part);
-    _tovu.wl.decorationFocus = window;
-    _tovu.wl.closePressed = false;
+    _tovu.wl.frame.decorationFocus = window;
+    _tovu.wl.frame.closePressed = false;
     if (!window) return false;
-    _tovu.wl.decorationPart = part;
+    _tovu.wl.frame.decorationPart = part;
     setPointerPosition(x, y);
     // The pointer shows what the compositor's decorations would: the application's cursor
     // (hidden, say) is for its content.
-    _tovu.wl.decorationShape = 0;
+    _tovu.wl.frame.decorationShape = 0;
     showCursorAtPointer(window);
     return true;
 }
 
 void _tovuWaylandDecorationPointerLeave(void) {
-    _tovu.wl.decorationFocus = nullptr;
-    _tovu.wl.closePressed = false;
+    _tovu.wl.frame.decorationFocus = nullptr;
+    _tovu.wl.frame.closePressed = false;
 }
 
 void _tovuWaylandDecorationPointerMotion(double x, double y) {
-    TovuWindow* window = _tovu.wl.decorationFocus;
+    TovuWindow* window = _tovu.wl.frame.decorationFocus;
     if (!window) return;
     setPointerPosition(x, y);
     showCursorAtPointer(window);
 }
 
 void _tovuWaylandDecorationPointerButton(uint32_t serial, uint32_t button, uint32_t state) {
-    TovuWindow* window = _tovu.wl.decorationFocus;
-    if (!window || !window->wl.toplevel || !_tovu.wl.seat) return;
-    const Hit hit = hitTest(window, _tovu.wl.decorationX, _tovu.wl.decorationY);
+    TovuWindow* window = _tovu.wl.frame.decorationFocus;
+    if (!window || !window->wl.toplevel || !_tovu.wl.input.seat) return;
+    const Hit hit = hitTest(window, _tovu.wl.frame.decorationX, _tovu.wl.frame.decorationY);
     if (state == WL_POINTER_BUTTON_STATE_RELEASED) {
         // A close needs the press and the release on the button, as with other buttons.
         const bool close =
-            button == BTN_LEFT && _tovu.wl.closePressed && hit.region == Region::Close;
-        _tovu.wl.closePressed = false;
+            button == BTN_LEFT && _tovu.wl.frame.closePressed && hit.region == Region::Close;
+        _tovu.wl.frame.closePressed = false;
         if (close) _tovuInputWindowCloseRequest(window);
         return;
     }
     if (button == BTN_RIGHT && hit.region == Region::Move) {
         // Window geometry coordinates are frame coordinates.
-        xdg_toplevel_show_window_menu(window->wl.toplevel, _tovu.wl.seat, serial,
-                                      static_cast<int32_t>(_tovu.wl.decorationX),
-                                      static_cast<int32_t>(_tovu.wl.decorationY));
+        xdg_toplevel_show_window_menu(window->wl.toplevel, _tovu.wl.input.seat, serial,
+                                      static_cast<int32_t>(_tovu.wl.frame.decorationX),
+                                      static_cast<int32_t>(_tovu.wl.frame.decorationY));
         return;
     }
     if (button != BTN_LEFT) return;
     switch (hit.region) {
-        case Region::Move: xdg_toplevel_move(window->wl.toplevel, _tovu.wl.seat, serial); break;
-        case Region::Resize:
-            xdg_toplevel_resize(window->wl.toplevel, _tovu.wl.seat, serial, hit.edges);
+        case Region::Move:
+            xdg_toplevel_move(window->wl.toplevel, _tovu.wl.input.seat, serial);
             break;
-        case Region::Close: _tovu.wl.closePressed = true; break;
+        case Region::Resize:
+            xdg_toplevel_resize(window->wl.toplevel, _tovu.wl.input.seat, serial, hit.edges);
+            break;
+        case Region::Close: _tovu.wl.frame.closePressed = true; break;
         case Region::None: break;
     }
 }

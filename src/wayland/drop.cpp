@@ -14,13 +14,6 @@ TovuDataWayland& data() {
     return _tovu.wl.data;
 }
 
-TovuWindow* windowOfSurface(wl_surface* surface) {
-    if (!surface) return nullptr;
-    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
-        if (window->wl.surface == surface) return window;
-    return nullptr;
-}
-
 void reportPosition(wl_fixed_t x, wl_fixed_t y) {
     TovuWindow* window = data().dragWindow;
     if (!window) return;
@@ -69,7 +62,7 @@ void _tovuWaylandDragEnter(uint32_t serial, wl_surface* surface, wl_fixed_t x, w
     TovuDataWayland& d = data();
     if (d.dragOffer && d.dragOffer != offer) _tovuWaylandReleaseOffer(d.dragOffer);
     d.dragOffer = offer;
-    d.dragWindow = windowOfSurface(surface);
+    d.dragWindow = _tovuWaylandWindowOfSurface(surface);
     d.dragAccepted = false;
     // A drag without data (a client's drag within its own surfaces) has no offer.
     if (!offer) return;

@@ -12,84 +12,53 @@
 
 namespace {
 
-uint32_t lowerVersion(uint32_t offered, uint32_t wanted) {
-    return offered < wanted ? offered : wanted;
-}
-
-template <typename T>
-T* bindGlobal(wl_registry* registry, uint32_t name, const wl_interface* interface,
-              uint32_t version) {
-    return static_cast<T*>(wl_registry_bind(registry, name, interface, version));
-}
-
 void handlePing(void*, xdg_wm_base* wmBase, uint32_t serial) {
     xdg_wm_base_pong(wmBase, serial);
 }
 const xdg_wm_base_listener kWmBaseListener = {handlePing};
 
+// The connection's own: the compositor, shared memory and the shell.
+bool bindCoreGlobal(const TovuGlobalWayland& global) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (_tovuWaylandIsGlobal(global, &wl_compositor_interface)) {
+        if (const uint32_t version =
+                _tovuWaylandBind(global, &wl_compositor_interface, 4, &wl.compositor))
+            wl.compositorVersion = version;
+    } else if (_tovuWaylandIsGlobal(global, &wl_shm_interface)) {
+        _tovuWaylandBind(global, &wl_shm_interface, 1, &wl.shm);
+    } else if (_tovuWaylandIsGlobal(global, &xdg_wm_base_interface)) {
+        if (_tovuWaylandBind(global, &xdg_wm_base_interface, 2, &wl.wmBase))
+            xdg_wm_base_add_listener(wl.wmBase, &kWmBaseListener, nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void handleGlobal(void*, wl_registry* registry, uint32_t name, const char* interface,
                   uint32_t version) {
-    TovuLibraryWayland& wl = _tovu.wl;
-    if (strcmp(interface, "wl_compositor") == 0 && !wl.compositor) {
-        wl.compositorVersion = lowerVersion(version, 4);
-        wl.compositor = bindGlobal<wl_compositor>(registry, name, &wl_compositor_interface,
-                                                  wl.compositorVersion);
-    } else if (strcmp(interface, "wl_subcompositor") == 0 && !wl.subcompositor) {
-        wl.subcompositor =
-            bindGlobal<wl_subcompositor>(registry, name, &wl_subcompositor_interface, 1);
-    } else if (strcmp(interface, "wl_shm") == 0 && !wl.shm) {
-        wl.shm = bindGlobal<wl_shm>(registry, name, &wl_shm_interface, 1);
-    } else if (strcmp(interface, "xdg_wm_base") == 0 && !wl.wmBase) {
-        wl.wmBase = bindGlobal<xdg_wm_base>(registry, name, &xdg_wm_base_interface,
-                                            lowerVersion(version, 2));
-        xdg_wm_base_add_listener(wl.wmBase, &kWmBaseListener, nullptr);
-    } else if (strcmp(interface, "wl_seat") == 0 && !wl.seat) {
-        wl.seatName = name;
-        wl.seat = bindGlobal<wl_seat>(registry, name, &wl_seat_interface, lowerVersion(version, 5));
-        _tovuWaylandSeatChanged();
-        _tovuWaylandUpdateDataDevice();
-    } else if (strcmp(interface, "wl_data_device_manager") == 0 && !wl.data.manager) {
-        wl.data.managerVersion = lowerVersion(version, 3);
-        wl.data.manager = bindGlobal<wl_data_device_manager>(
-            registry, name, &wl_data_device_manager_interface, wl.data.managerVersion);
-        _tovuWaylandUpdateDataDevice();
-    } else if (strcmp(interface, "wl_output") == 0) {
-        _tovuWaylandAddOutput(name, version);
-    } else if (strcmp(interface, "zxdg_output_manager_v1") == 0 && !wl.xdgOutputManager) {
-        wl.xdgOutputManager = bindGlobal<zxdg_output_manager_v1>(
-            registry, name, &zxdg_output_manager_v1_interface, lowerVersion(version, 2));
-        for (int i = 0; i < wl.outputCount; i++) _tovuWaylandWatchXdgOutput(&wl.outputs[i]);
-    } else if (strcmp(interface, "wp_viewporter") == 0 && !wl.viewporter) {
-        wl.viewporter = bindGlobal<wp_viewporter>(registry, name, &wp_viewporter_interface, 1);
-    } else if (strcmp(interface, "zwp_relative_pointer_manager_v1") == 0 &&
-               !wl.relativePointerManager) {
-        wl.relativePointerManager = bindGlobal<zwp_relative_pointer_manager_v1>(
-            registry, name, &zwp_relative_pointer_manager_v1_interface, 1);
-    } else if (strcmp(interface, "zwp_pointer_constraints_v1") == 0 && !wl.pointerConstraints) {
-        wl.pointerConstraints = bindGlobal<zwp_pointer_constraints_v1>(
-            registry, name, &zwp_pointer_constraints_v1_interface, 1);
-    } else if (strcmp(interface, "wp_fractional_scale_manager_v1") == 0 &&
-               !wl.fractionalScaleManager) {
-        wl.fractionalScaleManager = bindGlobal<wp_fractional_scale_manager_v1>(
-            registry, name, &wp_fractional_scale_manager_v1_interface, 1);
-    } else if (strcmp(interface, "zxdg_decoration_manager_v1") == 0 && !wl.decorationManager) {
-        wl.decorationManager = bindGlobal<zxdg_decoration_manager_v1>(
-            registry, name, &zxdg_decoration_manager_v1_interface, 1);
-    }
+    using Binder = bool (*)(const TovuGlobalWayland&);
+    constexpr Binder kBinders[] = {
+        bindCoreGlobal,
+        _tovuWaylandBindMonitorGlobal,
+        _tovuWaylandBindInputGlobal,
+        _tovuWaylandBindDataGlobal,
+        _tovuWaylandBindLockGlobal,
+        _tovuWaylandBindScalingGlobal,
+        _tovuWaylandBindFrameGlobal,
+    };
+    const TovuGlobalWayland global = {registry, name, interface, version};
+    for (Binder bind : kBinders)
+        if (bind(global)) return;
 }
 
 void handleGlobalRemove(void*, wl_registry*, uint32_t name) {
-    TovuLibraryWayland& wl = _tovu.wl;
     if (_tovuWaylandRemoveOutput(name)) {
-        if (wl.ready) _tovuInputMonitorChange();
-        if (wl.ready) _tovuWaylandOutputsChanged();
+        if (_tovu.wl.ready) _tovuInputMonitorChange();
+        if (_tovu.wl.ready) _tovuWaylandOutputsChanged();
         _tovuWaylandReleaseLeavingOutput();
-    } else if (wl.seat && name == wl.seatName) {
-        _tovuWaylandDestroyInput();
-        _tovuWaylandDestroyDataDevice();
-        wl_seat_destroy(wl.seat);
-        wl.seat = nullptr;
-        if (!_tovuWaylandInitKeyboard()) return;
+    } else {
+        _tovuWaylandRemoveInputGlobal(name);
     }
 }
 const wl_registry_listener kRegistryListener = {handleGlobal, handleGlobalRemove};
@@ -147,7 +116,7 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
     pollfd fds[4 + kTransferFds] = {
         {wl_display_get_fd(display), POLLIN, 0},
         {_tovuWakePipeFd(), POLLIN, 0},
-        {_tovu.wl.repeatTimerOpen ? _tovu.wl.repeatTimer : -1, POLLIN, 0},
+        {_tovu.wl.keys.repeatTimerOpen ? _tovu.wl.keys.repeatTimer : -1, POLLIN, 0},
         {_tovuJoystickWatchDescriptor(), POLLIN, 0}};
     const nfds_t count =
         watchWakePipe ? 4 + static_cast<nfds_t>(_tovuWaylandDataPollFds(fds + 4, kTransferFds)) : 1;
@@ -174,6 +143,26 @@ bool readAndDispatch(double seconds, bool watchWakePipe, bool* onlyTransfers = n
     return true;
 }
 
+// Reads and dispatches until something other than work on the transfer pipes happened, or the
+// time ran out (negative: without limit).
+void readUntilEvent(double timeout) {
+    const double deadline = _tovuMonotonicSeconds() + timeout;
+    for (;;) {
+        if (_tovu.wl.connectionLost) return;
+        bool onlyTransfers = false;
+        if (!readAndDispatch(timeout, true, &onlyTransfers)) {
+            _tovuWaylandConnectionLost();
+            return;
+        }
+        // Work on the pipes alone is not an event: a wait goes on for one.
+        if (!onlyTransfers) return;
+        if (timeout >= 0) {
+            timeout = deadline - _tovuMonotonicSeconds();
+            if (timeout <= 0) return;
+        }
+    }
+}
+
 }  // namespace
 
 void _tovuWaylandConnectionLost(void) {
@@ -182,6 +171,19 @@ void _tovuWaylandConnectionLost(void) {
     const int error = _tovu.wl.display ? wl_display_get_error(_tovu.wl.display) : 0;
     _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: The connection to the compositor failed: %s",
                     strerror(error ? error : EPIPE));
+}
+
+void _tovuWaylandSend(void) {
+    // A compositor that takes nothing for this long is not reading.
+    constexpr double kSendSeconds = 1.0;
+    if (!_tovu.wl.connectionLost && !flush(kSendSeconds) && errno != EAGAIN)
+        _tovuWaylandConnectionLost();
+}
+
+bool _tovuWaylandConnected(void) {
+    if (!_tovu.wl.connectionLost && wl_display_flush(_tovu.wl.display) < 0 && errno != EAGAIN)
+        _tovuWaylandConnectionLost();
+    return !_tovu.wl.connectionLost;
 }
 
 bool _tovuWaylandWaitFor(const bool* done, double seconds) {
@@ -213,28 +215,17 @@ bool _tovuWaylandRoundtrip(void) {
 
 void _tovuWaylandHandleEvents(double timeout) {
     _tovuWaylandUpdateLockHint();
-    const double deadline = _tovuMonotonicSeconds() + timeout;
-    for (;;) {
-        if (_tovu.wl.connectionLost) return;
-        bool onlyTransfers = false;
-        if (!readAndDispatch(timeout, true, &onlyTransfers)) {
-            _tovuWaylandConnectionLost();
-            return;
-        }
-        // Work on the pipes alone is not an event: a wait goes on for one.
-        if (!onlyTransfers) return;
-        if (timeout >= 0) {
-            timeout = deadline - _tovuMonotonicSeconds();
-            if (timeout <= 0) return;
-        }
-    }
+    // A refresh still due is an event of its own: the wait does not sleep.
+    if (_tovuWaylandRedrawsDue()) timeout = 0.0;
+    readUntilEvent(timeout);
+    // The refresh callbacks come after the changes that asked for them.
+    _tovuWaylandDeliverRedraws();
 }
-
 int _tovuWaylandInit(void) {
     if (!_tovuLoadWaylandLibraries()) return false;
 
     TovuLibraryWayland& wl = _tovu.wl;
-    wl.repeatTimer = -1;
+    wl.keys.repeatTimer = -1;
     if (!_tovuWaylandInitKeyboard()) return false;
     wl.display = wl_display_connect(nullptr);
     if (!wl.display) {
@@ -259,7 +250,7 @@ int _tovuWaylandInit(void) {
         return false;
     }
 
-    if (!_tovuEGLInit()) return false;
+    if (!_tovuWaylandInitContexts()) return false;
     _tovuWaylandInitCursors();
     wl.ready = true;
     return true;
@@ -270,30 +261,22 @@ void _tovuWaylandTerminate(void) {
     wl.ready = false;
     _tovuEGLTerminate();
 
-    _tovuWaylandDestroyInput();
+    _tovuWaylandTerminateInput();
     _tovuWaylandTerminateCompose();
     _tovuWaylandTerminateCursors();
     _tovuWaylandTerminateData();
     if (wl.display) {
         _tovuWaylandDestroyOutputs();
-        if (wl.fractionalScaleManager)
-            wp_fractional_scale_manager_v1_destroy(wl.fractionalScaleManager);
-        if (wl.decorationManager) zxdg_decoration_manager_v1_destroy(wl.decorationManager);
-        if (wl.pointerConstraints) zwp_pointer_constraints_v1_destroy(wl.pointerConstraints);
-        if (wl.relativePointerManager)
-            zwp_relative_pointer_manager_v1_destroy(wl.relativePointerManager);
-        if (wl.viewporter) wp_viewporter_destroy(wl.viewporter);
-        if (wl.xdgOutputManager) zxdg_output_manager_v1_destroy(wl.xdgOutputManager);
-        if (wl.seat) wl_seat_destroy(wl.seat);
+        _tovuWaylandTerminateScaling();
+        _tovuWaylandTerminateFrame();
+        _tovuWaylandTerminateLock();
         if (wl.wmBase) xdg_wm_base_destroy(wl.wmBase);
         if (wl.shm) wl_shm_destroy(wl.shm);
-        if (wl.subcompositor) wl_subcompositor_destroy(wl.subcompositor);
         if (wl.compositor) wl_compositor_destroy(wl.compositor);
         if (wl.registry) wl_registry_destroy(wl.registry);
         wl_display_flush(wl.display);
         wl_display_disconnect(wl.display);
     }
-    _tovuFree(wl.clipboardString);
     wl = TovuLibraryWayland{};
     _tovuUnloadWaylandLibraries();
 }

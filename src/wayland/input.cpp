@@ -8,23 +8,15 @@
 
 namespace {
 
-TovuWindow* windowOfSurface(wl_surface* surface) {
-    if (!surface) return nullptr;
-    // Only the library's own surfaces carry a window, and only while it lives.
-    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
-        if (window->wl.surface == surface) return window;
-    return nullptr;
-}
-
 void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                  wl_fixed_t y) {
     // Crossings carry no stamp: their time is their dispatch.
     const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
-    TovuWindow* window = windowOfSurface(surface);
-    _tovu.wl.pointerSerial = serial;
-    _tovu.wl.pointerEnterSerial = serial;
+    TovuWindow* window = _tovuWaylandWindowOfSurface(surface);
+    _tovu.wl.input.pointerSerial = serial;
+    _tovu.wl.input.pointerEnterSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
-    _tovu.wl.pointerFocus = window;
+    _tovu.wl.input.pointerFocus = window;
     if (!window) {
         _tovuWaylandDecorationPointerEnter(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
         return;
@@ -32,8 +24,7 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
     _tovuWaylandShowCursor(window, window->cursor);
     window->wl.cursorX = wl_fixed_to_double(x);
     window->wl.cursorY = wl_fixed_to_double(y);
-    _tovuInputCursorEnter(window, true);
-    if (!_tovuWaylandWindowAlive(window)) return;
+    if (!_tovuInputCursorEnter(window, true)) return;
     // A disabled cursor takes motion, not positions: where the pointer came in moves nothing.
     if (window->cursorMode == TOVU_CURSOR_DISABLED) return;
     _tovuInputCursorMotion(window, window->wl.cursorX, window->wl.cursorY);
@@ -41,17 +32,17 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
 
 void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
     const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
-    TovuWindow* window = _tovu.wl.pointerFocus;
-    _tovu.wl.pointerSerial = serial;
+    TovuWindow* window = _tovu.wl.input.pointerFocus;
+    _tovu.wl.input.pointerSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
-    _tovu.wl.pointerFocus = nullptr;
+    _tovu.wl.input.pointerFocus = nullptr;
     _tovuWaylandDecorationPointerLeave();
     if (window) _tovuInputCursorEnter(window, false);
 }
 
 void handleMotion(void*, wl_pointer*, uint32_t time, wl_fixed_t x, wl_fixed_t y) {
     const TovuEventTimeScope eventTime(_tovuLinuxEventTime(time));
-    TovuWindow* window = _tovu.wl.pointerFocus;
+    TovuWindow* window = _tovu.wl.input.pointerFocus;
     if (!window)
         return _tovuWaylandDecorationPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
     const double lastX = window->wl.cursorX, lastY = window->wl.cursorY;
@@ -70,8 +61,8 @@ void handleMotion(void*, wl_pointer*, uint32_t time, wl_fixed_t x, wl_fixed_t y)
 void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button,
                   uint32_t state) {
     const TovuEventTimeScope eventTime(_tovuLinuxEventTime(time));
-    TovuWindow* window = _tovu.wl.pointerFocus;
-    _tovu.wl.pointerSerial = serial;
+    TovuWindow* window = _tovu.wl.input.pointerFocus;
+    _tovu.wl.input.pointerSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
     if (!window) return _tovuWaylandDecorationPointerButton(serial, button, state);
     if (button < BTN_LEFT) return;
@@ -80,7 +71,7 @@ void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t b
     const int index = static_cast<int>(button - BTN_LEFT);
     _tovuInputMouseClick(window, index,
                          state == WL_POINTER_BUTTON_STATE_PRESSED ? TOVU_PRESS : TOVU_RELEASE,
-                         _tovu.wl.modifiers);
+                         _tovu.wl.keys.modifiers);
 }
 
 // Scrolling within one pointer frame: wheel steps as discrete counts (seat version 5) and as
@@ -95,7 +86,7 @@ struct AxisFrame {
 AxisFrame axisFrame;
 
 void flushScroll(void) {
-    TovuWindow* window = _tovu.wl.pointerFocus;
+    TovuWindow* window = _tovu.wl.input.pointerFocus;
     const AxisFrame frame = axisFrame;
     axisFrame = AxisFrame{};
     if (!window || !frame.any) return;
@@ -138,28 +129,38 @@ const wl_pointer_listener kPointerListener = {
     handleFrame, handleAxisSource, handleAxisStop, handleAxisDiscrete, handleAxisValue120,
 };
 
+void releasePointer(wl_pointer* pointer) {
+    _tovuWaylandRelease(pointer, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release,
+                        wl_pointer_destroy);
+}
+
+void releaseKeyboard(wl_keyboard* keyboard) {
+    _tovuWaylandRelease(keyboard, WL_KEYBOARD_RELEASE_SINCE_VERSION, wl_keyboard_release,
+                        wl_keyboard_destroy);
+}
+
 void handleCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !wl.pointer) {
-        wl.pointer = wl_seat_get_pointer(seat);
-        wl_pointer_add_listener(wl.pointer, &kPointerListener, nullptr);
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !wl.input.pointer) {
+        wl.input.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(wl.input.pointer, &kPointerListener, nullptr);
         // A disabled cursor that waited for a pointer takes it now.
         TovuWindow* focused = _tovu.focusedWindow;
         if (focused && focused->cursorMode == TOVU_CURSOR_DISABLED)
             _tovuWaylandHoldPointer(focused);
-    } else if (!(capabilities & WL_SEAT_CAPABILITY_POINTER) && wl.pointer) {
+    } else if (!(capabilities & WL_SEAT_CAPABILITY_POINTER) && wl.input.pointer) {
         _tovuWaylandReleasePointer();
-        wl_pointer_destroy(wl.pointer);
-        wl.pointer = nullptr;
-        wl.pointerFocus = nullptr;
+        releasePointer(wl.input.pointer);
+        wl.input.pointer = nullptr;
+        wl.input.pointerFocus = nullptr;
     }
-    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !wl.keyboard) {
-        wl.keyboard = wl_seat_get_keyboard(seat);
-        wl_keyboard_add_listener(wl.keyboard, &_tovuWaylandKeyboardListener, nullptr);
-    } else if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && wl.keyboard) {
-        wl_keyboard_destroy(wl.keyboard);
-        wl.keyboard = nullptr;
-        wl.keyboardFocus = nullptr;
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !wl.keys.keyboard) {
+        wl.keys.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(wl.keys.keyboard, &_tovuWaylandKeyboardListener, nullptr);
+    } else if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && wl.keys.keyboard) {
+        releaseKeyboard(wl.keys.keyboard);
+        wl.keys.keyboard = nullptr;
+        wl.keys.keyboardFocus = nullptr;
     }
 }
 
@@ -169,26 +170,53 @@ const wl_seat_listener kSeatListener = {handleCapabilities, handleSeatName};
 
 }  // namespace
 
-void _tovuWaylandSeatChanged(void) {
-    if (_tovu.wl.seat) wl_seat_add_listener(_tovu.wl.seat, &kSeatListener, nullptr);
+bool _tovuWaylandBindInputGlobal(const TovuGlobalWayland& global) {
+    TovuInputWayland& input = _tovu.wl.input;
+    if (!_tovuWaylandIsGlobal(global, &wl_seat_interface)) return false;
+    if (_tovuWaylandBind(global, &wl_seat_interface, 5, &input.seat)) {
+        input.seatName = global.name;
+        wl_seat_add_listener(input.seat, &kSeatListener, nullptr);
+        _tovuWaylandUpdateDataDevice();
+    }
+    return true;
+}
+
+bool _tovuWaylandRemoveInputGlobal(uint32_t name) {
+    TovuInputWayland& input = _tovu.wl.input;
+    if (!input.seat || name != input.seatName) return false;
+    _tovuWaylandDestroyInput();
+    _tovuWaylandDestroyDataDevice();
+    _tovuWaylandRelease(input.seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release,
+                        wl_seat_destroy);
+    input.seat = nullptr;
+    _tovuWaylandInitKeyboard();
+    return true;
+}
+
+void _tovuWaylandTerminateInput(void) {
+    TovuInputWayland& input = _tovu.wl.input;
+    _tovuWaylandDestroyInput();
+    _tovuWaylandRelease(input.seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release,
+                        wl_seat_destroy);
+    input.seat = nullptr;
 }
 
 void _tovuWaylandDestroyInput(void) {
     TovuLibraryWayland& wl = _tovu.wl;
     _tovuWaylandReleasePointer();
-    if (wl.keyboard) wl_keyboard_destroy(wl.keyboard);
-    if (wl.pointer) wl_pointer_destroy(wl.pointer);
-    wl.keyboard = nullptr;
-    wl.pointer = nullptr;
-    wl.pointerFocus = nullptr;
-    wl.keyboardFocus = nullptr;
+    releaseKeyboard(wl.keys.keyboard);
+    releasePointer(wl.input.pointer);
+    wl.keys.keyboard = nullptr;
+    wl.input.pointer = nullptr;
+    wl.input.pointerFocus = nullptr;
+    wl.keys.keyboardFocus = nullptr;
     axisFrame = AxisFrame{};
     _tovuWaylandTerminateKeyboard();
 }
 
 void _tovuWaylandForgetWindow(const TovuWindow* window) {
-    if (_tovu.wl.pointerHolder == window) _tovuWaylandReleasePointer();
-    if (_tovu.wl.pointerFocus == window) _tovu.wl.pointerFocus = nullptr;
-    if (_tovu.wl.keyboardFocus == window) _tovu.wl.keyboardFocus = nullptr;
+    if (_tovu.wl.lock.pointerHolder == window) _tovuWaylandReleasePointer();
+    if (_tovu.wl.input.pointerFocus == window) _tovu.wl.input.pointerFocus = nullptr;
+    if (_tovu.wl.keys.keyboardFocus == window) _tovu.wl.keys.keyboardFocus = nullptr;
     _tovuWaylandDataForgetWindow(window);
 }

@@ -14,53 +14,46 @@
 
 namespace {
 
-TovuWindow* windowOfSurface(wl_surface* surface) {
-    if (!surface) return nullptr;
-    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
-        if (window->wl.surface == surface) return window;
-    return nullptr;
-}
-
 void stopRepeat(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    wl.repeatKey = 0;
-    if (!wl.repeatTimerOpen) return;
+    wl.keys.repeatKey = 0;
+    if (!wl.keys.repeatTimerOpen) return;
     itimerspec off{};
-    timerfd_settime(wl.repeatTimer, 0, &off, nullptr);
+    timerfd_settime(wl.keys.repeatTimer, 0, &off, nullptr);
 }
 
 void startRepeat(uint32_t key) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (!wl.repeatTimerOpen || wl.repeatRate <= 0) return;
-    if (!_tovuXKB.keymap_key_repeats(wl.keymap, key + 8)) return;
-    wl.repeatKey = key;
+    if (!wl.keys.repeatTimerOpen || wl.keys.repeatRate <= 0) return;
+    if (!_tovuXKB.keymap_key_repeats(wl.keys.keymap, key + 8)) return;
+    wl.keys.repeatKey = key;
     itimerspec timer{};
-    timer.it_value.tv_sec = wl.repeatDelay / 1000;
-    timer.it_value.tv_nsec = (wl.repeatDelay % 1000) * 1000000L;
+    timer.it_value.tv_sec = wl.keys.repeatDelay / 1000;
+    timer.it_value.tv_nsec = (wl.keys.repeatDelay % 1000) * 1000000L;
     if (timer.it_value.tv_sec == 0 && timer.it_value.tv_nsec == 0) timer.it_value.tv_nsec = 1;
-    const long interval = 1000000000L / wl.repeatRate;
+    const long interval = 1000000000L / wl.keys.repeatRate;
     timer.it_interval.tv_sec = interval / 1000000000L;
     timer.it_interval.tv_nsec = interval % 1000000000L;
-    timerfd_settime(wl.repeatTimer, 0, &timer, nullptr);
+    timerfd_settime(wl.keys.repeatTimer, 0, &timer, nullptr);
 }
 
 void freeKeymap(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.xkbState) _tovuXKB.state_unref(wl.xkbState);
-    if (wl.keymap) _tovuXKB.keymap_unref(wl.keymap);
-    wl.xkbState = nullptr;
-    wl.keymap = nullptr;
+    if (wl.keys.xkbState) _tovuXKB.state_unref(wl.keys.xkbState);
+    if (wl.keys.keymap) _tovuXKB.keymap_unref(wl.keys.keymap);
+    wl.keys.xkbState = nullptr;
+    wl.keys.keymap = nullptr;
 }
 
 xkb_keysym_t firstKeysym(xkb_keycode_t keycode, xkb_level_index_t level) {
     const xkb_keysym_t* syms = nullptr;
-    if (_tovuXKB.keymap_key_get_syms_by_level(_tovu.wl.keymap, keycode, 0, level, &syms) <= 0)
+    if (_tovuXKB.keymap_key_get_syms_by_level(_tovu.wl.keys.keymap, keycode, 0, level, &syms) <= 0)
         return XKB_KEY_NoSymbol;
     return syms[0];
 }
 
 int tokenFromKeymap(xkb_keycode_t keycode) {
-    const char* name = _tovuXKB.keymap_key_get_name(_tovu.wl.keymap, keycode);
+    const char* name = _tovuXKB.keymap_key_get_name(_tovu.wl.keys.keymap, keycode);
     if (name) {
         const int token = _tovuKeyTokenFromXkbName(name);
         if (token != TOVU_KEY_UNKNOWN) return token;
@@ -68,31 +61,32 @@ int tokenFromKeymap(xkb_keycode_t keycode) {
     return _tovuKeyTokenFromKeysyms(firstKeysym(keycode, 0), firstKeysym(keycode, 1));
 }
 
-constexpr xkb_keycode_t kKeyCodes = sizeof(_tovu.wl.keyTable) / sizeof(_tovu.wl.keyTable[0]);
+constexpr xkb_keycode_t kKeyCodes =
+    sizeof(_tovu.wl.keys.keyTable) / sizeof(_tovu.wl.keys.keyTable[0]);
 
 // The tokens of every key code of a new keymap, as the X11 backend builds its table.
 void buildKeyTable(void) {
     for (xkb_keycode_t keycode = 0; keycode < kKeyCodes; keycode++)
-        _tovu.wl.keyTable[keycode] =
+        _tovu.wl.keys.keyTable[keycode] =
             static_cast<short>(keycode < 8 ? TOVU_KEY_UNKNOWN : tokenFromKeymap(keycode));
 }
 
 int keyToken(xkb_keycode_t keycode) {
-    return keycode < kKeyCodes ? _tovu.wl.keyTable[keycode] : TOVU_KEY_UNKNOWN;
+    return keycode < kKeyCodes ? _tovu.wl.keys.keyTable[keycode] : TOVU_KEY_UNKNOWN;
 }
 
 // The character a press gives, through the compose table: none while a sequence is under way
 // or after it was cancelled.
 long long characterOf(xkb_keycode_t keycode) {
     TovuLibraryWayland& wl = _tovu.wl;
-    xkb_keysym_t sym = _tovuXKB.state_key_get_one_sym(wl.xkbState, keycode);
-    if (wl.composeState &&
-        _tovuXKB.compose_state_feed(wl.composeState, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-        switch (_tovuXKB.compose_state_get_status(wl.composeState)) {
+    xkb_keysym_t sym = _tovuXKB.state_key_get_one_sym(wl.keys.xkbState, keycode);
+    if (wl.keys.composeState &&
+        _tovuXKB.compose_state_feed(wl.keys.composeState, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+        switch (_tovuXKB.compose_state_get_status(wl.keys.composeState)) {
             case XKB_COMPOSE_COMPOSING:
             case XKB_COMPOSE_CANCELLED: return -1;
             case XKB_COMPOSE_COMPOSED:
-                sym = _tovuXKB.compose_state_get_one_sym(wl.composeState);
+                sym = _tovuXKB.compose_state_get_one_sym(wl.keys.composeState);
                 break;
             case XKB_COMPOSE_NOTHING: break;
         }
@@ -104,18 +98,15 @@ long long characterOf(xkb_keycode_t keycode) {
 // destroyed the window.
 bool emitPress(TovuWindow* window, uint32_t key) {
     const xkb_keycode_t keycode = key + 8;
-    const int mods = _tovu.wl.modifiers;
+    const int mods = _tovu.wl.keys.modifiers;
     const int token = keyToken(keycode);
     // Its release is reported with this token, whatever keymap comes in between.
-    if (keycode < kKeyCodes) _tovu.wl.heldAs[keycode] = static_cast<short>(token);
-    _tovuInputKey(window, token, static_cast<int>(keycode), TOVU_PRESS, mods);
-    if (!_tovuWaylandWindowAlive(window)) return false;
+    if (keycode < kKeyCodes) _tovu.wl.keys.heldAs[keycode] = static_cast<short>(token);
+    if (!_tovuInputKey(window, token, static_cast<int>(keycode), TOVU_PRESS, mods)) return false;
     const long long codepoint = characterOf(keycode);
-    if (codepoint >= 0) {
-        const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
-        _tovuInputChar(window, static_cast<unsigned int>(codepoint), mods, plain);
-    }
-    return _tovuWaylandWindowAlive(window);
+    if (codepoint < 0) return true;
+    const bool plain = !(mods & (TOVU_MOD_CONTROL | TOVU_MOD_ALT));
+    return _tovuInputChar(window, static_cast<unsigned int>(codepoint), mods, plain);
 }
 
 const char* localeName(void) {
@@ -129,7 +120,7 @@ const char* localeName(void) {
 
 void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || !wl.xkbContext) {
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || !wl.keys.xkbContext) {
         close(fd);
         return;
     }
@@ -137,7 +128,7 @@ void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t siz
     close(fd);
     if (text == MAP_FAILED) return;
     xkb_keymap* keymap =
-        _tovuXKB.keymap_new_from_string(wl.xkbContext, static_cast<const char*>(text),
+        _tovuXKB.keymap_new_from_string(wl.keys.xkbContext, static_cast<const char*>(text),
                                         XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
     if (!keymap) {
@@ -146,35 +137,36 @@ void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t siz
     }
     stopRepeat();
     freeKeymap();
-    wl.keymap = keymap;
-    wl.xkbState = _tovuXKB.state_new(keymap);
-    wl.shiftIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
-    wl.controlIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
-    wl.altIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_ALT);
-    wl.superIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_LOGO);
-    wl.capsLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CAPS);
-    wl.numLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_NUM);
+    wl.keys.keymap = keymap;
+    wl.keys.xkbState = _tovuXKB.state_new(keymap);
+    wl.keys.shiftIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
+    wl.keys.controlIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
+    wl.keys.altIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_ALT);
+    wl.keys.superIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_LOGO);
+    wl.keys.capsLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CAPS);
+    wl.keys.numLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_NUM);
     buildKeyTable();
     // The compose table follows the locale, not the keymap: read at the first keymap and kept
     // for the connection's life. A sequence begun under the old keymap ends with it.
-    if (wl.composeState) _tovuXKB.compose_state_reset(wl.composeState);
-    if (wl.composeRead) return;
-    wl.composeRead = true;
+    if (wl.keys.composeState) _tovuXKB.compose_state_reset(wl.keys.composeState);
+    if (wl.keys.composeRead) return;
+    wl.keys.composeRead = true;
     // Without a compose table for the locale, dead keys give no character.
-    wl.composeTable = _tovuXKB.compose_table_new_from_locale(wl.xkbContext, localeName(),
-                                                             XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (wl.composeTable)
-        wl.composeState = _tovuXKB.compose_state_new(wl.composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
+    wl.keys.composeTable = _tovuXKB.compose_table_new_from_locale(wl.keys.xkbContext, localeName(),
+                                                                  XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (wl.keys.composeTable)
+        wl.keys.composeState =
+            _tovuXKB.compose_state_new(wl.keys.composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 void forgetHeldKeys(void) {
-    for (short& token : _tovu.wl.heldAs) token = 0;
+    for (short& token : _tovu.wl.keys.heldAs) token = 0;
 }
 
 void handleEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
     _tovuWaylandNoteInputSerial(serial);
-    TovuWindow* window = windowOfSurface(surface);
-    _tovu.wl.keyboardFocus = window;
+    TovuWindow* window = _tovuWaylandWindowOfSurface(surface);
+    _tovu.wl.keys.keyboardFocus = window;
     forgetHeldKeys();
     // Keys already down as the focus comes are not reported: their presses went elsewhere.
     if (window) _tovuWaylandKeyboardFocus(window, true);
@@ -182,12 +174,12 @@ void handleEnter(void*, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_a
 
 void handleLeave(void*, wl_keyboard*, uint32_t serial, wl_surface*) {
     _tovuWaylandNoteInputSerial(serial);
-    TovuWindow* window = _tovu.wl.keyboardFocus;
+    TovuWindow* window = _tovu.wl.keys.keyboardFocus;
     stopRepeat();
-    _tovu.wl.keyboardFocus = nullptr;
+    _tovu.wl.keys.keyboardFocus = nullptr;
     forgetHeldKeys();
     // A dead key typed here must not change the text of the window that comes next.
-    if (_tovu.wl.composeState) _tovuXKB.compose_state_reset(_tovu.wl.composeState);
+    if (_tovu.wl.keys.composeState) _tovuXKB.compose_state_reset(_tovu.wl.keys.composeState);
     // The releases of what is still held will go elsewhere: losing the focus reports them.
     if (window) _tovuWaylandKeyboardFocus(window, false);
 }
@@ -196,51 +188,51 @@ void handleKey(void*, wl_keyboard*, uint32_t serial, uint32_t time, uint32_t key
     const TovuEventTimeScope eventTime(_tovuLinuxEventTime(time));
     _tovuWaylandNoteInputSerial(serial);
     TovuLibraryWayland& wl = _tovu.wl;
-    TovuWindow* window = wl.keyboardFocus;
-    if (!window || !wl.keymap) return;
+    TovuWindow* window = wl.keys.keyboardFocus;
+    if (!window || !wl.keys.keymap) return;
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
         if (!emitPress(window, key)) return;
         startRepeat(key);
     } else {
-        if (key == wl.repeatKey) stopRepeat();
+        if (key == wl.keys.repeatKey) stopRepeat();
         const xkb_keycode_t keycode = key + 8;
         int token = keyToken(keycode);
-        if (keycode < kKeyCodes && wl.heldAs[keycode]) {
-            token = wl.heldAs[keycode];
-            wl.heldAs[keycode] = 0;
+        if (keycode < kKeyCodes && wl.keys.heldAs[keycode]) {
+            token = wl.keys.heldAs[keycode];
+            wl.keys.heldAs[keycode] = 0;
         }
-        _tovuInputKey(window, token, static_cast<int>(keycode), TOVU_RELEASE, wl.modifiers);
+        _tovuInputKey(window, token, static_cast<int>(keycode), TOVU_RELEASE, wl.keys.modifiers);
     }
 }
 
 void handleModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
                      uint32_t locked, uint32_t group) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (!wl.xkbState) return;
-    _tovuXKB.state_update_mask(wl.xkbState, depressed, latched, locked, 0, 0, group);
-    wl.keyboardGroup = group;
+    if (!wl.keys.xkbState) return;
+    _tovuXKB.state_update_mask(wl.keys.xkbState, depressed, latched, locked, 0, 0, group);
+    wl.keys.keyboardGroup = group;
     struct Bit {
         xkb_mod_index_t index;
         int mod;
     };
-    const Bit bits[] = {{wl.shiftIndex, TOVU_MOD_SHIFT},
-                        {wl.controlIndex, TOVU_MOD_CONTROL},
-                        {wl.altIndex, TOVU_MOD_ALT},
-                        {wl.superIndex, TOVU_MOD_SUPER},
-                        {wl.capsLockIndex, TOVU_MOD_CAPS_LOCK},
-                        {wl.numLockIndex, TOVU_MOD_NUM_LOCK}};
-    wl.modifiers = 0;
+    const Bit bits[] = {{wl.keys.shiftIndex, TOVU_MOD_SHIFT},
+                        {wl.keys.controlIndex, TOVU_MOD_CONTROL},
+                        {wl.keys.altIndex, TOVU_MOD_ALT},
+                        {wl.keys.superIndex, TOVU_MOD_SUPER},
+                        {wl.keys.capsLockIndex, TOVU_MOD_CAPS_LOCK},
+                        {wl.keys.numLockIndex, TOVU_MOD_NUM_LOCK}};
+    wl.keys.modifiers = 0;
     for (const Bit& bit : bits) {
         if (bit.index != XKB_MOD_INVALID &&
-            _tovuXKB.state_mod_index_is_active(wl.xkbState, bit.index, XKB_STATE_MODS_EFFECTIVE) >
-                0)
-            wl.modifiers |= bit.mod;
+            _tovuXKB.state_mod_index_is_active(wl.keys.xkbState, bit.index,
+                                               XKB_STATE_MODS_EFFECTIVE) > 0)
+            wl.keys.modifiers |= bit.mod;
     }
 }
 
 void handleRepeatInfo(void*, wl_keyboard*, int32_t rate, int32_t delay) {
-    _tovu.wl.repeatRate = rate;
-    _tovu.wl.repeatDelay = delay;
+    _tovu.wl.keys.repeatRate = rate;
+    _tovu.wl.keys.repeatDelay = delay;
     if (rate <= 0) stopRepeat();
 }
 
@@ -252,13 +244,13 @@ const wl_keyboard_listener _tovuWaylandKeyboardListener = {
 
 bool _tovuWaylandInitKeyboard(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    wl.repeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    wl.repeatTimerOpen = wl.repeatTimer >= 0;
+    wl.keys.repeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    wl.keys.repeatTimerOpen = wl.keys.repeatTimer >= 0;
     // Until the compositor says otherwise (repeat_info arrives with keyboard version 4).
-    wl.repeatRate = 25;
-    wl.repeatDelay = 600;
-    wl.xkbContext = _tovuXKB.context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!wl.xkbContext) {
+    wl.keys.repeatRate = 25;
+    wl.keys.repeatDelay = 600;
+    wl.keys.xkbContext = _tovuXKB.context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!wl.keys.xkbContext) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the xkbcommon context");
         return false;
     }
@@ -268,38 +260,38 @@ bool _tovuWaylandInitKeyboard(void) {
 void _tovuWaylandTerminateKeyboard(void) {
     TovuLibraryWayland& wl = _tovu.wl;
     freeKeymap();
-    if (wl.xkbContext) _tovuXKB.context_unref(wl.xkbContext);
-    wl.xkbContext = nullptr;
-    if (wl.repeatTimerOpen) close(wl.repeatTimer);
-    wl.repeatTimerOpen = false;
-    wl.repeatTimer = -1;
+    if (wl.keys.xkbContext) _tovuXKB.context_unref(wl.keys.xkbContext);
+    wl.keys.xkbContext = nullptr;
+    if (wl.keys.repeatTimerOpen) close(wl.keys.repeatTimer);
+    wl.keys.repeatTimerOpen = false;
+    wl.keys.repeatTimer = -1;
 }
 
 void _tovuWaylandTerminateCompose(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.composeState) _tovuXKB.compose_state_unref(wl.composeState);
-    if (wl.composeTable) _tovuXKB.compose_table_unref(wl.composeTable);
-    wl.composeState = nullptr;
-    wl.composeTable = nullptr;
-    wl.composeRead = false;
+    if (wl.keys.composeState) _tovuXKB.compose_state_unref(wl.keys.composeState);
+    if (wl.keys.composeTable) _tovuXKB.compose_table_unref(wl.keys.composeTable);
+    wl.keys.composeState = nullptr;
+    wl.keys.composeTable = nullptr;
+    wl.keys.composeRead = false;
 }
 
 void _tovuWaylandRepeatKey(void) {
     TovuLibraryWayland& wl = _tovu.wl;
     uint64_t due = 0;
-    if (read(wl.repeatTimer, &due, sizeof(due)) != sizeof(due)) return;
-    TovuWindow* window = wl.keyboardFocus;
-    if (!window || !wl.repeatKey) return;
-    const uint32_t key = wl.repeatKey;
+    if (read(wl.keys.repeatTimer, &due, sizeof(due)) != sizeof(due)) return;
+    TovuWindow* window = wl.keys.keyboardFocus;
+    if (!window || !wl.keys.repeatKey) return;
+    const uint32_t key = wl.keys.repeatKey;
     // Repeats are the library's own: their time is their dispatch.
     const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
-    for (uint64_t i = 0; i < due && wl.repeatKey == key; i++)
+    for (uint64_t i = 0; i < due && wl.keys.repeatKey == key; i++)
         if (!emitPress(window, key)) return;
 }
 
 int _tovuWaylandGetKeyScancode(int key) {
     for (xkb_keycode_t keycode = 0; keycode < kKeyCodes; keycode++)
-        if (_tovu.wl.keyTable[keycode] == key) return static_cast<int>(keycode);
+        if (_tovu.wl.keys.keyTable[keycode] == key) return static_cast<int>(keycode);
     return -1;
 }
 
@@ -309,18 +301,18 @@ const char* _tovuWaylandGetScancodeName(int scancode) {
         _tovuInputError(TOVU_INVALID_VALUE, "Wayland: Invalid scancode %d", scancode);
         return nullptr;
     }
-    if (!wl.keymap) return nullptr;
+    if (!wl.keys.keymap) return nullptr;
     // The key's first level in the active layout; the keypad's digits and operators are its
     // second (the first is what it does without Num Lock).
-    const int token = wl.keyTable[scancode];
+    const int token = wl.keys.keyTable[scancode];
     const xkb_level_index_t level = token >= TOVU_KEY_KP_0 && token <= TOVU_KEY_KP_EQUAL ? 1 : 0;
     const xkb_keysym_t* syms = nullptr;
     const int count = _tovuXKB.keymap_key_get_syms_by_level(
-        wl.keymap, static_cast<xkb_keycode_t>(scancode), wl.keyboardGroup, level, &syms);
+        wl.keys.keymap, static_cast<xkb_keycode_t>(scancode), wl.keys.keyboardGroup, level, &syms);
     if (count != 1) return nullptr;
     long long codepoint = _tovuDeadKeyCharacter(syms[0]);
     if (codepoint < 0) codepoint = _tovuKeySym2Unicode(syms[0]);
     if (codepoint <= 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return nullptr;
-    _tovuEncodeUtf8(static_cast<unsigned int>(codepoint), wl.keyName);
-    return wl.keyName[0] ? wl.keyName : nullptr;
+    _tovuEncodeUtf8(static_cast<unsigned int>(codepoint), wl.keys.keyName);
+    return wl.keys.keyName[0] ? wl.keys.keyName : nullptr;
 }

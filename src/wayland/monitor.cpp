@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kOutputSlots =
-    static_cast<int>(sizeof(_tovu.wl.outputs) / sizeof(_tovu.wl.outputs[0]));
+    static_cast<int>(sizeof(_tovu.wl.monitors.outputs) / sizeof(_tovu.wl.monitors.outputs[0]));
 
 // The listeners carry the registry name, not a pointer: the slots move when an output goes.
 void* keyOf(uint32_t name) {
@@ -18,14 +18,15 @@ void* keyOf(uint32_t name) {
 
 TovuOutputWayland* findOutput(void* key) {
     const auto name = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
-    for (int i = 0; i < _tovu.wl.outputCount; i++)
-        if (_tovu.wl.outputs[i].name == name) return &_tovu.wl.outputs[i];
+    for (int i = 0; i < _tovu.wl.monitors.outputCount; i++)
+        if (_tovu.wl.monitors.outputs[i].name == name) return &_tovu.wl.monitors.outputs[i];
     return nullptr;
 }
 
 TovuOutputWayland* findOutputOf(const TovuMonitor* monitor) {
-    for (int i = 0; i < _tovu.wl.outputCount; i++)
-        if (_tovu.wl.outputs[i].output == monitor->wl.output) return &_tovu.wl.outputs[i];
+    for (int i = 0; i < _tovu.wl.monitors.outputCount; i++)
+        if (_tovu.wl.monitors.outputs[i].output == monitor->wl.output)
+            return &_tovu.wl.monitors.outputs[i];
     return nullptr;
 }
 
@@ -121,10 +122,8 @@ const zxdg_output_v1_listener kXdgOutputListener = {
 void destroyOutput(TovuOutputWayland* output) {
     if (output->xdgOutput) zxdg_output_v1_destroy(output->xdgOutput);
     if (output->output) {
-        if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-            wl_output_release(output->output);
-        else
-            wl_output_destroy(output->output);
+        _tovuWaylandRelease(output->output, WL_OUTPUT_RELEASE_SINCE_VERSION, wl_output_release,
+                            wl_output_destroy);
     }
 }
 
@@ -132,62 +131,81 @@ void destroyOutput(TovuOutputWayland* output) {
 
 void _tovuWaylandAddOutput(uint32_t name, uint32_t version) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.outputCount == kOutputSlots) return;  // more monitors than the library follows
-    TovuOutputWayland* output = &wl.outputs[wl.outputCount++];
+    if (wl.monitors.outputCount == kOutputSlots) return;  // more monitors than the library follows
+    TovuOutputWayland* output = &wl.monitors.outputs[wl.monitors.outputCount++];
     *output = TovuOutputWayland{};
     output->name = name;
     output->scale = 1;
     output->output = static_cast<wl_output*>(
         wl_registry_bind(wl.registry, name, &wl_output_interface, version < 4 ? version : 4));
     wl_output_add_listener(output->output, &kOutputListener, keyOf(name));
-    if (wl.xdgOutputManager) _tovuWaylandWatchXdgOutput(output);
+    if (wl.monitors.xdgOutputManager) _tovuWaylandWatchXdgOutput(output);
 }
 
 void _tovuWaylandWatchXdgOutput(TovuOutputWayland* output) {
     if (output->xdgOutput) return;
     output->xdgOutput =
-        zxdg_output_manager_v1_get_xdg_output(_tovu.wl.xdgOutputManager, output->output);
+        zxdg_output_manager_v1_get_xdg_output(_tovu.wl.monitors.xdgOutputManager, output->output);
     zxdg_output_v1_add_listener(output->xdgOutput, &kXdgOutputListener, keyOf(output->name));
 }
 
 bool _tovuWaylandRemoveOutput(uint32_t name) {
     TovuLibraryWayland& wl = _tovu.wl;
-    for (int i = 0; i < wl.outputCount; i++) {
-        if (wl.outputs[i].name != name) continue;
-        _tovuWaylandForgetOutput(wl.outputs[i].output);
+    for (int i = 0; i < wl.monitors.outputCount; i++) {
+        if (wl.monitors.outputs[i].name != name) continue;
+        _tovuWaylandForgetOutput(wl.monitors.outputs[i].output);
         _tovuWaylandReleaseLeavingOutput();
-        wl.leavingOutput = wl.outputs[i];
-        for (int j = i + 1; j < wl.outputCount; j++) wl.outputs[j - 1] = wl.outputs[j];
-        wl.outputs[--wl.outputCount] = TovuOutputWayland{};
+        wl.monitors.leavingOutput = wl.monitors.outputs[i];
+        for (int j = i + 1; j < wl.monitors.outputCount; j++)
+            wl.monitors.outputs[j - 1] = wl.monitors.outputs[j];
+        wl.monitors.outputs[--wl.monitors.outputCount] = TovuOutputWayland{};
         return true;
     }
     return false;
 }
 
 void _tovuWaylandReleaseLeavingOutput(void) {
-    destroyOutput(&_tovu.wl.leavingOutput);
-    _tovu.wl.leavingOutput = TovuOutputWayland{};
+    destroyOutput(&_tovu.wl.monitors.leavingOutput);
+    _tovu.wl.monitors.leavingOutput = TovuOutputWayland{};
 }
 
 void _tovuWaylandDestroyOutputs(void) {
-    TovuLibraryWayland& wl = _tovu.wl;
+    TovuMonitorsWayland& monitors = _tovu.wl.monitors;
     _tovuWaylandReleaseLeavingOutput();
-    for (int i = wl.outputCount - 1; i >= 0; i--) destroyOutput(&wl.outputs[i]);
-    wl.outputCount = 0;
+    for (int i = monitors.outputCount - 1; i >= 0; i--) destroyOutput(&monitors.outputs[i]);
+    monitors.outputCount = 0;
+    if (monitors.xdgOutputManager) zxdg_output_manager_v1_destroy(monitors.xdgOutputManager);
+    monitors.xdgOutputManager = nullptr;
+}
+
+bool _tovuWaylandBindMonitorGlobal(const TovuGlobalWayland& global) {
+    TovuMonitorsWayland& monitors = _tovu.wl.monitors;
+    if (_tovuWaylandIsGlobal(global, &wl_output_interface)) {
+        _tovuWaylandAddOutput(global.name, global.version);
+    } else if (_tovuWaylandIsGlobal(global, &zxdg_output_manager_v1_interface)) {
+        // Outputs announced before the manager are watched from now on.
+        if (_tovuWaylandBind(global, &zxdg_output_manager_v1_interface, 2,
+                             &monitors.xdgOutputManager))
+            for (int i = 0; i < monitors.outputCount; i++)
+                _tovuWaylandWatchXdgOutput(&monitors.outputs[i]);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 TovuMonitor** _tovuWaylandGetMonitors(int* count) {
     *count = 0;
     TovuLibraryWayland& wl = _tovu.wl;
     int described = 0;
-    for (int i = 0; i < wl.outputCount; i++)
-        if (wl.outputs[i].listed) described++;
+    for (int i = 0; i < wl.monitors.outputCount; i++)
+        if (wl.monitors.outputs[i].listed) described++;
     if (described == 0) return nullptr;
     auto** monitors =
         static_cast<TovuMonitor**>(_tovuCalloc(static_cast<size_t>(described), sizeof(void*)));
     // In announcement order: the first output is the primary monitor.
-    for (int i = 0; i < wl.outputCount; i++) {
-        const TovuOutputWayland& output = wl.outputs[i];
+    for (int i = 0; i < wl.monitors.outputCount; i++) {
+        const TovuOutputWayland& output = wl.monitors.outputs[i];
         if (!output.listed) continue;
         TovuMonitor* monitor = _tovuAllocMonitor(output.label, output.widthMM, output.heightMM);
         monitor->wl.output = output.output;

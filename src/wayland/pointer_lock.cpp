@@ -29,8 +29,8 @@ void handleRelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t timeHigh, ui
     // Relative motion is the pointer focus's; it belongs to the window holding the pointer only
     // while the pointer is over it. The accelerated motion, as the X11 backend's pointer moves,
     // unless the window asked for the device's own.
-    TovuWindow* window = _tovu.wl.pointerHolder;
-    if (!window || window != _tovu.wl.pointerFocus || window != _tovu.focusedWindow ||
+    TovuWindow* window = _tovu.wl.lock.pointerHolder;
+    if (!window || window != _tovu.wl.input.pointerFocus || window != _tovu.focusedWindow ||
         window->cursorMode != TOVU_CURSOR_DISABLED)
         return;
     const bool raw = window->rawMouseMotion;
@@ -53,34 +53,51 @@ double clampTo(double value, int size) {
 
 void hint(TovuWindow* window, double x, double y) {
     zwp_locked_pointer_v1_set_cursor_position_hint(
-        _tovu.wl.lockedPointer, wl_fixed_from_double(clampTo(x, window->wl.width)),
+        _tovu.wl.lock.lockedPointer, wl_fixed_from_double(clampTo(x, window->wl.width)),
         wl_fixed_from_double(clampTo(y, window->wl.height)));
 }
 
 }  // namespace
 
+bool _tovuWaylandBindLockGlobal(const TovuGlobalWayland& global) {
+    TovuLockWayland& lock = _tovu.wl.lock;
+    return _tovuWaylandBindSlots(
+        global,
+        TovuGlobalSlotWayland{&zwp_relative_pointer_manager_v1_interface, 1,
+                              &lock.relativePointerManager},
+        TovuGlobalSlotWayland{&zwp_pointer_constraints_v1_interface, 1, &lock.pointerConstraints});
+}
+
+void _tovuWaylandTerminateLock(void) {
+    TovuLockWayland& lock = _tovu.wl.lock;
+    if (lock.pointerConstraints) zwp_pointer_constraints_v1_destroy(lock.pointerConstraints);
+    if (lock.relativePointerManager)
+        zwp_relative_pointer_manager_v1_destroy(lock.relativePointerManager);
+    lock = TovuLockWayland{};
+}
+
 void _tovuWaylandHoldPointer(TovuWindow* window) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.pointerHolder && wl.pointerHolder != window) _tovuWaylandReleasePointer();
-    wl.pointerHolder = window;
+    if (wl.lock.pointerHolder && wl.lock.pointerHolder != window) _tovuWaylandReleasePointer();
+    wl.lock.pointerHolder = window;
     window->wl.virtualX = window->cursorPosX;
     window->wl.virtualY = window->cursorPosY;
     _tovuWaylandShowCursor(window, window->cursor);
     // Until the seat has a pointer there is nothing to lock; the seat takes it then.
-    if (!wl.pointer) return;
-    if (wl.relativePointerManager && !wl.relativePointer) {
-        wl.relativePointer = zwp_relative_pointer_manager_v1_get_relative_pointer(
-            wl.relativePointerManager, wl.pointer);
-        zwp_relative_pointer_v1_add_listener(wl.relativePointer, &kRelativeListener, nullptr);
+    if (!wl.input.pointer) return;
+    if (wl.lock.relativePointerManager && !wl.lock.relativePointer) {
+        wl.lock.relativePointer = zwp_relative_pointer_manager_v1_get_relative_pointer(
+            wl.lock.relativePointerManager, wl.input.pointer);
+        zwp_relative_pointer_v1_add_listener(wl.lock.relativePointer, &kRelativeListener, nullptr);
     }
     // Locking without relative motion would freeze the virtual position: both or neither.
-    if (wl.pointerConstraints && wl.relativePointer && !wl.lockedPointer) {
+    if (wl.lock.pointerConstraints && wl.lock.relativePointer && !wl.lock.lockedPointer) {
         // Persistent: the lock outlives the compositor suspending it, until the mode changes
         // or the focus goes.
-        wl.lockedPointer = zwp_pointer_constraints_v1_lock_pointer(
-            wl.pointerConstraints, window->wl.surface, wl.pointer, nullptr,
+        wl.lock.lockedPointer = zwp_pointer_constraints_v1_lock_pointer(
+            wl.lock.pointerConstraints, window->wl.surface, wl.input.pointer, nullptr,
             ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
-        zwp_locked_pointer_v1_add_listener(wl.lockedPointer, &kLockListener, nullptr);
+        zwp_locked_pointer_v1_add_listener(wl.lock.lockedPointer, &kLockListener, nullptr);
     }
     // Motion that comes before the compositor knows of the relative pointer is lost to it.
     wl_display_flush(wl.display);
@@ -88,15 +105,15 @@ void _tovuWaylandHoldPointer(TovuWindow* window) {
 
 void _tovuWaylandReleasePointer(void) {
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.lockedPointer) zwp_locked_pointer_v1_destroy(wl.lockedPointer);
-    if (wl.relativePointer) zwp_relative_pointer_v1_destroy(wl.relativePointer);
-    wl.lockedPointer = nullptr;
-    wl.relativePointer = nullptr;
-    wl.pointerHolder = nullptr;
+    if (wl.lock.lockedPointer) zwp_locked_pointer_v1_destroy(wl.lock.lockedPointer);
+    if (wl.lock.relativePointer) zwp_relative_pointer_v1_destroy(wl.lock.relativePointer);
+    wl.lock.lockedPointer = nullptr;
+    wl.lock.relativePointer = nullptr;
+    wl.lock.pointerHolder = nullptr;
 }
 
 bool _tovuWaylandRelativeMotion(const TovuWindow* window) {
-    return _tovu.wl.relativePointer && _tovu.wl.pointerHolder == window;
+    return _tovu.wl.lock.relativePointer && _tovu.wl.lock.pointerHolder == window;
 }
 
 void _tovuWaylandCursorFocusChanged(TovuWindow* window) {
@@ -104,15 +121,15 @@ void _tovuWaylandCursorFocusChanged(TovuWindow* window) {
     if (_tovu.focusedWindow == window) {
         _tovuWaylandHoldPointer(window);
     } else {
-        if (_tovu.wl.pointerHolder == window) _tovuWaylandReleasePointer();
+        if (_tovu.wl.lock.pointerHolder == window) _tovuWaylandReleasePointer();
         // As on X11, a window that lost the focus shows its cursor again.
         _tovuWaylandShowCursor(window, window->cursor);
     }
 }
 
 void _tovuWaylandUpdateLockHint(void) {
-    TovuWindow* window = _tovu.wl.pointerHolder;
-    if (!window || !_tovu.wl.lockedPointer) return;
+    TovuWindow* window = _tovu.wl.lock.pointerHolder;
+    if (!window || !_tovu.wl.lock.lockedPointer) return;
     if (window->cursorPosX == window->wl.virtualX && window->cursorPosY == window->wl.virtualY)
         return;
     // The application placed its virtual cursor (tovuSetCursorPos). The hint takes effect with
@@ -127,7 +144,7 @@ void _tovuWaylandApplyCursorMode(TovuWindow* window) {
         _tovuWaylandHoldPointer(window);
         return;
     }
-    if (_tovu.wl.pointerHolder == window) _tovuWaylandReleasePointer();
+    if (_tovu.wl.lock.pointerHolder == window) _tovuWaylandReleasePointer();
     _tovuWaylandShowCursor(window, window->cursor);
     wl_display_flush(_tovu.wl.display);
 }
@@ -143,7 +160,7 @@ void _tovuWaylandSetCursorPos(TovuWindow* window, double xpos, double ypos) {
     // (to the centre) and just before it is given back (to where it was): the lock's hint says
     // where the compositor is to show the pointer when the lock ends, so it is committed now.
     TovuLibraryWayland& wl = _tovu.wl;
-    if (wl.pointerHolder != window || !wl.lockedPointer) return;
+    if (wl.lock.pointerHolder != window || !wl.lock.lockedPointer) return;
     hint(window, xpos, ypos);
     wl_surface_commit(window->wl.surface);
     // Where the pointer will be, until the compositor reports it moving.
@@ -153,7 +170,7 @@ void _tovuWaylandSetCursorPos(TovuWindow* window, double xpos, double ypos) {
 
 // The relative pointer's unaccelerated deltas are the raw motion.
 int _tovuWaylandRawMouseMotionSupported(void) {
-    return _tovu.wl.relativePointerManager != nullptr;
+    return _tovu.wl.lock.relativePointerManager != nullptr;
 }
 
 // The deltas are chosen as each motion arrives.

@@ -12,8 +12,9 @@ constexpr int kEnteredSlots = static_cast<int>(sizeof(TovuWindowWayland::entered
 
 // The output's integer scale; 0 for an output the library does not follow.
 int scaleOfOutput(const wl_output* output) {
-    for (int i = 0; i < _tovu.wl.outputCount; i++)
-        if (_tovu.wl.outputs[i].output == output) return _tovu.wl.outputs[i].scale;
+    for (int i = 0; i < _tovu.wl.monitors.outputCount; i++)
+        if (_tovu.wl.monitors.outputs[i].output == output)
+            return _tovu.wl.monitors.outputs[i].scale;
     return 0;
 }
 
@@ -87,6 +88,22 @@ const wp_fractional_scale_v1_listener kFractionalScaleListener = {handlePreferre
 
 }  // namespace
 
+bool _tovuWaylandBindScalingGlobal(const TovuGlobalWayland& global) {
+    TovuScalingWayland& scaling = _tovu.wl.scaling;
+    return _tovuWaylandBindSlots(
+        global, TovuGlobalSlotWayland{&wp_viewporter_interface, 1, &scaling.viewporter},
+        TovuGlobalSlotWayland{&wp_fractional_scale_manager_v1_interface, 1,
+                              &scaling.fractionalScaleManager});
+}
+
+void _tovuWaylandTerminateScaling(void) {
+    TovuScalingWayland& scaling = _tovu.wl.scaling;
+    if (scaling.fractionalScaleManager)
+        wp_fractional_scale_manager_v1_destroy(scaling.fractionalScaleManager);
+    if (scaling.viewporter) wp_viewporter_destroy(scaling.viewporter);
+    scaling = TovuScalingWayland{};
+}
+
 void _tovuWaylandInitScale(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
     wl.bufferScale = 1;
@@ -95,10 +112,10 @@ void _tovuWaylandInitScale(TovuWindow* window) {
     wl.fbHeight = wl.height;
     wl_surface_add_listener(wl.surface, &kSurfaceListener, window);
     // A fractional scale needs the viewport that maps the larger buffer onto the surface.
-    if (!_tovu.wl.fractionalScaleManager || !_tovu.wl.viewporter) return;
-    wl.viewport = wp_viewporter_get_viewport(_tovu.wl.viewporter, wl.surface);
+    if (!_tovu.wl.scaling.fractionalScaleManager || !_tovu.wl.scaling.viewporter) return;
+    wl.viewport = wp_viewporter_get_viewport(_tovu.wl.scaling.viewporter, wl.surface);
     wl.fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(
-        _tovu.wl.fractionalScaleManager, wl.surface);
+        _tovu.wl.scaling.fractionalScaleManager, wl.surface);
     wp_fractional_scale_v1_add_listener(wl.fractionalScale, &kFractionalScaleListener, window);
 }
 
@@ -136,7 +153,7 @@ bool _tovuWaylandRefreshScale(TovuWindow* window) {
     const int before = _tovuWaylandCursorScale(window);
     wl.bufferScale = fractional(window) || !scalable() ? 1 : integerScale(window);
     refreshCursorScale(window, before);
-    if (!_tovuWaylandUpdateSize(window, wl.width, wl.height)) return false;
+    if (!_tovuWaylandUpdateSize(window, wl.width, wl.height, true)) return false;
     return _tovuWaylandReportContentScale(window);
 }
 
@@ -147,14 +164,21 @@ void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output) {
     const int before = _tovuWaylandCursorScale(window);
     wl.bufferScale = scale;
     refreshCursorScale(window, before);
-    _tovuWaylandUpdateSize(window, wl.width, wl.height);
+    _tovuWaylandUpdateSize(window, wl.width, wl.height, false);
 }
 
-void _tovuWaylandPrepareFrame(TovuWindow* window) {
+bool _tovuWaylandPrepareFrame(TovuWindow* window, int width, int height) {
     TovuWindowWayland& wl = window->wl;
-    if (wl.sentScale == wl.bufferScale) return;
-    wl.sentScale = wl.bufferScale;
-    wl_surface_set_buffer_scale(wl.surface, wl.bufferScale);
+    // A buffer made before the last change keeps the scale it was made at, where that divides
+    // its size (the compositor refuses one that does not).
+    const bool current = width == wl.fbWidth && height == wl.fbHeight;
+    int scale = current ? wl.bufferScale : wl.sentScale;
+    if (width % scale != 0 || height % scale != 0) scale = 1;
+    if (wl.sentScale != scale) {
+        wl.sentScale = scale;
+        wl_surface_set_buffer_scale(wl.surface, scale);
+    }
+    return current;
 }
 
 void _tovuWaylandRefreshScales(void) {

@@ -1,9 +1,8 @@
-// What the files of the Wayland backend (Wayland, EGL) offer one another. Backend files include
-// this instead of the core header: it brings in the Wayland and EGL headers first.
+// What the files of the Wayland backend offer one another. Backend files include this instead of
+// the core header: it brings in the Wayland headers and the EGL module's first.
 #pragma once
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+#include <string.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <wayland-egl.h>
@@ -11,6 +10,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "core/internal.h"
+#include "egl/egl_internal.h"
 #include "fractional-scale-client-protocol.h"
 #include "linux/linux_services.h"
 #include "pointer-constraints-client-protocol.h"
@@ -26,62 +26,166 @@
 bool _tovuLoadWaylandLibraries(void);
 void _tovuUnloadWaylandLibraries(void);
 
-// The EGL functions the backend calls, from the loaded libEGL.
-struct TovuEGLFunctions {
-    decltype(&eglGetProcAddress) GetProcAddress;
-    decltype(&eglGetError) GetError;
-    decltype(&eglQueryString) QueryString;
-    decltype(&eglGetDisplay) GetDisplay;
-    decltype(&eglInitialize) Initialize;
-    decltype(&eglTerminate) Terminate;
-    decltype(&eglBindAPI) BindAPI;
-    decltype(&eglGetConfigs) GetConfigs;
-    decltype(&eglGetConfigAttrib) GetConfigAttrib;
-    decltype(&eglCreateContext) CreateContext;
-    decltype(&eglDestroyContext) DestroyContext;
-    decltype(&eglCreateWindowSurface) CreateWindowSurface;
-    decltype(&eglDestroySurface) DestroySurface;
-    decltype(&eglMakeCurrent) MakeCurrent;
-    decltype(&eglSwapBuffers) SwapBuffers;
-    decltype(&eglSwapInterval) SwapInterval;
-    PFNEGLGETPLATFORMDISPLAYEXTPROC GetPlatformDisplayEXT;
-};
-extern TovuEGLFunctions _tovuEGL;
-
-// The xkbcommon functions the keyboard uses, from the loaded libxkbcommon.
+// The xkbcommon functions the keyboard uses, from the loaded libxkbcommon: X(name), for
+// xkb_name, each named once.
+#define TOVU_XKB_FUNCTIONS(X)        \
+    X(context_new)                   \
+    X(context_unref)                 \
+    X(keymap_new_from_string)        \
+    X(keymap_unref)                  \
+    X(keymap_key_get_name)           \
+    X(keymap_key_get_syms_by_level)  \
+    X(keymap_key_repeats)            \
+    X(keymap_mod_get_index)          \
+    X(state_new)                     \
+    X(state_unref)                   \
+    X(state_update_mask)             \
+    X(state_key_get_one_sym)         \
+    X(state_mod_index_is_active)     \
+    X(compose_table_new_from_locale) \
+    X(compose_table_unref)           \
+    X(compose_state_new)             \
+    X(compose_state_unref)           \
+    X(compose_state_feed)            \
+    X(compose_state_reset)           \
+    X(compose_state_get_status)      \
+    X(compose_state_get_one_sym)
 struct TovuXKBFunctions {
-    decltype(&xkb_context_new) context_new;
-    decltype(&xkb_context_unref) context_unref;
-    decltype(&xkb_keymap_new_from_string) keymap_new_from_string;
-    decltype(&xkb_keymap_unref) keymap_unref;
-    decltype(&xkb_keymap_key_get_name) keymap_key_get_name;
-    decltype(&xkb_keymap_key_get_syms_by_level) keymap_key_get_syms_by_level;
-    decltype(&xkb_keymap_key_repeats) keymap_key_repeats;
-    decltype(&xkb_keymap_mod_get_index) keymap_mod_get_index;
-    decltype(&xkb_state_new) state_new;
-    decltype(&xkb_state_unref) state_unref;
-    decltype(&xkb_state_update_mask) state_update_mask;
-    decltype(&xkb_state_key_get_one_sym) state_key_get_one_sym;
-    decltype(&xkb_state_mod_index_is_active) state_mod_index_is_active;
-    decltype(&xkb_compose_table_new_from_locale) compose_table_new_from_locale;
-    decltype(&xkb_compose_table_unref) compose_table_unref;
-    decltype(&xkb_compose_state_new) compose_state_new;
-    decltype(&xkb_compose_state_unref) compose_state_unref;
-    decltype(&xkb_compose_state_feed) compose_state_feed;
-    decltype(&xkb_compose_state_reset) compose_state_reset;
-    decltype(&xkb_compose_state_get_status) compose_state_get_status;
-    decltype(&xkb_compose_state_get_one_sym) compose_state_get_one_sym;
+#define TOVU_XKB_FUNCTION_SLOT(name) decltype(&xkb_##name) name;
+    TOVU_XKB_FUNCTIONS(TOVU_XKB_FUNCTION_SLOT)
+#undef TOVU_XKB_FUNCTION_SLOT
 };
 extern TovuXKBFunctions _tovuXKB;
 
-// The libwayland-cursor functions the cursors use, from the loaded library.
+// The libwayland-cursor functions the cursors use, from the loaded library: X(name), for
+// wl_cursor_name.
+#define TOVU_WAYLAND_CURSOR_FUNCTIONS(X) \
+    X(theme_load)                        \
+    X(theme_destroy)                     \
+    X(theme_get_cursor)                  \
+    X(image_get_buffer)
 struct TovuCursorThemeFunctions {
-    decltype(&wl_cursor_theme_load) theme_load;
-    decltype(&wl_cursor_theme_destroy) theme_destroy;
-    decltype(&wl_cursor_theme_get_cursor) theme_get_cursor;
-    decltype(&wl_cursor_image_get_buffer) image_get_buffer;
+#define TOVU_WAYLAND_CURSOR_FUNCTION_SLOT(name) decltype(&wl_cursor_##name) name;
+    TOVU_WAYLAND_CURSOR_FUNCTIONS(TOVU_WAYLAND_CURSOR_FUNCTION_SLOT)
+#undef TOVU_WAYLAND_CURSOR_FUNCTION_SLOT
 };
 extern TovuCursorThemeFunctions _tovuWlCursor;
+
+// The interfaces of every protocol object the generated code describes, for the loader to find
+// a request's signature by its proxy's interface name (loader.cpp). X(name), for name_interface.
+#define TOVU_WAYLAND_INTERFACES(X)     \
+    X(wl_display)                      \
+    X(wl_registry)                     \
+    X(wl_callback)                     \
+    X(wl_compositor)                   \
+    X(wl_shm_pool)                     \
+    X(wl_shm)                          \
+    X(wl_buffer)                       \
+    X(wl_data_offer)                   \
+    X(wl_data_source)                  \
+    X(wl_data_device)                  \
+    X(wl_data_device_manager)          \
+    X(wl_shell)                        \
+    X(wl_shell_surface)                \
+    X(wl_surface)                      \
+    X(wl_seat)                         \
+    X(wl_pointer)                      \
+    X(wl_keyboard)                     \
+    X(wl_touch)                        \
+    X(wl_output)                       \
+    X(wl_region)                       \
+    X(wl_subcompositor)                \
+    X(wl_subsurface)                   \
+    X(xdg_wm_base)                     \
+    X(xdg_positioner)                  \
+    X(xdg_surface)                     \
+    X(xdg_toplevel)                    \
+    X(xdg_popup)                       \
+    X(wp_viewporter)                   \
+    X(wp_viewport)                     \
+    X(zxdg_output_manager_v1)          \
+    X(zxdg_output_v1)                  \
+    X(zwp_relative_pointer_manager_v1) \
+    X(zwp_relative_pointer_v1)         \
+    X(zwp_pointer_constraints_v1)      \
+    X(zwp_locked_pointer_v1)           \
+    X(zwp_confined_pointer_v1)         \
+    X(wp_fractional_scale_manager_v1)  \
+    X(wp_fractional_scale_v1)          \
+    X(zxdg_decoration_manager_v1)      \
+    X(zxdg_toplevel_decoration_v1)
+// The loader's description of the interface of that name; null for one it does not know, whose
+// requests it cannot send.
+const wl_interface* _tovuWaylandFindInterface(const char* name);
+
+// The longest string one request may carry: libwayland refuses (E2BIG, and the connection is
+// lost) a message over 4096 bytes, and a request of one string has a header of 8 bytes, the
+// string's length in 4 and its terminating zero. Strings the application gives are cut to it.
+inline constexpr size_t kTovuWaylandMaxString = 4096 - 8 - 4 - 1;
+
+// Lets go of a proxy, the one way for objects that have a release request: that request where
+// the object's version has it (the compositor frees its side too), else on this side alone.
+template <typename T>
+void _tovuWaylandRelease(T* proxy, uint32_t releaseSince, void (*release)(T*),
+                         void (*destroy)(T*)) {
+    if (!proxy) return;
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(proxy)) >= releaseSince)
+        release(proxy);
+    else
+        destroy(proxy);
+}
+
+// A global the compositor announced. The registry offers it to each module in turn: the module
+// that uses the interface binds it (once) and answers true; each module destroys its own globals
+// when the backend ends.
+struct TovuGlobalWayland {
+    wl_registry* registry;
+    uint32_t name;
+    const char* interface;
+    uint32_t version;
+};
+inline bool _tovuWaylandIsGlobal(const TovuGlobalWayland& global, const wl_interface* interface) {
+    return strcmp(global.interface, interface->name) == 0;
+}
+// Binds the global at its version, at most `version`, into an empty slot (the first of its kind
+// is the one used); answers the version bound, 0 when the slot was taken.
+template <typename T>
+uint32_t _tovuWaylandBind(const TovuGlobalWayland& global, const wl_interface* interface,
+                          uint32_t version, T** slot) {
+    if (*slot) return 0;
+    if (global.version < version) version = global.version;
+    *slot = static_cast<T*>(wl_registry_bind(global.registry, global.name, interface, version));
+    return version;
+}
+// A global a module binds as it comes, with nothing more to do: its interface, the highest
+// version used, and the slot it goes in.
+template <typename T>
+struct TovuGlobalSlotWayland {
+    const wl_interface* interface;
+    uint32_t version;
+    T** slot;
+};
+template <typename T>
+TovuGlobalSlotWayland(const wl_interface*, uint32_t, T**) -> TovuGlobalSlotWayland<T>;
+// Binds the global into the slot of its interface; false when it is none of the slots'.
+template <typename... T>
+bool _tovuWaylandBindSlots(const TovuGlobalWayland& global, TovuGlobalSlotWayland<T>... slots) {
+    return (... || (_tovuWaylandIsGlobal(global, slots.interface) &&
+                    (_tovuWaylandBind(global, slots.interface, slots.version, slots.slot), true)));
+}
+bool _tovuWaylandBindMonitorGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindInputGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindDataGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindLockGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindScalingGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindFrameGlobal(const TovuGlobalWayland& global);
+// A global gone: true when it was the seat, whose input then ends.
+bool _tovuWaylandRemoveInputGlobal(uint32_t name);
+// The modules' globals destroyed as the backend ends.
+void _tovuWaylandTerminateInput(void);
+void _tovuWaylandTerminateLock(void);
+void _tovuWaylandTerminateScaling(void);
+void _tovuWaylandTerminateFrame(void);
 
 // ---- connection (init.cpp) ----
 // Reads and dispatches events until `done` is true or the seconds have passed; false when the
@@ -91,6 +195,12 @@ bool _tovuWaylandWaitFor(const bool* done, double seconds);
 bool _tovuWaylandRoundtrip(void);
 // Reports a broken connection once.
 void _tovuWaylandConnectionLost(void);
+// Sends what is buffered; false (after reporting the loss once) when the connection is gone.
+bool _tovuWaylandConnected(void);
+// Sends what is buffered, waiting a bounded time for room in the socket: for requests that
+// carry long strings, which would otherwise fill libwayland's buffer faster than the compositor
+// reads, and libwayland ends a connection whose buffer overflows.
+void _tovuWaylandSend(void);
 // Processes what the connection holds, waiting at most `timeout` seconds (negative: without
 // limit) for something to arrive; the wake-up pipe ends the wait too.
 void _tovuWaylandHandleEvents(double timeout);
@@ -105,7 +215,6 @@ void _tovuWaylandWatchXdgOutput(TovuOutputWayland* output);
 void _tovuWaylandDestroyOutputs(void);
 
 // ---- input (input.cpp, keyboard.cpp) ----
-void _tovuWaylandSeatChanged(void);
 void _tovuWaylandDestroyInput(void);
 // A window going away is no longer the pointer's or the keyboard's.
 void _tovuWaylandForgetWindow(const TovuWindow* window);
@@ -164,14 +273,36 @@ double _tovuWaylandDataTimeLeft(void);
 void _tovuWaylandContinueTransfers(void);
 
 // ---- windows (window.cpp) ----
-bool _tovuWaylandWindowAlive(const TovuWindow* window);
+// The window whose content surface this is; null for any other surface (decorations, cursor,
+// another client's) and for a window already destroyed.
+TovuWindow* _tovuWaylandWindowOfSurface(const wl_surface* surface);
+// Watches a window through a wait that dispatches events, where any callback may destroy it: the
+// core clears `alive` when it goes, as it does for the callback of an intake call.
+class TovuWaylandWindowWatch {
+public:
+    explicit TovuWaylandWindowWatch(TovuWindow* window)
+        : guard_{window, _tovu.callbackGuards, true} {
+        _tovu.callbackGuards = &guard_;
+    }
+    ~TovuWaylandWindowWatch() { _tovu.callbackGuards = guard_.outer; }
+    TovuWaylandWindowWatch(const TovuWaylandWindowWatch&) = delete;
+    TovuWaylandWindowWatch& operator=(const TovuWaylandWindowWatch&) = delete;
+    bool alive() const { return guard_.alive; }
+
+private:
+    TovuCallbackGuard guard_;
+};
 // The keyboard focus came to the window or left it: with a keyboard on the seat, that is the
 // window's input focus (the shell's activation decides only without one).
 void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused);
 // Gives the window a new logical size: the framebuffer follows at the window's scale, and the
 // framebuffer-size and window-size callbacks hear of what changed (in that order, as on X11).
-// False when a callback destroyed the window.
-bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height);
+// A change the compositor made (`redraw`) is followed by a refresh callback once the events at
+// hand are handled. False when a callback destroyed the window.
+bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height, bool redraw);
+// The refresh callbacks of the windows asked to draw again, each once; false when none was due.
+bool _tovuWaylandDeliverRedraws(void);
+bool _tovuWaylandRedrawsDue(void);
 // After outputs went away: full-screen windows whose monitor went with them go back to their
 // windowed size, and every window takes the scale of the outputs it is still on.
 void _tovuWaylandOutputsChanged(void);
@@ -194,9 +325,10 @@ void _tovuWaylandFramebufferSize(const TovuWindow* window, int width, int height
 void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output);
 // Takes the scale the window should have now; false when a callback destroyed the window.
 bool _tovuWaylandRefreshScale(TovuWindow* window);
-// Right before a frame is swapped: the surface learns the scale of the buffer that frame brings,
-// never earlier, so no commit pairs a new scale with a buffer of the old size.
-void _tovuWaylandPrepareFrame(TovuWindow* window);
+// Right before a frame of the given buffer size is swapped: the surface learns the scale of the
+// buffer that frame brings, never earlier, so no commit pairs a new scale with a buffer of the old
+// size. False when the buffer is not of the window's current size.
+bool _tovuWaylandPrepareFrame(TovuWindow* window, int width, int height);
 // Every window takes its scale anew (an output's scale changed).
 void _tovuWaylandRefreshScales(void);
 // The output is going: no surface is on it any more.
@@ -225,16 +357,13 @@ void _tovuWaylandDecorationPointerLeave(void);
 void _tovuWaylandDecorationPointerMotion(double x, double y);
 void _tovuWaylandDecorationPointerButton(uint32_t serial, uint32_t button, uint32_t state);
 
-// ---- EGL (egl_context.cpp) ----
-bool _tovuEGLInit(void);
-void _tovuEGLTerminate(void);
-bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
-                           const TovuFbConfig* fbconfig);
-void _tovuEGLDestroyContext(TovuWindow* window);
-// The configuration closest to the hints among the kept ones that render the context's API
-// into windows (read at the first call); false after reporting.
-bool _tovuEGLChooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* desired,
-                          EGLConfig* result);
+// ---- contexts (context.cpp), through the EGL module ----
+bool _tovuWaylandInitContexts(void);
+bool _tovuWaylandCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
+                               const TovuFbConfig* fbconfig);
+// Clears the window's buffer and swaps it, in the window's context, with the current context put
+// back afterwards; false when the window has no context to present with.
+bool _tovuWaylandPresentClearedFrame(TovuWindow* window);
 
 // The check every Wayland and EGL native accessor makes after the core's.
 #define _TOVU_REQUIRE_WAYLAND_OR_RETURN(x) \

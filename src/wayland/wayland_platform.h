@@ -1,11 +1,12 @@
-// The Wayland and EGL parts of the core records, combined with the X11 ones by
-// dispatch/linux_platform.h. The protocol objects are named by their (incomplete) struct types
-// and EGL's handles by the typedefs EGL uses, so the core compiles without any Wayland or EGL
-// header.
+// The Wayland parts of the core records (with the EGL module's, egl/egl_platform.h), combined
+// with the X11 ones by dispatch/linux_platform.h. The protocol objects are named by their
+// (incomplete) struct types, so the core compiles without any Wayland header.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "egl/egl_platform.h"
 
 struct wl_display;
 struct wl_registry;
@@ -49,11 +50,6 @@ struct wl_data_source;
 struct TovuWindow;
 struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
-
-typedef void* EGLDisplay;
-typedef void* EGLConfig;
-typedef void* EGLContext;
-typedef void* EGLSurface;
 
 // One output the compositor announced. Its monitor record is made from it only once the
 // output's description is complete (wl_output.done).
@@ -123,58 +119,33 @@ struct TovuDataWayland {
     // The newest input event's serial, which a selection must name.
     uint32_t inputSerial;
     bool haveInputSerial;
+    char* clipboardString;  // the text last read from another client
 };
 
-struct TovuLibraryWayland {
-    wl_display* display;
-    wl_registry* registry;
-    wl_compositor* compositor;
-    wl_subcompositor* subcompositor;
-    wl_shm* shm;
-    xdg_wm_base* wmBase;
-    wl_seat* seat;
+// The outputs (monitor.cpp).
+struct TovuMonitorsWayland {
     zxdg_output_manager_v1* xdgOutputManager;
-    wp_viewporter* viewporter;
-    zwp_relative_pointer_manager_v1* relativePointerManager;
-    zwp_pointer_constraints_v1* pointerConstraints;
-    wp_fractional_scale_manager_v1* fractionalScaleManager;
-    zxdg_decoration_manager_v1* decorationManager;
-    uint32_t compositorVersion;
-    uint32_t seatName;
-
     TovuOutputWayland outputs[16];
     int outputCount;
     // An output taken out of the list, kept alive until the monitor callback has reported it
     // gone: the application may still ask for its wl_output there.
     TovuOutputWayland leavingOutput;
-    bool ready;  // initialisation finished: output changes from now on reach the core
+};
 
-    // Input from the seat: the windows under the pointer and with the keyboard focus, the
-    // keymap and its state, and the key the library repeats while it is held.
+// The seat and its pointer (input.cpp): the window under the pointer.
+struct TovuInputWayland {
+    wl_seat* seat;
+    uint32_t seatName;
     wl_pointer* pointer;
-    wl_keyboard* keyboard;
     uint32_t pointerSerial;
     TovuWindow* pointerFocus;
     uint32_t pointerEnterSerial;  // wl_pointer.set_cursor names the enter it answers
+};
 
-    // Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows
-    // without a cursor of their own, and the one surface every image is shown on.
-    wl_cursor_theme* cursorTheme;
-    // The theme's cursors the library's decorations show: the arrow, then the resize arrows
-    // (horizontal, vertical, and the two diagonals), prepared at start.
-    wl_cursor* decorationCursors[5];
-    wl_surface* cursorSurface;
-    wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
-    // The theme again for each larger integer scale a window has reached (index: scale - 2), at
-    // that many times the size, loaded when the first window gets there.
-    wl_cursor_theme* scaledCursorThemes[7];
-    int cursorSurfaceScale;  // the buffer scale given to the cursor surface
-
-    // The disabled cursor (pointer_lock.cpp): the window holding the pointer, its lock, and the
-    // relative motion that moves its virtual position.
-    TovuWindow* pointerHolder;
-    zwp_locked_pointer_v1* lockedPointer;
-    zwp_relative_pointer_v1* relativePointer;
+// The seat's keyboard (keyboard.cpp): the window with the focus, the keymap and its state, and
+// the key the library repeats while it is held.
+struct TovuKeysWayland {
+    wl_keyboard* keyboard;
     TovuWindow* keyboardFocus;
     xkb_context* xkbContext;
     xkb_keymap* keymap;
@@ -192,36 +163,72 @@ struct TovuLibraryWayland {
     uint32_t keyboardGroup;  // the active layout, as the last modifiers event gave it
     char keyName[8];         // the last answer of the key-name query
     short heldAs[256];       // by key code: the token its press was reported with, 0 when up
+};
 
-    // The pointer over a decoration the library draws: the window, which part, where in the
-    // window's frame, and whether the close button holds a press.
+// Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows without
+// a cursor of their own, and the one surface every image is shown on.
+struct TovuCursorsWayland {
+    wl_cursor_theme* cursorTheme;
+    // The theme's cursors the library's decorations show: the arrow, then the resize arrows
+    // (horizontal, vertical, and the two diagonals), prepared at start.
+    wl_cursor* decorationCursors[5];
+    wl_surface* cursorSurface;
+    wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
+    // The theme again for each larger integer scale a window has reached (index: scale - 2), at
+    // that many times the size, loaded when the first window gets there.
+    wl_cursor_theme* scaledCursorThemes[7];
+    int cursorSurfaceScale;  // the buffer scale given to the cursor surface
+};
+
+// The disabled cursor (pointer_lock.cpp): the window holding the pointer, its lock, and the
+// relative motion that moves its virtual position.
+struct TovuLockWayland {
+    zwp_relative_pointer_manager_v1* relativePointerManager;
+    zwp_pointer_constraints_v1* pointerConstraints;
+    TovuWindow* pointerHolder;
+    zwp_locked_pointer_v1* lockedPointer;
+    zwp_relative_pointer_v1* relativePointer;
+};
+
+// Scales other than the outputs' integer ones (scale.cpp).
+struct TovuScalingWayland {
+    wp_viewporter* viewporter;
+    wp_fractional_scale_manager_v1* fractionalScaleManager;
+};
+
+// The decorations around windows (decorations.cpp): the compositor's, or the library's with the
+// pointer over one of them: the window, which part, where in the window's frame, and whether the
+// close button holds a press.
+struct TovuFrameWayland {
+    wl_subcompositor* subcompositor;
+    zxdg_decoration_manager_v1* decorationManager;
     TovuWindow* decorationFocus;
     int decorationPart;
     int decorationShape;  // the cursor shape shown over the decoration the pointer is on
     double decorationX, decorationY;
     bool closePressed;
-
-    bool connectionLost;    // reported once
-    char* clipboardString;  // the text last read from another client
-    TovuDataWayland data;
 };
 
-struct TovuFbConfig;
+// The connection and its core globals (init.cpp), and one record per module, each binding and
+// destroying its own globals.
+struct TovuLibraryWayland {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    uint32_t compositorVersion;
+    wl_shm* shm;
+    xdg_wm_base* wmBase;
+    bool ready;           // initialisation finished: output changes from now on reach the core
+    bool connectionLost;  // reported once
 
-// The configurations that render each client API into windows, translated once per connection
-// at the first context: OpenGL, OpenGL ES 1, 2 and 3.
-enum { TOVU_EGL_API_CLASSES = 4 };
-
-struct TovuLibraryEGL {
-    EGLDisplay display;
-    TovuFbConfig* configs[TOVU_EGL_API_CLASSES];
-    unsigned int configCounts[TOVU_EGL_API_CLASSES];
-    bool configsRead;
-    int versionMajor, versionMinor;
-    bool KHR_create_context;
-    bool EXT_create_context_robustness;
-    bool KHR_context_flush_control;
-    bool KHR_gl_colorspace;
+    TovuMonitorsWayland monitors;
+    TovuInputWayland input;
+    TovuKeysWayland keys;
+    TovuCursorsWayland cursors;
+    TovuLockWayland lock;
+    TovuScalingWayland scaling;
+    TovuFrameWayland frame;
+    TovuDataWayland data;
 };
 
 // The decorations the library draws: a title bar and three borders, each a subsurface of the
@@ -271,6 +278,10 @@ struct TovuWindowWayland {
     bool iconified;
     bool restoreWhenShown;  // hidden while iconified
     bool bufferAttached;    // a swap attached a buffer to the current toplevel
+    wl_callback* mapFrame;  // asked with the toplevel's first frame: done once it is on screen
+    // The compositor changed the size or scale, or a frame went out at an old size: the
+    // application is asked to draw again (redrawDue while those refresh callbacks run).
+    bool redrawPending, redrawDue;
     // While the window holds the pointer: the virtual position as the relative motion left it,
     // so that a position the application set in between is seen and becomes the lock's hint.
     double virtualX, virtualY;
@@ -293,13 +304,6 @@ struct TovuWindowWayland {
     bool maximizeWhenShown;
     int unmaximizedWidth, unmaximizedHeight;  // the size to give back when it ends
     TovuDecorationsWayland decorations;
-};
-
-struct TovuContextEGL {
-    EGLConfig config;
-    EGLContext context;
-    EGLSurface surface;
-    int swapInterval;
 };
 
 struct TovuMonitorWayland {

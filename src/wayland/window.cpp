@@ -12,8 +12,9 @@ constexpr double kConfigureSeconds = 10.0;
 // A shown window's last frame is drawn within a few refresh periods.
 constexpr double kFrameSeconds = 0.25;
 
-char* copyString(const char* text) {
-    const size_t length = strlen(text);
+// A title as a request can carry it: cut at a character boundary within the message limit.
+char* copyTitle(const char* text) {
+    const size_t length = _tovuUtf8PrefixLength(text, kTovuWaylandMaxString);
     auto* copy = static_cast<char*>(_tovuCalloc(length + 1, 1));
     memcpy(copy, text, length);
     return copy;
@@ -42,7 +43,7 @@ void applySizeLimits(TovuWindow* window) {
 bool leaveFullScreen(TovuWindow* window) {
     window->wl.fullScreen = false;
     if (window->wl.toplevel) xdg_toplevel_unset_fullscreen(window->wl.toplevel);
-    return _tovuWaylandUpdateSize(window, window->videoMode.width, window->videoMode.height);
+    return _tovuWaylandUpdateSize(window, window->videoMode.width, window->videoMode.height, true);
 }
 
 void handleToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
@@ -69,6 +70,33 @@ void handleWmCapabilities(void*, xdg_toplevel*, wl_array*) {}
 
 const xdg_toplevel_listener kToplevelListener = {handleToplevelConfigure, handleToplevelClose,
                                                  handleConfigureBounds, handleWmCapabilities};
+
+// The compositor has drawn the first frame of the toplevel: the window is on screen, and the
+// application draws it anew.
+void handleMapFrame(void* data, wl_callback* callback, uint32_t) {
+    auto* window = static_cast<TovuWindow*>(data);
+    wl_callback_destroy(callback);
+    window->wl.mapFrame = nullptr;
+    window->wl.redrawPending = true;
+}
+
+const wl_callback_listener kMapFrameListener = {handleMapFrame};
+
+// A toplevel is mapped, and so configured for its real state, put on outputs and given the
+// keyboard, only once a buffer is committed on it. The first configure is answered with a cleared
+// frame at once, as X11 shows a new window with its background, so that a program that draws
+// only when asked appears; its refresh callback follows once the compositor has drawn that frame.
+void presentFirstFrame(TovuWindow* window) {
+    TovuWindowWayland& wl = window->wl;
+    if (wl.mapFrame) wl_callback_destroy(wl.mapFrame);
+    wl.mapFrame = wl_surface_frame(wl.surface);
+    wl_callback_add_listener(wl.mapFrame, &kMapFrameListener, window);
+    if (_tovuWaylandPresentClearedFrame(window)) return;
+    // Without a frame on the surface the compositor never answers the request.
+    wl_callback_destroy(wl.mapFrame);
+    wl.mapFrame = nullptr;
+    wl.redrawPending = true;
+}
 
 void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* window = static_cast<TovuWindow*>(data);
@@ -97,25 +125,26 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (width < 1) width = 1;
         if (height < 1) height = 1;
     }
-    if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    if (!_tovuWaylandUpdateSize(window, width, height, !first)) return;
     if (maximizeChanged) {
         window->wl.maximized = window->wl.pendingMaximized;
         if (!_tovuInputWindowMaximize(window, window->wl.maximized)) return;
     }
-    if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
+    if (!_tovu.wl.keys.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
-        _tovuInputWindowFocus(window, window->wl.activated);
-        if (!_tovuWaylandWindowAlive(window)) return;
+        if (!_tovuInputWindowFocus(window, window->wl.activated)) return;
         _tovuWaylandCursorFocusChanged(window);
     }
     _tovuWaylandDrawDecorations(window);
-    if (first) _tovuInputWindowDamage(window);
+    if (first) presentFirstFrame(window);
 }
 
 const xdg_surface_listener kSurfaceListener = {handleSurfaceConfigure};
 
 void forgetIconified(TovuWindow* window) {
     TovuWindowWayland& wl = window->wl;
+    if (wl.mapFrame) wl_callback_destroy(wl.mapFrame);
+    wl.mapFrame = nullptr;
     if (wl.iconifySync) wl_callback_destroy(wl.iconifySync);
     if (wl.restoreFrame) wl_callback_destroy(wl.restoreFrame);
     wl.iconifySync = nullptr;
@@ -165,9 +194,18 @@ bool waitForLastFrame(TovuWindow* window) {
     wl_callback* frame = wl_surface_frame(window->wl.surface);
     wl_callback_add_listener(frame, &kFrameDrawnListener, &drawn);
     wl_surface_commit(window->wl.surface);
+    const TovuWaylandWindowWatch watch(window);
     _tovuWaylandWaitFor(&drawn, kFrameSeconds);
     if (!drawn) wl_callback_destroy(frame);
-    return _tovuWaylandWindowAlive(window);
+    return watch.alive();
+}
+
+bool connectedForWindow() {
+    if (_tovuWaylandConnected()) return true;
+    _tovuInputError(TOVU_PLATFORM_ERROR,
+                    "Wayland: Failed to create the window: the connection to the compositor is "
+                    "lost");
+    return false;
 }
 
 void destroyShellObjects(TovuWindow* window) {
@@ -187,13 +225,15 @@ void destroyShellObjects(TovuWindow* window) {
 void _tovuWaylandUnhideWindow(TovuWindow* window);
 void _tovuWaylandHideWindow(TovuWindow* window);
 
-bool _tovuWaylandWindowAlive(const TovuWindow* window) {
-    for (const TovuWindow* w = _tovu.windowListHead; w; w = w->next)
-        if (w == window) return true;
-    return false;
+TovuWindow* _tovuWaylandWindowOfSurface(const wl_surface* surface) {
+    if (!surface) return nullptr;
+    // Only the library's own surfaces carry a window, and only while it lives.
+    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next)
+        if (window->wl.surface == surface) return window;
+    return nullptr;
 }
 
-bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height) {
+bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height, bool redraw) {
     TovuWindowWayland& wl = window->wl;
     int fbWidth = 0, fbHeight = 0;
     _tovuWaylandFramebufferSize(window, width, height, &fbWidth, &fbHeight);
@@ -208,10 +248,37 @@ bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height) {
         wp_viewport_set_destination(wl.viewport, width, height);
     if (fbSized && wl.eglWindow) wl_egl_window_resize(wl.eglWindow, fbWidth, fbHeight, 0, 0);
     // Without an EGL window the buffers are Vulkan's: their scale goes with the next commit.
-    if (fbSized && !wl.eglWindow) _tovuWaylandPrepareFrame(window);
+    if (fbSized && !wl.eglWindow) _tovuWaylandPrepareFrame(window, wl.fbWidth, wl.fbHeight);
+    if (redraw && (sized || fbSized)) wl.redrawPending = true;
     if (fbSized && !_tovuInputFramebufferSize(window, fbWidth, fbHeight)) return false;
     if (sized) return _tovuInputWindowSize(window, width, height);
     return true;
+}
+
+bool _tovuWaylandRedrawsDue(void) {
+    for (const TovuWindow* window = _tovu.windowListHead; window; window = window->next)
+        if (window->wl.redrawPending) return true;
+    return false;
+}
+
+bool _tovuWaylandDeliverRedraws(void) {
+    // Those due now, once each: a refresh callback may ask for another (its frame had the old
+    // size), which the next event processing delivers. A callback may destroy any window, so
+    // each one starts again from the list's head.
+    bool any = false;
+    for (TovuWindow* window = _tovu.windowListHead; window; window = window->next) {
+        window->wl.redrawDue = window->wl.redrawPending;
+        window->wl.redrawPending = false;
+        any = any || window->wl.redrawDue;
+    }
+    for (;;) {
+        TovuWindow* window = _tovu.windowListHead;
+        while (window && !window->wl.redrawDue) window = window->next;
+        if (!window) break;
+        window->wl.redrawDue = false;
+        _tovuInputWindowDamage(window);
+    }
+    return any;
 }
 
 void _tovuWaylandOutputsChanged(void) {
@@ -228,9 +295,11 @@ void _tovuWaylandOutputsChanged(void) {
 
 int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                              const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
+    // No window is made on a connection that is gone.
+    if (!connectedForWindow()) return false;
     window->wl.width = wndconfig->width;
     window->wl.height = wndconfig->height;
-    window->wl.title = copyString(wndconfig->title ? wndconfig->title : "");
+    window->wl.title = copyTitle(wndconfig->title ? wndconfig->title : "");
 
     window->wl.surface = wl_compositor_create_surface(_tovu.wl.compositor);
     if (!window->wl.surface) {
@@ -250,13 +319,14 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
     }
     _tovuWaylandInitScale(window);
     window->wl.maximizeWhenShown = wndconfig->maximized && !wndconfig->monitor;
-    if (hasContext && !_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
+    if (hasContext && !_tovuWaylandCreateContext(window, ctxconfig, fbconfig)) return false;
     // A full-screen window is shown here, on its monitor's output, at the output's size.
     if (wndconfig->monitor) {
         _tovuWaylandStartOnOutput(window, wndconfig->monitor->wl.output);
         _tovuWaylandUnhideWindow(window);
     }
-    return true;
+    // The requests reach the compositor now: a connection lost meanwhile fails the creation.
+    return connectedForWindow();
 }
 
 void _tovuWaylandDestroyWindow(TovuWindow* window) {
@@ -276,8 +346,11 @@ void _tovuWaylandDestroyWindow(TovuWindow* window) {
 
 void _tovuWaylandSetWindowTitle(TovuWindow* window, const char* title) {
     _tovuFree(window->wl.title);
-    window->wl.title = copyString(title);
-    if (window->wl.toplevel) xdg_toplevel_set_title(window->wl.toplevel, window->wl.title);
+    window->wl.title = copyTitle(title);
+    if (window->wl.toplevel) {
+        _tovuWaylandSend();
+        xdg_toplevel_set_title(window->wl.toplevel, window->wl.title);
+    }
     _tovuWaylandDrawDecorations(window);
 }
 
@@ -300,7 +373,7 @@ void _tovuWaylandSetWindowSize(TovuWindow* window, int width, int height) {
     // new size as the one it returns to when full screen ends.
     if (window->wl.fullScreen) return;
     // The client chooses its size on Wayland: the new one holds from the next frame on.
-    if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    if (!_tovuWaylandUpdateSize(window, width, height, false)) return;
     applySizeLimits(window);
     if (window->wl.toplevel) wl_surface_commit(window->wl.surface);
     _tovuWaylandDrawDecorations(window);
@@ -320,13 +393,15 @@ void _tovuWaylandSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int
             // answers no set_fullscreen after an unset_fullscreen until the client has drawn a
             // frame in between: the window gets a new toplevel there instead, as one created
             // full screen on it does.
+            const TovuWaylandWindowWatch watch(window);
             _tovuWaylandHideWindow(window);
-            if (!_tovuWaylandWindowAlive(window)) return;
+            if (!watch.alive()) return;
         }
         // The buffer takes the output's scale at once, as at creation; the configure that
         // answers the request gives the size.
+        const TovuWaylandWindowWatch watch(window);
         _tovuWaylandStartOnOutput(window, monitor->wl.output);
-        if (!_tovuWaylandWindowAlive(window)) return;
+        if (!watch.alive()) return;
         if (!wl.toplevel) {
             // A hidden window is shown, as a full-screen one is created shown.
             _tovuWaylandUnhideWindow(window);
@@ -344,7 +419,7 @@ void _tovuWaylandSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int
     const bool wasFullScreen = wl.fullScreen;
     wl.fullScreen = false;
     if (wasFullScreen && wl.toplevel) xdg_toplevel_unset_fullscreen(wl.toplevel);
-    if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    if (!_tovuWaylandUpdateSize(window, width, height, true)) return;
     applySizeLimits(window);
     if (wl.toplevel) wl_surface_commit(wl.surface);
     _tovuWaylandDrawDecorations(window);
@@ -433,10 +508,11 @@ void _tovuWaylandUnhideWindow(TovuWindow* window) {
 
     // The wait ends early when a callback run meanwhile destroys the window.
     const double deadline = _tovuPlatformGetTime() + kConfigureSeconds;
+    const TovuWaylandWindowWatch watch(window);
     bool pending = true;
     while (pending) {
         const bool progressed = _tovuWaylandRoundtrip();
-        if (!_tovuWaylandWindowAlive(window)) return;
+        if (!watch.alive()) return;
         pending = !window->wl.configured && progressed && _tovuPlatformGetTime() < deadline;
     }
     if (!window->wl.configured)

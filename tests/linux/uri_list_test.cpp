@@ -3,6 +3,7 @@
 #include "linux/uri_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -12,11 +13,12 @@
 
 namespace {
 
+// The paths of the list; a list that names nothing gives no array at all.
 std::vector<std::string> split(std::string_view text) {
     int count = -1;
     char** paths = _tovuSplitUriList(text, &count);
     std::vector<std::string> result;
-    EXPECT_NE(paths, nullptr);
+    EXPECT_EQ(paths == nullptr, count == 0) << count;
     if (!paths) return result;
     for (int i = 0; i < count; i++) result.emplace_back(paths[i]);
     _tovuFreeUriList(paths, count);
@@ -43,7 +45,14 @@ TEST(SplitUriList, SplitsAndDecodes) {
         {"other schemes stay whole",
          "http://host/p%41th\r\nsmb://s/x",
          {"http://host/pAth", "smb://s/x"}},
-        {"only seven characters go", "file://localhost/tmp/x", {"localhost/tmp/x"}},
+        {"localhost is this machine", "file://localhost/tmp/x", {"/tmp/x"}},
+        {"in any case", "file://LocalHost/tmp/x", {"/tmp/x"}},
+        {"another machine's file is no path here",
+         "file:///a\r\nfile://elsewhere.example/tmp/x\r\nfile:///b",
+         {"/a", "/b"}},
+        {"a host without a path names nothing", "file://localhost", {}},
+        {"only line ends", "\r\n", {}},
+        {"only line ends and another host's file", "\r\n\r\nfile://elsewhere/x\r\n", {}},
         {"the scheme is case-sensitive", "FILE:///tmp/x", {"FILE:///tmp/x"}},
         {"percent at the end is copied", "file:///a%", {"/a%"}},
         {"percent with one character left is copied", "file:///a%4", {"/a%4"}},
@@ -65,6 +74,15 @@ TEST(SplitUriList, SplitsAndDecodes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(split(c.text), c.paths);
     }
+}
+
+// The machine's own name, as gethostname gives it, counts as local too.
+TEST(SplitUriList, TheMachinesOwnNameIsLocal) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    ASSERT_NE(host[0], 0);
+    EXPECT_EQ(split(std::string("file://") + host + "/tmp/own%20file\r\n"),
+              std::vector<std::string>{"/tmp/own file"});
 }
 
 TEST(SplitUriList, ThousandsOfEntries) {

@@ -180,8 +180,9 @@ protected:
     int run(const std::string& command) { return runOn(desk_->xvfb.display(), command); }
 
     // A window of nearly the whole Wayland output (so that the middle of weston's X window is
-    // over it wherever the shell places it), shown with its first frame and focused. The log
-    // starts afresh unless `keepLog`.
+    // over it wherever the shell places it), shown and focused, with no frame of the
+    // application's: a new window appears with the frame of its creation. The log starts afresh
+    // unless `keepLog`.
     TovuWindow* openWindow(const char* name, bool keepLog = false) {
         tovuDefaultWindowHints();
         tovuWindowHint(TOVU_RESIZABLE, TOVU_FALSE);
@@ -189,10 +190,8 @@ protected:
         EXPECT_NE(window, nullptr) << describeErrors();
         if (!window) return nullptr;
         attachLog(window, name);
-        // A Wayland window appears with its first frame, and the shell then activates it.
         tovuMakeContextCurrent(window);
         tovuSwapInterval(0);
-        tovuSwapBuffers(window);
         if (!wayland())
             run("xdotool windowactivate --sync " + std::to_string(tovuGetX11Window(window)));
         EXPECT_TRUE(eventually([&] { return tovuGetWindowAttrib(window, TOVU_FOCUSED) != 0; }, 20))

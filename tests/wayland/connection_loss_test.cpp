@@ -10,18 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "wayland/loss_reports.h"
 #include "wayland/seat_fixture.h"
 
 namespace {
-
-constexpr const char* kLost = "Wayland: The connection to the compositor failed";
-
-int lossReports() {
-    int count = 0;
-    for (const ReportedError& error : reportedErrors())
-        if (error.code == TOVU_PLATFORM_ERROR && startsWith(error.description, kLost)) count++;
-    return count;
-}
 
 // Runs tovuWaitEvents until `done` holds, with a watchdog that wakes it after a while (and
 // first runs `meanwhile` on the watchdog's thread); true when it returned by itself. A wait may

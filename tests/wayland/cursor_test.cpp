@@ -554,10 +554,10 @@ TEST_P(WaylandDisabledCursor, RelativeMotionMovesTheVirtualPosition) {
     clickWindow();
     ASSERT_TRUE(shows(defaultArrow())) << picture();
     // As if the compositor had not offered them (they are destroyed at termination).
-    zwp_pointer_constraints_v1* constraints = _tovu.wl.pointerConstraints;
-    zwp_relative_pointer_manager_v1* relative = _tovu.wl.relativePointerManager;
-    if (!c.constraints) _tovu.wl.pointerConstraints = nullptr;
-    if (!c.relative) _tovu.wl.relativePointerManager = nullptr;
+    zwp_pointer_constraints_v1* constraints = _tovu.wl.lock.pointerConstraints;
+    zwp_relative_pointer_manager_v1* relative = _tovu.wl.lock.relativePointerManager;
+    if (!c.constraints) _tovu.wl.lock.pointerConstraints = nullptr;
+    if (!c.relative) _tovu.wl.lock.relativePointerManager = nullptr;
 
     Position start{};
     tovuGetCursorPos(window_, &start.x, &start.y);
@@ -595,8 +595,8 @@ TEST_P(WaylandDisabledCursor, RelativeMotionMovesTheVirtualPosition) {
                                           static_cast<double>(kPointerY + movedY + 1 - originY_)}));
     EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
 
-    _tovu.wl.pointerConstraints = constraints;
-    _tovu.wl.relativePointerManager = relative;
+    _tovu.wl.lock.pointerConstraints = constraints;
+    _tovu.wl.lock.relativePointerManager = relative;
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, WaylandDisabledCursor,

@@ -450,7 +450,7 @@ protected:
         for (int attempt = 0; attempt < 40 && !over; attempt++) {
             input().moveOver(kTitle, kWidth / 2, kHeight / 2);
             input().moveOver(kTitle, x, y);
-            over = eventually([&] { return _tovu.wl.decorationFocus == window_; }, 0.5);
+            over = eventually([&] { return _tovu.wl.frame.decorationFocus == window_; }, 0.5);
         }
         ASSERT_TRUE(over) << input().lastError();
         pointerLog.events.clear();
@@ -661,8 +661,8 @@ TEST_F(WaylandDecorationsWithSeat, BordersShowTheResizeArrows) {
         SCOPED_TRACE(c.name);
         pointOverDecoration(c.x, c.y);
         ASSERT_TRUE(_tovuWaylandRoundtrip());
-        EXPECT_EQ(_tovu.wl.decorationShape, c.shape);
-        const void* shown = _tovu.wl.cursorSurfaceBuffer;
+        EXPECT_EQ(_tovu.wl.frame.decorationShape, c.shape);
+        const void* shown = _tovu.wl.cursors.cursorSurfaceBuffer;
         ASSERT_NE(shown, nullptr);
         const auto known = bufferOf.find(c.shape);
         if (known != bufferOf.end()) {

@@ -104,6 +104,19 @@ TEST_F(WaylandDrop, PathsArriveAndTheSourceSeesTheDropFinished) {
     EXPECT_TRUE(reportedNothing());
 }
 
+// Line ends alone and another machine's file name no local path: no drop reaches the
+// application, and the source hears that the drop came to nothing.
+TEST_F(WaylandDrop, ADropThatNamesNoLocalFileCallsNothing) {
+    ASSERT_TRUE(dragFromPeer({"drag", "|file://elsewhere.example/tmp/x|"}))
+        << ::testing::PrintToString(peer_->lines());
+    ASSERT_TRUE(waitFor([&] { return peer_->has("send text/uri-list"); }));
+    ASSERT_TRUE(waitFor([&] { return peer_->has("cancelled"); }))
+        << ::testing::PrintToString(peer_->lines());
+    EXPECT_FALSE(peer_->has("finished"));
+    EXPECT_TRUE(drops.empty()) << ::testing::PrintToString(drops);
+    EXPECT_TRUE(reportedNothing());
+}
+
 TEST_F(WaylandDrop, ASilentSourceIsGivenUpWithoutHoldingUpEvents) {
     ASSERT_TRUE(dragFromPeer({"drag-silent"})) << ::testing::PrintToString(peer_->lines());
     const int fds = openFdCount();

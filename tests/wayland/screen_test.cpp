@@ -5,7 +5,11 @@
 #include <tovu/tovu.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/error_log.h"
@@ -340,6 +344,124 @@ TEST_F(WaylandScreen, ScaleTwoOutputGivesTwiceThePixelsOfTheWindowSize) {
                    readWindowPixel(x_, output, 1, 400) != kGreen;
         },
         10.0));
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+}
+
+// A program that draws only when asked, as tools and editors do: it waits for events and draws
+// in its refresh callback, never swapping on its own. The window appears with the frame of its
+// creation, gets the keyboard focus, and learns the output's scale from event processing alone:
+// the framebuffer's new size, then a refresh, and the frame drawn then fills the window in
+// pixels. No size reaches it from inside its own swap.
+struct EventDrivenProgram {
+    GL gl{};
+    std::vector<std::string> log;
+    bool inSwap = false;
+    bool sizedInSwap = false;
+
+    static EventDrivenProgram& of(TovuWindow* window) {
+        return *static_cast<EventDrivenProgram*>(tovuGetWindowUserPointer(window));
+    }
+    void attach(TovuWindow* window) {
+        tovuSetWindowUserPointer(window, this);
+        tovuSetWindowRefreshCallback(window, [](TovuWindow* w) {
+            EventDrivenProgram& program = of(w);
+            tovuMakeContextCurrent(w);
+            program.log.push_back("refresh " + framebufferSize(w));
+            // Green with a red column one pixel wide, which stays one pixel wide on the output
+            // only when the buffer has the output's scale.
+            program.gl.fill(kGreen);
+            program.gl.Enable(kScissorTest);
+            program.gl.Scissor(1, 0, 1, 10000);
+            program.gl.fill(kRed);
+            program.gl.Disable(kScissorTest);
+            program.inSwap = true;
+            tovuSwapBuffers(w);
+            program.inSwap = false;
+        });
+        tovuSetFramebufferSizeCallback(window, [](TovuWindow* w, int width, int height) {
+            EventDrivenProgram& program = of(w);
+            if (program.inSwap) program.sizedInSwap = true;
+            program.log.push_back("fb " + std::to_string(width) + "x" + std::to_string(height));
+        });
+        tovuSetWindowFocusCallback(window, [](TovuWindow* w, int focused) {
+            of(w).log.push_back("focus " + std::to_string(focused));
+        });
+    }
+    // The first refresh at the size after the framebuffer's last change, -1 when none came.
+    int refreshAfterSize(const std::string& size) const {
+        int sized = -1;
+        for (int i = 0; i < static_cast<int>(log.size()); i++)
+            if (log[i] == "fb " + size) sized = i;
+        for (int i = sized + 1; sized >= 0 && i < static_cast<int>(log.size()); i++)
+            if (log[i] == "refresh " + size) return i;
+        return -1;
+    }
+    bool has(const std::string& entry) const {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
+};
+
+// tovuWaitEvents until the condition holds, within a time limit: a second thread wakes the wait
+// now and then, so that a program that is never told anything still ends.
+bool waitEventsUntil(const std::function<bool()>& condition, double seconds) {
+    std::atomic<bool> stop{false};
+    std::thread waker([&] {
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            tovuPostEmptyEvent();
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) tovuWaitEvents();
+    stop = true;
+    waker.join();
+    return condition();
+}
+
+TEST_F(WaylandScreen, EventDrivenProgramAppearsGetsTheFocusAndRedrawsAtScaleTwo) {
+    start({"--scale=2"});
+    EventDrivenProgram program;
+    TovuWindow* window = tovuCreateWindow(320, 200, "event-driven", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors(backendErrors());
+    program.attach(window);
+    tovuMakeContextCurrent(window);
+    ASSERT_TRUE(program.gl.load());
+    tovuSwapInterval(0);
+    tovuMakeContextCurrent(nullptr);
+
+    EXPECT_TRUE(waitEventsUntil(
+        [&] {
+            return tovuGetWindowAttrib(window, TOVU_FOCUSED) &&
+                   program.refreshAfterSize("640x400") >= 0;
+        },
+        10.0))
+        << ::testing::PrintToString(program.log);
+    EXPECT_TRUE(program.has("focus 1")) << ::testing::PrintToString(program.log);
+    EXPECT_FALSE(program.sizedInSwap) << ::testing::PrintToString(program.log);
+    EXPECT_EQ(framebufferSize(window), "640x400");
+    EXPECT_EQ(windowSize(window), "320x200");
+
+    // What it drew in the refresh reaches the output, every pixel of the framebuffer one pixel.
+    const Window output = outputWindow("screen0");
+    ASSERT_NE(output, 0u);
+    auto pixels = [&] {
+        XSync(x_, False);
+        XImage* image = XGetImage(x_, output, 0, 0, 1280, 800, AllPlanes, ZPixmap);
+        if (!image) return std::string();
+        int green = 0, red = 0;
+        for (int py = 0; py < 800; py++)
+            for (int px = 0; px < 1280; px++) {
+                const unsigned long pixel = XGetPixel(image, px, py) & 0xFFFFFF;
+                green += pixel == kGreen;
+                red += pixel == kRed;
+            }
+        XDestroyImage(image);
+        return std::to_string(green) + " green, " + std::to_string(red) + " red";
+    };
+    const std::string expected = std::to_string(639 * 400) + " green, 400 red";
+    EXPECT_TRUE(waitEventsUntil([&] { return pixels() == expected; }, 10.0))
+        << pixels() << " " << ::testing::PrintToString(program.log);
+    tovuDestroyWindow(window);
     EXPECT_EQ(describeErrors(backendErrors()), "");
 }
 

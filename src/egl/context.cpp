@@ -1,9 +1,12 @@
-// EGL contexts for Wayland windows: the display, the configuration closest to the hints (from
-// the configurations translated once per connection), creation with EGL_KHR_create_context, window
-// surfaces on the wl_egl_window, making current, buffer swaps and the swap interval.
-#include "wayland/wayland_internal.h"
+// EGL contexts for the backends that render through EGL: the display on the caller's native
+// display, the configuration closest to the hints (from the configurations translated once per
+// connection), creation with EGL_KHR_create_context, window surfaces on the caller's native
+// windows, making current, buffer swaps and the swap interval.
+#include "egl/egl_internal.h"
 
-#include <tovu/tovu_native.h>
+#include "core/fbconfig_table.h"
+
+TovuEGLFunctions _tovuEGL;
 
 namespace {
 
@@ -42,6 +45,17 @@ int configAttrib(EGLConfig config, EGLint attrib) {
     _tovuEGL.GetConfigAttrib(_tovu.egl.display, config, attrib, &value);
     return value;
 }
+
+// What every EGLConfig answers.
+constexpr TovuFbConfigAttrib kAttribs[] = {
+    {&TovuFbConfig::redBits, EGL_RED_SIZE, false},
+    {&TovuFbConfig::greenBits, EGL_GREEN_SIZE, false},
+    {&TovuFbConfig::blueBits, EGL_BLUE_SIZE, false},
+    {&TovuFbConfig::alphaBits, EGL_ALPHA_SIZE, false},
+    {&TovuFbConfig::depthBits, EGL_DEPTH_SIZE, false},
+    {&TovuFbConfig::stencilBits, EGL_STENCIL_SIZE, false},
+    {&TovuFbConfig::samples, EGL_SAMPLES, false},
+};
 
 // The renderable bit of each API class, in the order of the kept lists.
 constexpr EGLint kRenderableBits[TOVU_EGL_API_CLASSES] = {
@@ -91,13 +105,8 @@ bool readConfigs(TovuLibraryEGL& egl) {
         const EGLint renderable = configAttrib(native, EGL_RENDERABLE_TYPE);
 
         TovuFbConfig c{};
-        c.redBits = configAttrib(native, EGL_RED_SIZE);
-        c.greenBits = configAttrib(native, EGL_GREEN_SIZE);
-        c.blueBits = configAttrib(native, EGL_BLUE_SIZE);
-        c.alphaBits = configAttrib(native, EGL_ALPHA_SIZE);
-        c.depthBits = configAttrib(native, EGL_DEPTH_SIZE);
-        c.stencilBits = configAttrib(native, EGL_STENCIL_SIZE);
-        c.samples = configAttrib(native, EGL_SAMPLES);
+        _tovuReadFbConfig(&c, kAttribs,
+                          [native](int attrib) { return configAttrib(native, attrib); });
         // EGL window surfaces are always double-buffered; EGL has no accumulation buffers,
         // auxiliary buffers or stereo, and sRGB is a property of the surface, not the config.
         c.doublebuffer = 1;
@@ -212,16 +221,16 @@ bool _tovuEGLChooseConfig(const TovuCtxConfig* ctxconfig, const TovuFbConfig* de
     return true;
 }
 
-bool _tovuEGLInit(void) {
+bool _tovuEGLInit(const TovuEGLPlatform* platform) {
     TovuLibraryEGL& egl = _tovu.egl;
     const char* client = _tovuEGL.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (_tovuEGL.GetPlatformDisplayEXT && client &&
-        (_tovuStringInExtensionString("EGL_KHR_platform_wayland", client) ||
-         _tovuStringInExtensionString("EGL_EXT_platform_wayland", client))) {
+        (_tovuStringInExtensionString(platform->extensionKHR, client) ||
+         _tovuStringInExtensionString(platform->extensionEXT, client))) {
         egl.display =
-            _tovuEGL.GetPlatformDisplayEXT(EGL_PLATFORM_WAYLAND_KHR, _tovu.wl.display, nullptr);
+            _tovuEGL.GetPlatformDisplayEXT(platform->platform, platform->display, nullptr);
     } else {
-        egl.display = _tovuEGL.GetDisplay(reinterpret_cast<EGLNativeDisplayType>(_tovu.wl.display));
+        egl.display = _tovuEGL.GetDisplay(static_cast<EGLNativeDisplayType>(platform->display));
     }
     if (egl.display == EGL_NO_DISPLAY) {
         reportEGLError(TOVU_API_UNAVAILABLE, "EGL: Failed to get an EGL display");
@@ -253,7 +262,7 @@ void _tovuEGLTerminate(void) {
 }
 
 bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
-                           const TovuFbConfig* fbconfig) {
+                           const TovuFbConfig* fbconfig, void* native) {
     EGLDisplay display = _tovu.egl.display;
     if (!checkContextCapabilities(ctxconfig)) return false;
     if (!_tovuEGL.BindAPI(ctxconfig->api == TOVU_OPENGL_API ? EGL_OPENGL_API : EGL_OPENGL_ES_API)) {
@@ -272,8 +281,7 @@ bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
         return false;
     }
     window->egl.surface = _tovuEGL.CreateWindowSurface(
-        display, window->egl.config, reinterpret_cast<EGLNativeWindowType>(window->wl.eglWindow),
-        nullptr);
+        display, window->egl.config, reinterpret_cast<EGLNativeWindowType>(native), nullptr);
     if (window->egl.surface == EGL_NO_SURFACE) {
         window->egl.surface = nullptr;
         reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to create window surface");
@@ -289,7 +297,7 @@ void _tovuEGLDestroyContext(TovuWindow* window) {
     window->egl = TovuContextEGL{};
 }
 
-void _tovuWaylandMakeContextCurrent(TovuWindow* window) {
+void _tovuEGLMakeContextCurrent(TovuWindow* window) {
     EGLDisplay display = _tovu.egl.display;
     const bool made =
         window ? _tovuEGL.MakeCurrent(display, window->egl.surface, window->egl.surface,
@@ -302,48 +310,39 @@ void _tovuWaylandMakeContextCurrent(TovuWindow* window) {
     _tovuSetCurrentContext(window);
 }
 
-void _tovuWaylandSwapBuffers(TovuWindow* window) {
-    // A hidden window has no buffer attached, and a shown one none before its first configure:
-    // the frame stays in the back buffer. So it does while the window may be minimised: the
-    // compositor sends no frame events then, and EGL's wait for the one the last frame asked
-    // for would never end. That frame event comes when the window is drawn again, which ends
-    // the minimised state (window.cpp).
-    if (!window->wl.visible || !window->wl.configured || window->wl.minimizeRequested) return;
-    _tovuWaylandPrepareFrame(window);
-    if (_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface))
-        window->wl.bufferAttached = true;
-    else
-        reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to swap buffers");
+bool _tovuEGLSwapBuffers(TovuWindow* window) {
+    if (_tovuEGL.SwapBuffers(_tovu.egl.display, window->egl.surface)) return true;
+    reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to swap buffers");
+    return false;
 }
 
-void _tovuWaylandSwapInterval(int interval) {
+void _tovuEGLSurfaceSize(TovuWindow* window, int* width, int* height) {
+    EGLint w = 0, h = 0;
+    _tovuEGL.QuerySurface(_tovu.egl.display, window->egl.surface, EGL_WIDTH, &w);
+    _tovuEGL.QuerySurface(_tovu.egl.display, window->egl.surface, EGL_HEIGHT, &h);
+    *width = w;
+    *height = h;
+}
+
+bool _tovuEGLClearColorBuffer(void) {
+    using ClearFun = void (*)(unsigned int);
+    constexpr unsigned int kColorBufferBit = 0x00004000;
+    auto clear = reinterpret_cast<ClearFun>(_tovuEGL.GetProcAddress("glClear"));
+    if (!clear) return false;
+    clear(kColorBufferBit);
+    return true;
+}
+
+void _tovuEGLSwapInterval(int interval) {
     _tovuEGL.SwapInterval(_tovu.egl.display, interval);
 }
 
-int _tovuWaylandExtensionSupported(const char* extension) {
+int _tovuEGLExtensionSupported(const char* extension) {
     return hasExtension(extension) ||
            _tovuStringInExtensionString(extension,
                                         _tovuEGL.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS));
 }
 
-TovuGLProc _tovuWaylandGetProcAddress(const char* procname) {
+TovuGLProc _tovuEGLGetProcAddress(const char* procname) {
     return reinterpret_cast<TovuGLProc>(_tovuEGL.GetProcAddress(procname));
-}
-
-extern "C" TOVUAPI EGLDisplay tovuGetEGLDisplay(void) {
-    _TOVU_REQUIRE_INIT_OR_RETURN(EGL_NO_DISPLAY);
-    _TOVU_REQUIRE_WAYLAND_OR_RETURN(EGL_NO_DISPLAY);
-    return _tovu.egl.display;
-}
-
-extern "C" TOVUAPI EGLContext tovuGetEGLContext(TovuWindow* window) {
-    _TOVU_REQUIRE_INIT_OR_RETURN(EGL_NO_CONTEXT);
-    _TOVU_REQUIRE_WAYLAND_OR_RETURN(EGL_NO_CONTEXT);
-    return window ? window->egl.context : EGL_NO_CONTEXT;
-}
-
-extern "C" TOVUAPI EGLSurface tovuGetEGLSurface(TovuWindow* window) {
-    _TOVU_REQUIRE_INIT_OR_RETURN(EGL_NO_SURFACE);
-    _TOVU_REQUIRE_WAYLAND_OR_RETURN(EGL_NO_SURFACE);
-    return window ? window->egl.surface : EGL_NO_SURFACE;
 }
