@@ -300,8 +300,8 @@ void _tovuWaylandKeyboardFocus(TovuWindow* window, bool focused);
 // A change the compositor made (`redraw`) is followed by a refresh callback once the events at
 // hand are handled. False when a callback destroyed the window.
 bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height, bool redraw);
-// The refresh callbacks of the windows asked to draw again, each once; false when none was due.
-bool _tovuWaylandDeliverRedraws(void);
+// The refresh callbacks of the windows asked to draw again, each once.
+void _tovuWaylandDeliverRedraws(void);
 bool _tovuWaylandRedrawsDue(void);
 // After outputs went away: full-screen windows whose monitor went with them go back to their
 // windowed size, and every window takes the scale of the outputs it is still on.

@@ -261,15 +261,13 @@ bool _tovuWaylandRedrawsDue(void) {
     return false;
 }
 
-bool _tovuWaylandDeliverRedraws(void) {
+void _tovuWaylandDeliverRedraws(void) {
     // Those due now, once each: a refresh callback may ask for another (its frame had the old
     // size), which the next event processing delivers. A callback may destroy any window, so
     // each one starts again from the list's head.
-    bool any = false;
     for (TovuWindow* window = _tovu.windowListHead; window; window = window->next) {
         window->wl.redrawDue = window->wl.redrawPending;
         window->wl.redrawPending = false;
-        any = any || window->wl.redrawDue;
     }
     for (;;) {
         TovuWindow* window = _tovu.windowListHead;
@@ -278,7 +276,6 @@ bool _tovuWaylandDeliverRedraws(void) {
         window->wl.redrawDue = false;
         _tovuInputWindowDamage(window);
     }
-    return any;
 }
 
 void _tovuWaylandOutputsChanged(void) {
