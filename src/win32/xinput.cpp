@@ -78,14 +78,19 @@ float thumb(SHORT value) {
     return (static_cast<float>(value) + 0.5f) / 32767.5f;
 }
 
+// XInput is loaded once a process and never freed: it runs a thread of its own (Wine's
+// watches for controllers with one), which would be left running in freed code.
+HINSTANCE loadedXInput;
+
 }  // namespace
 
 void _tovuLoadXInputWin32(void) {
     TovuXInputWin32& xinput = _tovu.xinput;
     for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"}) {
-        xinput.instance = LoadLibraryW(name);
-        if (xinput.instance) break;
+        if (loadedXInput) break;
+        loadedXInput = LoadLibraryW(name);
     }
+    xinput.instance = loadedXInput;
     // Without XInput the winmm joysticks still work.
     if (!xinput.instance) return;
     loadEntryPoint(xinput.instance, "XInputGetState", &xinput.GetState);
@@ -93,7 +98,6 @@ void _tovuLoadXInputWin32(void) {
     loadEntryPoint(xinput.instance, "XInputSetState", &xinput.SetState);
     loadEntryPoint(xinput.instance, MAKEINTRESOURCEA(108), &xinput.GetCapabilitiesEx);
     if (!xinput.GetState || !xinput.GetCapabilities) {
-        FreeLibrary(xinput.instance);
         xinput = TovuXInputWin32{};
         return;
     }
@@ -102,7 +106,6 @@ void _tovuLoadXInputWin32(void) {
 }
 
 void _tovuFreeXInputWin32(void) {
-    if (_tovu.xinput.instance) FreeLibrary(_tovu.xinput.instance);
     _tovu.xinput = TovuXInputWin32{};
 }
 
