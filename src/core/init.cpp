@@ -31,6 +31,8 @@ const char* tovuErrorString(int code) {
         case TOVU_VERSION_UNAVAILABLE: return "The requested client API version is unavailable";
         case TOVU_PLATFORM_ERROR: return "A platform-specific error occurred";
         case TOVU_FORMAT_UNAVAILABLE: return "The requested format is unavailable";
+        case TOVU_FEATURE_UNAVAILABLE:
+            return "The requested feature is not provided by the platform";
         default: return "ERROR: UNKNOWN ERROR TOKEN PASSED TO tovuErrorString";
     }
 }
@@ -44,7 +46,8 @@ void _tovuInputError(int code, const char* format, ...) {
         va_list vl;
         va_start(vl, format);
         // A negative result also means truncation without a terminator on some run-times.
-        if (std::vsnprintf(buffer, sizeof(buffer), format, vl) < 0) buffer[sizeof(buffer) - 1] = '\0';
+        if (std::vsnprintf(buffer, sizeof(buffer), format, vl) < 0)
+            buffer[sizeof(buffer) - 1] = '\0';
         va_end(vl);
     } else {
         description = tovuErrorString(code);

@@ -45,6 +45,8 @@ constexpr HintField hintFields[] = {
     {TOVU_OPENGL_PROFILE, &TovuHints::profile, TOVU_OPENGL_ANY_PROFILE},
     {TOVU_CONTEXT_ROBUSTNESS, &TovuHints::robustness, TOVU_NO_ROBUSTNESS},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
+    {TOVU_FOCUS_ON_SHOW, &TovuHints::focusOnShow, 1},
+    {TOVU_TRANSPARENT_FRAMEBUFFER, &TovuHints::transparent, 0},
 };
 static_assert(sizeof(hintFields) / sizeof(hintFields[0]) == sizeof(TovuHints) / sizeof(int),
               "every hint field has a token");
@@ -70,6 +72,10 @@ constexpr WindowAttrib windowAttribs[] = {
     {TOVU_OPENGL_DEBUG_CONTEXT, [](TovuWindow* w) { return int{w->context.debug}; }},
     {TOVU_OPENGL_PROFILE, [](TovuWindow* w) { return w->context.profile; }},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, [](TovuWindow* w) { return w->context.release; }},
+    {TOVU_AUTO_ICONIFY, [](TovuWindow* w) { return int{w->autoIconify}; }},
+    {TOVU_FOCUS_ON_SHOW, [](TovuWindow* w) { return int{w->focusOnShow}; }},
+    {TOVU_TRANSPARENT_FRAMEBUFFER, [](TovuWindow* w) { return int{w->transparent}; }},
+    {TOVU_HOVERED, [](TovuWindow* w) { return _tovuPlatformWindowHovered(w); }},
 };
 
 // The three read-only records handed to the backend, made from the hints in force.
@@ -91,6 +97,7 @@ void configsFromHints(const TovuHints& h, TovuFbConfig* fb, TovuWndConfig* wnd,
     fb->samples = h.samples;
     fb->sRGB = h.sRGB;
     fb->doublebuffer = h.doublebuffer ? 1 : 0;
+    fb->transparent = h.transparent != 0;
 
     wnd->resizable = h.resizable != 0;
     wnd->visible = h.visible != 0;
@@ -195,6 +202,12 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     window->autoIconify = wndconfig.autoIconify;
     window->floating = wndconfig.floating;
     window->cursorMode = TOVU_CURSOR_NORMAL;
+    window->minwidth = window->minheight = TOVU_DONT_CARE;
+    window->maxwidth = window->maxheight = TOVU_DONT_CARE;
+    window->numer = window->denom = TOVU_DONT_CARE;
+    window->opacity = 1.0f;
+    window->focusOnShow = _tovu.hints.focusOnShow != 0;
+    window->transparent = fbconfig.transparent;
 
     TovuWindow* previous = _tovuPlatformGetCurrentContext();
 
@@ -333,7 +346,10 @@ extern "C" TOVUAPI void tovuRestoreWindow(TovuWindow* window) {
 extern "C" TOVUAPI void tovuShowWindow(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
     if (window->monitor) return;
-    _tovuPlatformShowWindow(window);
+    if (window->focusOnShow)
+        _tovuPlatformShowWindow(window);
+    else
+        _tovuPlatformUnhideWindow(window);
 }
 
 extern "C" TOVUAPI void tovuHideWindow(TovuWindow* window) {

@@ -196,6 +196,13 @@ void _tovuWaylandRefreshScales(void);
 void _tovuWaylandForgetOutput(const wl_output* output);
 void _tovuWaylandUnhideWindow(TovuWindow* window);
 
+// ---- window management (window_manage.cpp) ----
+// Sends the toplevel's minimum and maximum size from the record: the fixed size of a window
+// that is not resizable, else the size limits; none for a full-screen window.
+void _tovuWaylandApplySizeLimits(TovuWindow* window);
+// Shrinks a size the compositor proposed to the window's aspect ratio, if it has one.
+void _tovuWaylandKeepAspectRatio(TovuWindow* window, int* width, int* height);
+
 // ---- decorations (decorations.cpp) ----
 // What the library draws around the content: 0 everywhere when it draws nothing.
 void _tovuWaylandGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,

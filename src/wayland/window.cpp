@@ -20,20 +20,7 @@ char* copyString(const char* text) {
 }
 
 void applySizeLimits(TovuWindow* window) {
-    xdg_toplevel* toplevel = window->wl.toplevel;
-    if (!toplevel) return;
-    if (window->resizable) {
-        xdg_toplevel_set_min_size(toplevel, 0, 0);
-        xdg_toplevel_set_max_size(toplevel, 0, 0);
-    } else {
-        // In window geometry, which includes the decorations the library draws.
-        int left, top, right, bottom;
-        _tovuWaylandGetWindowFrameSize(window, &left, &top, &right, &bottom);
-        const int width = window->wl.width + left + right;
-        const int height = window->wl.height + top + bottom;
-        xdg_toplevel_set_min_size(toplevel, width, height);
-        xdg_toplevel_set_max_size(toplevel, width, height);
-    }
+    _tovuWaylandApplySizeLimits(window);
 }
 
 // Full screen ends without a mode to restore (Wayland switches none): the window asks for the
@@ -83,6 +70,8 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (window->wl.pendingHeight > 0) height = window->wl.pendingHeight - top - bottom;
         if (width < 1) width = 1;
         if (height < 1) height = 1;
+        if (window->wl.pendingWidth > 0 || window->wl.pendingHeight > 0)
+            _tovuWaylandKeepAspectRatio(window, &width, &height);
     }
     if (!_tovuWaylandUpdateSize(window, width, height)) return;
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {

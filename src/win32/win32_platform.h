@@ -69,6 +69,7 @@ struct TovuWindowWin32 {
     int lastCursorPosX, lastCursorPosY;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;
+    HICON bigIcon, smallIcon;  // the icons tovuSetWindowIcon made, destroyed with the window
 };
 
 struct TovuMonitorWin32 {

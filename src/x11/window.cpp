@@ -110,24 +110,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
     hints->initial_state = NormalState;
     XSetWMHints(display(), handle, hints.get());
 
-    XOwner<XSizeHints> sizeHints(XAllocSizeHints());
-    if (!sizeHints) {
-        _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate size hints");
-        return false;
-    }
-    // ICCCM 4.1.2.3: static gravity makes the window manager keep the client area where the
-    // window asks to be, so positions set and read are those of the client area.
-    sizeHints->flags = PPosition | PWinGravity;
-    sizeHints->win_gravity = StaticGravity;
-    sizeHints->x = 0;
-    sizeHints->y = 0;
-    if (wndconfig->monitor) _tovuX11GetMonitorPos(wndconfig->monitor, &sizeHints->x, &sizeHints->y);
-    if (!wndconfig->resizable) {
-        sizeHints->flags |= PMinSize | PMaxSize;
-        sizeHints->min_width = sizeHints->max_width = wndconfig->width;
-        sizeHints->min_height = sizeHints->max_height = wndconfig->height;
-    }
-    XSetWMNormalHints(display(), handle, sizeHints.get());
+    _tovuX11WriteNormalHints(window, wndconfig->width, wndconfig->height, true);
 
     if (wndconfig->title && wndconfig->title[0]) {
         XOwner<XClassHint> classHint(XAllocClassHint());
@@ -355,7 +338,11 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
 
 int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                          const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
-    if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
+    // Without a compositing manager nothing would show through: an opaque window then.
+    TovuFbConfig desired = *fbconfig;
+    if (desired.transparent && !_tovuX11CompositingManagerRuns()) desired.transparent = false;
+    if (!_tovuCreateContext(window, ctxconfig, &desired)) return false;
+    window->transparent = desired.transparent && _tovuX11VisualHasAlpha(window->glx.visual);
     if (!createXWindow(window, wndconfig)) return false;
     if (wndconfig->monitor) {
         _tovuX11ShowWindow(window);
@@ -431,16 +418,7 @@ void _tovuX11SetWindowSize(TovuWindow* window, int width, int height) {
             XResizeWindow(display(), window->x11.handle, mode.width, mode.height);
         }
     } else {
-        if (!window->resizable) {
-            XOwner<XSizeHints> hints(XAllocSizeHints());
-            if (hints) {
-                hints->flags = PMinSize | PMaxSize | PWinGravity;
-                hints->win_gravity = StaticGravity;
-                hints->min_width = hints->max_width = width;
-                hints->min_height = hints->max_height = height;
-                XSetWMNormalHints(display(), window->x11.handle, hints.get());
-            }
-        }
+        if (!window->resizable) _tovuX11WriteNormalHints(window, width, height, false);
         XResizeWindow(display(), window->x11.handle, width, height);
     }
     XFlush(display());

@@ -93,6 +93,10 @@ struct TovuLibraryX11 {
     Atom COMPOUND_STRING;
     Atom ATOM_PAIR;
     Atom TOVU_SELECTION;
+    // Window management.
+    Atom NET_WM_ICON;
+    Atom NET_WM_STATE_DEMANDS_ATTENTION;
+    Atom NET_WM_WINDOW_OPACITY;
 
     struct {
         bool available;
@@ -173,6 +177,7 @@ struct TovuWindowX11 {
     unsigned long warpFirstSerial, warpSerial;  // request serials of the first and last one
     int warpTargetX, warpTargetY;
     bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
+    bool hovered;     // the cursor entered the window and has not left it since
 };
 
 struct TovuMonitorX11 {

@@ -44,6 +44,8 @@ const HintDefault hintDefaults[] = {
     {TOVU_OPENGL_PROFILE, &TovuHints::profile, TOVU_OPENGL_ANY_PROFILE},
     {TOVU_CONTEXT_ROBUSTNESS, &TovuHints::robustness, TOVU_NO_ROBUSTNESS},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
+    {TOVU_FOCUS_ON_SHOW, &TovuHints::focusOnShow, 1},
+    {TOVU_TRANSPARENT_FRAMEBUFFER, &TovuHints::transparent, 0},
 };
 
 TEST_F(HintsTest, InitialisationSetsEveryDefault) {

@@ -28,6 +28,7 @@ struct FakeState {
     bool createCursorFails = false;
     bool videoModesFail = false;
     bool destroyWindowReports = false;  // DestroyWindow reports a platform error
+    bool opacityUnavailable = false;    // SetWindowOpacity reports the feature missing
     std::vector<FakeMonitorSetup> monitors{{1, "Fake Monitor", 400, 300, 0, 0,
                                            {{640, 480, 8, 8, 8, 60}, {1024, 768, 8, 8, 8, 60}},
                                            {1024, 768, 8, 8, 8, 60},

@@ -86,8 +86,8 @@ static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
 TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     record("GetMonitors");
     *count = static_cast<int>(fake.monitors.size());
-    auto** monitors = static_cast<TovuMonitor**>(
-        _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
+    auto** monitors =
+        static_cast<TovuMonitor**>(_tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
     for (size_t i = 0; i < fake.monitors.size(); i++) {
         const auto& setup = fake.monitors[i];
         monitors[i] = _tovuAllocMonitor(setup.name.c_str(), setup.widthMM, setup.heightMM);
@@ -139,7 +139,8 @@ void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) 
     // Keep a copy (red, green, blue back to back) so tests can read what was applied.
     TovuGammaRamp copy{};
     copy.size = ramp->size;
-    copy.red = static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
+    copy.red =
+        static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
     copy.green = copy.red + ramp->size;
     copy.blue = copy.green + ramp->size;
     std::memcpy(copy.red, ramp->red, ramp->size * sizeof(unsigned short));
@@ -384,4 +385,50 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
     if (std::strcmp(procname, "glGetStringi") == 0 && !fake.getStringiMissing)
         return reinterpret_cast<TovuGLProc>(fakeGetStringi);
     return nullptr;
+}
+
+// ---- window management --------------------------------------------------------------------
+void _tovuPlatformSetWindowSizeLimits(TovuWindow* window, int minwidth, int minheight, int maxwidth,
+                                      int maxheight) {
+    record("SetWindowSizeLimits:" + fakeName(window) + ":" + std::to_string(minwidth) + "," +
+           std::to_string(minheight) + "," + std::to_string(maxwidth) + "," +
+           std::to_string(maxheight));
+}
+
+void _tovuPlatformSetWindowAspectRatio(TovuWindow* window, int numer, int denom) {
+    record("SetWindowAspectRatio:" + fakeName(window) + ":" + std::to_string(numer) + ":" +
+           std::to_string(denom));
+}
+
+void _tovuPlatformSetWindowIcon(TovuWindow* window, int count, const TovuImage* images) {
+    std::string call = "SetWindowIcon:" + fakeName(window) + ":" + std::to_string(count);
+    for (int i = 0; i < count; i++)
+        call += ":" + std::to_string(images[i].width) + "x" + std::to_string(images[i].height);
+    record(call);
+}
+
+void _tovuPlatformRequestWindowAttention(TovuWindow* window) {
+    record("RequestWindowAttention:" + fakeName(window));
+}
+
+void _tovuPlatformFocusWindow(TovuWindow* window) {
+    record("FocusWindow:" + fakeName(window));
+}
+
+bool _tovuPlatformSetWindowOpacity(TovuWindow* window, float opacity) {
+    record("SetWindowOpacity:" + fakeName(window) + ":" + std::to_string(opacity));
+    if (fake.opacityUnavailable) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Fake: no opacity");
+        return false;
+    }
+    return true;
+}
+
+void _tovuPlatformSetWindowAttrib(TovuWindow* window, int attrib, bool value) {
+    record("SetWindowAttrib:" + fakeName(window) + ":" + std::to_string(attrib) + ":" +
+           std::to_string(value));
+}
+
+int _tovuPlatformWindowHovered(TovuWindow* window) {
+    return window->fake.hovered;
 }

@@ -12,6 +12,7 @@ struct TovuFakeWindow {
     int fbWidth, fbHeight;
     int visible, iconified, focused;
     double cursorX, cursorY;
+    int hovered;
 };
 struct TovuFakeMonitor {
     int id;  // the physical output this record stands for

@@ -1,0 +1,102 @@
+// Wayland window management: size limits through xdg_toplevel, the aspect ratio kept by the
+// library in the sizes it acknowledges, decorations and resizability switched at run time.
+// xdg-shell has no icon, attention, activation, opacity or stacking requests, and the library
+// binds no protocol that adds them: those report TOVU_FEATURE_UNAVAILABLE.
+#include "wayland/wayland_internal.h"
+
+void _tovuWaylandApplySizeLimits(TovuWindow* window) {
+    xdg_toplevel* toplevel = window->wl.toplevel;
+    if (!toplevel) return;
+    // In window geometry, which includes the decorations the library draws.
+    int left, top, right, bottom;
+    _tovuWaylandGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    const int frameWidth = left + right, frameHeight = top + bottom;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;  // 0: no limit
+    if (window->monitor) {
+    } else if (!window->resizable) {
+        minWidth = maxWidth = window->wl.width + frameWidth;
+        minHeight = maxHeight = window->wl.height + frameHeight;
+    } else {
+        if (window->minwidth != TOVU_DONT_CARE) minWidth = window->minwidth + frameWidth;
+        if (window->minheight != TOVU_DONT_CARE) minHeight = window->minheight + frameHeight;
+        if (window->maxwidth != TOVU_DONT_CARE) maxWidth = window->maxwidth + frameWidth;
+        if (window->maxheight != TOVU_DONT_CARE) maxHeight = window->maxheight + frameHeight;
+    }
+    xdg_toplevel_set_min_size(toplevel, minWidth, minHeight);
+    xdg_toplevel_set_max_size(toplevel, maxWidth, maxHeight);
+}
+
+void _tovuWaylandKeepAspectRatio(TovuWindow* window, int* width, int* height) {
+    if (window->monitor || window->numer == TOVU_DONT_CARE || window->denom == TOVU_DONT_CARE)
+        return;
+    // The largest size of the ratio within the proposed one.
+    const long long numer = window->numer, denom = window->denom;
+    if (*width * denom > *height * numer)
+        *width = static_cast<int>(*height * numer / denom);
+    else
+        *height = static_cast<int>(*width * denom / numer);
+    if (*width < 1) *width = 1;
+    if (*height < 1) *height = 1;
+}
+
+void _tovuWaylandSetWindowSizeLimits(TovuWindow* window, int, int, int, int) {
+    _tovuWaylandApplySizeLimits(window);
+    if (window->wl.toplevel) wl_surface_commit(window->wl.surface);
+    wl_display_flush(_tovu.wl.display);
+}
+
+void _tovuWaylandSetWindowAspectRatio(TovuWindow* window, int, int) {
+    // Applied to the compositor's next proposal; the current size stays.
+    (void)window;
+}
+
+void _tovuWaylandSetWindowIcon(TovuWindow*, int, const TovuImage*) {
+    _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
+                    "Wayland: The platform does not support setting the window icon");
+}
+
+void _tovuWaylandRequestWindowAttention(TovuWindow*) {
+    _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
+                    "Wayland: The platform does not support requesting attention");
+}
+
+void _tovuWaylandFocusWindow(TovuWindow*) {
+    _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
+                    "Wayland: The platform does not support setting the input focus");
+}
+
+bool _tovuWaylandSetWindowOpacity(TovuWindow*, float) {
+    _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
+                    "Wayland: The platform does not support setting the window opacity");
+    return false;
+}
+
+void _tovuWaylandSetWindowAttrib(TovuWindow* window, int attrib, bool value) {
+    TovuWindowWayland& wl = window->wl;
+    switch (attrib) {
+        case TOVU_FLOATING:
+            _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
+                            "Wayland: The platform does not support keeping a window on top");
+            return;
+        case TOVU_DECORATED:
+            if (wl.decorations.toplevelDecoration) {
+                // Taken at its word until it answers, as at creation.
+                wl.decorations.serverSide = value;
+                zxdg_toplevel_decoration_v1_set_mode(
+                    wl.decorations.toplevelDecoration,
+                    value ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+                          : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+            }
+            _tovuWaylandDrawDecorations(window);
+            _tovuWaylandApplySizeLimits(window);
+            break;
+        case TOVU_RESIZABLE: _tovuWaylandApplySizeLimits(window); break;
+        default: return;
+    }
+    if (wl.toplevel) wl_surface_commit(wl.surface);
+    wl_display_flush(_tovu.wl.display);
+}
+
+int _tovuWaylandWindowHovered(TovuWindow* window) {
+    return _tovu.wl.pointerFocus == window;
+}
