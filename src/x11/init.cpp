@@ -73,6 +73,7 @@ constexpr AtomEntry atomTable[] = {
     // Read by window managers and compositing managers that may start after the window.
     {"_NET_WM_ICON", Interning::Created, &TovuLibraryX11::NET_WM_ICON},
     {"_NET_WM_WINDOW_OPACITY", Interning::Created, &TovuLibraryX11::NET_WM_WINDOW_OPACITY},
+    {"_NET_WM_USER_TIME", Interning::Created, &TovuLibraryX11::NET_WM_USER_TIME},
 
     {"XdndAware", Interning::Existing, &TovuLibraryX11::XdndAware},
     {"XdndEnter", Interning::Existing, &TovuLibraryX11::XdndEnter},
@@ -84,7 +85,7 @@ constexpr AtomEntry atomTable[] = {
     {"XdndFinished", Interning::Existing, &TovuLibraryX11::XdndFinished},
     {"XdndSelection", Interning::Existing, &TovuLibraryX11::XdndSelection},
 };
-static_assert(std::size(atomTable) == 38, "one row per atom field of TovuLibraryX11");
+static_assert(std::size(atomTable) == 39, "one row per atom field of TovuLibraryX11");
 
 // The two atoms of EWMH detection, looked up with the table's existing ones.
 constexpr const char* kEwmhCheckNames[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"};

@@ -459,11 +459,15 @@ void _tovuX11RestoreWindow(TovuWindow* window) {
 }
 
 void _tovuX11ShowWindow(TovuWindow* window) {
+    XDeleteProperty(display(), window->x11.handle, _tovu.x11.NET_WM_USER_TIME);
     XMapRaised(display(), window->x11.handle);
     XFlush(display());
 }
 
 void _tovuX11UnhideWindow(TovuWindow* window) {
+    // EWMH: a user time of 0 asks the window manager not to focus the window as it maps it.
+    const long never = 0;
+    _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_USER_TIME, XA_CARDINAL, &never, 1);
     XMapWindow(display(), window->x11.handle);
     XFlush(display());
 }

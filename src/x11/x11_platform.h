@@ -97,6 +97,7 @@ struct TovuLibraryX11 {
     Atom NET_WM_ICON;
     Atom NET_WM_STATE_DEMANDS_ATTENTION;
     Atom NET_WM_WINDOW_OPACITY;
+    Atom NET_WM_USER_TIME;
 
     struct {
         bool available;
