@@ -200,7 +200,11 @@ void _tovuWaylandUnhideWindow(TovuWindow* window);
 // Sends the toplevel's minimum and maximum size from the record: the fixed size of a window
 // that is not resizable, else the size limits; none for a full-screen window.
 void _tovuWaylandApplySizeLimits(TovuWindow* window);
-// Shrinks a size the compositor proposed to the window's aspect ratio, if it has one.
+// A window is transparent where its EGL config has alpha and it asked for it; every other
+// window declares its whole surface opaque, so that its alpha is not blended.
+void _tovuWaylandApplyTransparency(TovuWindow* window);
+// Fits a size the compositor proposed into the window's size limits, then shrinks it to the
+// aspect ratio, if it has one.
 void _tovuWaylandKeepAspectRatio(TovuWindow* window, int* width, int* height);
 
 // ---- decorations (decorations.cpp) ----

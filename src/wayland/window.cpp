@@ -215,6 +215,7 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
     }
     _tovuWaylandInitScale(window);
     if (!_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
+    _tovuWaylandApplyTransparency(window);
     // A full-screen window is shown here, on its monitor's output, at the output's size.
     if (wndconfig->monitor) {
         _tovuWaylandStartOnOutput(window, wndconfig->monitor->wl.output);

@@ -26,9 +26,30 @@ void _tovuWaylandApplySizeLimits(TovuWindow* window) {
     xdg_toplevel_set_max_size(toplevel, maxWidth, maxHeight);
 }
 
+void _tovuWaylandApplyTransparency(TovuWindow* window) {
+    EGLint alpha = 0;
+    _tovuEGL.GetConfigAttrib(_tovu.egl.display, window->egl.config, EGL_ALPHA_SIZE, &alpha);
+    window->transparent = window->transparent && alpha > 0;
+    if (window->transparent) return;
+    // The compositor clips the region to the surface, so one as large as any surface holds for
+    // every later size.
+    wl_region* region = wl_compositor_create_region(_tovu.wl.compositor);
+    if (!region) return;
+    wl_region_add(region, 0, 0, 32767, 32767);
+    wl_surface_set_opaque_region(window->wl.surface, region);
+    wl_region_destroy(region);
+}
+
 void _tovuWaylandKeepAspectRatio(TovuWindow* window, int* width, int* height) {
-    if (window->monitor || window->numer == TOVU_DONT_CARE || window->denom == TOVU_DONT_CARE)
-        return;
+    if (window->monitor) return;
+    // Compositors need not keep to the limits while the user resizes (weston does not).
+    if (window->minwidth != TOVU_DONT_CARE && *width < window->minwidth) *width = window->minwidth;
+    if (window->minheight != TOVU_DONT_CARE && *height < window->minheight)
+        *height = window->minheight;
+    if (window->maxwidth != TOVU_DONT_CARE && *width > window->maxwidth) *width = window->maxwidth;
+    if (window->maxheight != TOVU_DONT_CARE && *height > window->maxheight)
+        *height = window->maxheight;
+    if (window->numer == TOVU_DONT_CARE || window->denom == TOVU_DONT_CARE) return;
     // The largest size of the ratio within the proposed one.
     const long long numer = window->numer, denom = window->denom;
     if (*width * denom > *height * numer)
