@@ -348,8 +348,8 @@ extern "C" {
 /** @addtogroup window_hints
  * @{ */
 /** Hint and attribute: tovuShowWindow() gives the window the input focus and raises it (default
- * true); when false it shows the window without activating it. Changed with
- * tovuSetWindowAttrib(). */
+ * true); when false it shows the window without activating it (X11: with an EWMH user time of
+ * 0, which asks the window manager not to focus it). Changed with tovuSetWindowAttrib(). */
 #define TOVU_FOCUS_ON_SHOW           0x0002000A
 /** Hint and attribute: the framebuffer's alpha channel is the window's transparency (default
  * false). X11: a 32-bit ARGB visual, only while a compositing manager owns `_NET_WM_CM_S<screen>`
@@ -1651,17 +1651,20 @@ TOVUAPI TovuGLProc tovuGetProcAddress(const char* procname);
  * | tovuSetWindowSizeLimits() | `WM_NORMAL_HINTS` minimum and maximum | `xdg_toplevel.set_min_size` / `set_max_size` (logical units) | `WM_GETMINMAXINFO`, frame included |
  * | tovuSetWindowAspectRatio() | `WM_NORMAL_HINTS` aspect | kept by the library: the size it acknowledges in a configure | `WM_SIZING` |
  * | tovuSetWindowIcon() | `_NET_WM_ICON`, every size | @ref TOVU_FEATURE_UNAVAILABLE | `WM_SETICON`, the sizes closest to `SM_CXICON` / `SM_CXSMICON` |
- * | tovuRequestWindowAttention() | `_NET_WM_STATE_DEMANDS_ATTENTION` | @ref TOVU_FEATURE_UNAVAILABLE | `FlashWindowEx` |
+ * | tovuRequestWindowAttention() | `_NET_WM_STATE_DEMANDS_ATTENTION`; the ICCCM urgency hint without an EWMH window manager | @ref TOVU_FEATURE_UNAVAILABLE | `FlashWindowEx` |
  * | tovuFocusWindow() | `_NET_ACTIVE_WINDOW`; `XSetInputFocus` and `XRaiseWindow` without a window manager | @ref TOVU_FEATURE_UNAVAILABLE | `SetForegroundWindow` (may be refused, see there) |
  * | tovuSetWindowOpacity() | `_NET_WM_WINDOW_OPACITY` (shown by a compositing manager) | @ref TOVU_FEATURE_UNAVAILABLE, stays 1 | a layered window |
- * | tovuSetWindowAttrib() | Motif hints, `WM_NORMAL_HINTS`, `_NET_WM_STATE_ABOVE` | the compositor's decorations, the library's or none; resizable as size limits | window styles, `HWND_TOPMOST` |
+ * | tovuSetWindowAttrib() | Motif hints, `WM_NORMAL_HINTS`, `_NET_WM_STATE_ABOVE` | the compositor's decorations, the library's or none; resizable as size limits; floating: @ref TOVU_FEATURE_UNAVAILABLE | window styles, `HWND_TOPMOST` |
+ * | @ref TOVU_TRANSPARENT_FRAMEBUFFER | a 32-bit ARGB visual under a compositing manager | an EGL config with alpha; other windows opaque | DWM blur-behind while composition is on |
+ * | @ref TOVU_HOVERED | enter and leave, checked with `XQueryPointer` | the pointer focus | `WindowFromPoint` and the client area |
  * @{ */
 /** Defined when the functions of @ref window_management are declared. */
 #define TOVU_HAS_WINDOW_MANAGEMENT 1
 
 /** Sets the smallest and largest size the user may give the window's client area, in screen
  * coordinates. Each may be @ref TOVU_DONT_CARE (no limit). The window manager or compositor
- * enforces them; the library does not resize the window to fit. A full-screen window keeps the
+ * enforces them (on Wayland the library also fits the sizes it acknowledges into them; on
+ * Windows the system applies them to every resize). A full-screen window keeps the
  * limits and obeys them once it is windowed again. A window that is not resizable keeps its
  * fixed size until it is made resizable.
  * @param window The window.
@@ -1696,8 +1699,8 @@ TOVUAPI void tovuSetWindowAspectRatio(TovuWindow* window, int numer, int denom);
  * @ref TovuImage; the window system picks the size it shows. The pixels are copied. A count of
  * 0 gives the window the default icon back.
  *
- * X11: all sizes in `_NET_WM_ICON`, as long as they fit in one request (larger sizes are left
- * out). Windows: the sizes closest to the system's big and small icon sizes. Wayland: no
+ * X11: all sizes in `_NET_WM_ICON`, as long as they fit in one request (sizes beyond are left
+ * out; @ref TOVU_PLATFORM_ERROR "X11: The icon images are too large" when none fits). Windows: the sizes closest to the system's big and small icon sizes. Wayland: no
  * icon protocol is used; the call reports @ref TOVU_FEATURE_UNAVAILABLE.
  * @param window The window.
  * @param count The number of images, 0 or more.
@@ -1728,7 +1731,9 @@ TOVUAPI void tovuRequestWindowAttention(TovuWindow* window);
  * task bar entry.
  * @param window The window.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland).
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland); X11 without a window
+ * manager: @ref TOVU_PLATFORM_ERROR ("X11: Failed to set the input focus") when the server
+ * refuses. A window that is not shown does not get the focus there.
  * @par Thread
  * The main thread.
  */
@@ -1764,7 +1769,8 @@ TOVUAPI float tovuGetWindowOpacity(TovuWindow* window);
  * @param value @ref TOVU_TRUE or @ref TOVU_FALSE (any other value counts as true).
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window attribute") for any other
- * token.
+ * token; @ref TOVU_FEATURE_UNAVAILABLE for @ref TOVU_FLOATING on Wayland (the attribute still
+ * reads what was set).
  * @par Thread
  * The main thread.
  */

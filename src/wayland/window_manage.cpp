@@ -50,12 +50,14 @@ void _tovuWaylandKeepAspectRatio(TovuWindow* window, int* width, int* height) {
     if (window->maxheight != TOVU_DONT_CARE && *height > window->maxheight)
         *height = window->maxheight;
     if (window->numer == TOVU_DONT_CARE || window->denom == TOVU_DONT_CARE) return;
-    // The largest size of the ratio within the proposed one.
-    const long long numer = window->numer, denom = window->denom;
-    if (*width * denom > *height * numer)
-        *width = static_cast<int>(*height * numer / denom);
+    // The largest size of the ratio within the proposed one. In floating point: sizes and ratio
+    // terms are ints, whose products need more than 32 bits, and 64-bit division is a run-time
+    // library call on i386.
+    const double ratio = static_cast<double>(window->numer) / window->denom;
+    if (*width > *height * ratio)
+        *width = static_cast<int>(*height * ratio + 1e-9);
     else
-        *height = static_cast<int>(*width * denom / numer);
+        *height = static_cast<int>(*width / ratio + 1e-9);
     if (*width < 1) *width = 1;
     if (*height < 1) *height = 1;
 }
@@ -108,7 +110,8 @@ void _tovuWaylandSetWindowAttrib(TovuWindow* window, int attrib, bool value) {
                     value ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
                           : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
             }
-            _tovuWaylandDrawDecorations(window);
+            // A hidden window draws them when it is shown.
+            if (wl.toplevel) _tovuWaylandDrawDecorations(window);
             _tovuWaylandApplySizeLimits(window);
             break;
         case TOVU_RESIZABLE: _tovuWaylandApplySizeLimits(window); break;

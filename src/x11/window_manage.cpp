@@ -189,7 +189,10 @@ bool _tovuX11SetWindowOpacity(TovuWindow* window, float opacity) {
         // No property is opaque: compositing managers then leave the window alone.
         XDeleteProperty(display(), handle, _tovu.x11.NET_WM_WINDOW_OPACITY);
     } else {
-        const long value = static_cast<long>(static_cast<double>(opacity) * 0xffffffffu);
+        // Through unsigned: a 32-bit long holds no opacity above one half.
+        const auto cardinal =
+            static_cast<unsigned long>(static_cast<double>(opacity) * 0xffffffffu);
+        const long value = static_cast<long>(cardinal);
         _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_WINDOW_OPACITY, XA_CARDINAL, &value, 1);
     }
     XFlush(display());
