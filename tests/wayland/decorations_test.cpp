@@ -672,4 +672,15 @@ TEST_F(WaylandDecorationsWithSeat, BorderDragStopsAtTheSizeLimitsAndKeepsTheRati
     EXPECT_EQ(describeErrors(waylandErrors()), "");
 }
 
+// Hovered is the content only: the library's decorations are no part of it.
+TEST_F(WaylandDecorationsWithSeat, HoveredFollowsThePointerOverTheContentOnly) {
+    ASSERT_TRUE(input().moveOver(kTitle, kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(eventually([&] { return tovuGetWindowAttrib(window_, TOVU_HOVERED) == 1; }));
+    pointOverDecoration(40, -titleHeight() / 2.0);
+    EXPECT_EQ(tovuGetWindowAttrib(window_, TOVU_HOVERED), 0);
+    ASSERT_TRUE(input().moveOver(kTitle, 10, 10));
+    EXPECT_TRUE(eventually([&] { return tovuGetWindowAttrib(window_, TOVU_HOVERED) == 1; }));
+    EXPECT_EQ(describeErrors(waylandErrors()), "");
+}
+
 }  // namespace
