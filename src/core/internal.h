@@ -265,8 +265,8 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 
 // Window management. Limits, aspect ratio, opacity and attributes are in the record before the
 // call; SetWindowOpacity answers whether the window system applied the opacity.
-void _tovuPlatformSetWindowSizeLimits(TovuWindow* window, int minwidth, int minheight,
-                                      int maxwidth, int maxheight);
+void _tovuPlatformSetWindowSizeLimits(TovuWindow* window, int minwidth, int minheight, int maxwidth,
+                                      int maxheight);
 void _tovuPlatformSetWindowAspectRatio(TovuWindow* window, int numer, int denom);
 void _tovuPlatformSetWindowIcon(TovuWindow* window, int count, const TovuImage* images);
 void _tovuPlatformRequestWindowAttention(TovuWindow* window);
