@@ -1651,8 +1651,8 @@ TOVUAPI TovuGLProc tovuGetProcAddress(const char* procname);
  * | tovuSetWindowSizeLimits() | `WM_NORMAL_HINTS` minimum and maximum | `xdg_toplevel.set_min_size` / `set_max_size` (logical units) | `WM_GETMINMAXINFO`, frame included |
  * | tovuSetWindowAspectRatio() | `WM_NORMAL_HINTS` aspect | kept by the library: the size it acknowledges in a configure | `WM_SIZING` |
  * | tovuSetWindowIcon() | `_NET_WM_ICON`, every size | @ref TOVU_FEATURE_UNAVAILABLE | `WM_SETICON`, the sizes closest to `SM_CXICON` / `SM_CXSMICON` |
- * | tovuRequestWindowAttention() | `_NET_WM_STATE_DEMANDS_ATTENTION`; the ICCCM urgency hint without an EWMH window manager | @ref TOVU_FEATURE_UNAVAILABLE | `FlashWindowEx` |
- * | tovuFocusWindow() | `_NET_ACTIVE_WINDOW`; `XSetInputFocus` and `XRaiseWindow` without a window manager | @ref TOVU_FEATURE_UNAVAILABLE | `SetForegroundWindow` (may be refused, see there) |
+ * | tovuRequestWindowAttention() | `_NET_WM_STATE_DEMANDS_ATTENTION`; the ICCCM urgency hint without an EWMH window manager | an xdg-activation token without an input serial, where the compositor offers `xdg_activation_v1`; else @ref TOVU_FEATURE_UNAVAILABLE (weston 10) | `FlashWindowEx` |
+ * | tovuFocusWindow() | `_NET_ACTIVE_WINDOW`; `XSetInputFocus` and `XRaiseWindow` without a window manager | an xdg-activation token with the newest input event's serial, where offered; else @ref TOVU_FEATURE_UNAVAILABLE (weston 10) | `SetForegroundWindow` (may be refused, see there) |
  * | tovuSetWindowOpacity() | `_NET_WM_WINDOW_OPACITY` (shown by a compositing manager) | @ref TOVU_FEATURE_UNAVAILABLE, stays 1 | a layered window |
  * | tovuSetWindowAttrib() | Motif hints, `WM_NORMAL_HINTS`, `_NET_WM_STATE_ABOVE` | the compositor's decorations, the library's or none; resizable as size limits; floating: @ref TOVU_FEATURE_UNAVAILABLE | window styles, `HWND_TOPMOST` |
  * | @ref TOVU_TRANSPARENT_FRAMEBUFFER | a 32-bit ARGB visual under a compositing manager | an EGL config with alpha; other windows opaque | DWM blur-behind while composition is on |
@@ -1719,7 +1719,7 @@ TOVUAPI void tovuSetWindowIcon(TovuWindow* window, int count, const TovuImage* i
  * entry, say). The request ends when the user activates the window.
  * @param window The window.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland).
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland without `xdg_activation_v1`).
  * @par Thread
  * The main thread.
  */
@@ -1731,7 +1731,9 @@ TOVUAPI void tovuRequestWindowAttention(TovuWindow* window);
  * task bar entry.
  * @param window The window.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland); X11 without a window
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland without
+ * `xdg_activation_v1`; where it is offered, compositors may give the focus only while the user
+ * works with one of the application's windows); X11 without a window
  * manager: @ref TOVU_PLATFORM_ERROR ("X11: Failed to set the input focus") when the server
  * refuses. A window that is not shown does not get the focus there.
  * @par Thread

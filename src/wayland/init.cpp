@@ -75,6 +75,9 @@ void handleGlobal(void*, wl_registry* registry, uint32_t name, const char* inter
     } else if (strcmp(interface, "zxdg_decoration_manager_v1") == 0 && !wl.decorationManager) {
         wl.decorationManager = bindGlobal<zxdg_decoration_manager_v1>(
             registry, name, &zxdg_decoration_manager_v1_interface, 1);
+    } else if (strcmp(interface, "xdg_activation_v1") == 0 && !wl.activation) {
+        wl.activation =
+            bindGlobal<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, 1);
     }
 }
 
@@ -276,6 +279,7 @@ void _tovuWaylandTerminate(void) {
         if (wl.fractionalScaleManager)
             wp_fractional_scale_manager_v1_destroy(wl.fractionalScaleManager);
         if (wl.decorationManager) zxdg_decoration_manager_v1_destroy(wl.decorationManager);
+        if (wl.activation) xdg_activation_v1_destroy(wl.activation);
         if (wl.pointerConstraints) zwp_pointer_constraints_v1_destroy(wl.pointerConstraints);
         if (wl.relativePointerManager)
             zwp_relative_pointer_manager_v1_destroy(wl.relativePointerManager);

@@ -91,6 +91,8 @@ const wl_interface* const kInterfaces[] = {
     &wp_fractional_scale_v1_interface,
     &zxdg_decoration_manager_v1_interface,
     &zxdg_toplevel_decoration_v1_interface,
+    &xdg_activation_v1_interface,
+    &xdg_activation_token_v1_interface,
 };
 
 const wl_interface* findInterface(const char* name) {

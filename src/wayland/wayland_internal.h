@@ -17,6 +17,7 @@
 #include "relative-pointer-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-client-protocol.h"
+#include "xdg-activation-client-protocol.h"
 #include "xdg-output-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

@@ -49,6 +49,8 @@ struct wl_data_source;
 struct TovuWindow;
 struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
+struct xdg_activation_v1;
+struct xdg_activation_token_v1;
 
 typedef void* EGLDisplay;
 typedef void* EGLConfig;
@@ -139,6 +141,7 @@ struct TovuLibraryWayland {
     zwp_pointer_constraints_v1* pointerConstraints;
     wp_fractional_scale_manager_v1* fractionalScaleManager;
     zxdg_decoration_manager_v1* decorationManager;
+    xdg_activation_v1* activation;
     uint32_t compositorVersion;
     uint32_t seatName;
 
@@ -244,6 +247,8 @@ struct TovuDecorationsWayland {
 };
 
 struct TovuWindowWayland {
+    // The activation token asked for the window's focus or attention, until its done event.
+    xdg_activation_token_v1* activationToken;
     wl_surface* surface;
     wl_egl_window* eglWindow;
     xdg_surface* xdgSurface;

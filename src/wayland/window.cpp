@@ -227,6 +227,7 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
 void _tovuWaylandDestroyWindow(TovuWindow* window) {
     if (_tovu.focusedWindow == window) _tovu.focusedWindow = nullptr;
     _tovuWaylandForgetWindow(window);
+    if (window->wl.activationToken) xdg_activation_token_v1_destroy(window->wl.activationToken);
     _tovuEGLDestroyContext(window);
     // Destroying the toplevel ends full screen as well: the compositor has no state to undo.
     destroyShellObjects(window);

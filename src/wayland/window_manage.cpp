@@ -1,8 +1,40 @@
 // Wayland window management: size limits through xdg_toplevel, the aspect ratio kept by the
 // library in the sizes it acknowledges, decorations and resizability switched at run time.
-// xdg-shell has no icon, attention, activation, opacity or stacking requests, and the library
-// binds no protocol that adds them: those report TOVU_FEATURE_UNAVAILABLE.
+// Focus and attention go through xdg-activation where the compositor offers it. xdg-shell has no
+// icon, opacity or stacking requests, and the library binds no protocol that adds them: those
+// report TOVU_FEATURE_UNAVAILABLE, as focus and attention do without xdg-activation.
 #include "wayland/wayland_internal.h"
+
+namespace {
+
+// xdg-activation: the token's done event carries the token, with which the window asks to be
+// activated.
+void handleActivationDone(void* data, xdg_activation_token_v1* token, const char* text) {
+    auto* window = static_cast<TovuWindow*>(data);
+    if (window->wl.activationToken == token) window->wl.activationToken = nullptr;
+    xdg_activation_token_v1_destroy(token);
+    xdg_activation_v1_activate(_tovu.wl.activation, text, window->wl.surface);
+    wl_display_flush(_tovu.wl.display);
+}
+
+const xdg_activation_token_v1_listener kActivationTokenListener = {handleActivationDone};
+
+// A token for the window's own surface. With the newest input event's serial it asks for the
+// focus; without one, compositors take the request as one for attention.
+void requestActivation(TovuWindow* window, bool withSerial) {
+    TovuWindowWayland& wl = window->wl;
+    if (wl.activationToken) xdg_activation_token_v1_destroy(wl.activationToken);
+    wl.activationToken = xdg_activation_v1_get_activation_token(_tovu.wl.activation);
+    xdg_activation_token_v1_add_listener(wl.activationToken, &kActivationTokenListener, window);
+    if (withSerial && _tovu.wl.seat && _tovu.wl.data.haveInputSerial)
+        xdg_activation_token_v1_set_serial(wl.activationToken, _tovu.wl.data.inputSerial,
+                                           _tovu.wl.seat);
+    xdg_activation_token_v1_set_surface(wl.activationToken, wl.surface);
+    xdg_activation_token_v1_commit(wl.activationToken);
+    wl_display_flush(_tovu.wl.display);
+}
+
+}  // namespace
 
 void _tovuWaylandApplySizeLimits(TovuWindow* window) {
     xdg_toplevel* toplevel = window->wl.toplevel;
@@ -78,14 +110,22 @@ void _tovuWaylandSetWindowIcon(TovuWindow*, int, const TovuImage*) {
                     "Wayland: The platform does not support setting the window icon");
 }
 
-void _tovuWaylandRequestWindowAttention(TovuWindow*) {
-    _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
-                    "Wayland: The platform does not support requesting attention");
+void _tovuWaylandRequestWindowAttention(TovuWindow* window) {
+    if (!_tovu.wl.activation) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
+                        "Wayland: The platform does not support requesting attention");
+        return;
+    }
+    requestActivation(window, false);
 }
 
-void _tovuWaylandFocusWindow(TovuWindow*) {
-    _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
-                    "Wayland: The platform does not support setting the input focus");
+void _tovuWaylandFocusWindow(TovuWindow* window) {
+    if (!_tovu.wl.activation) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
+                        "Wayland: The platform does not support setting the input focus");
+        return;
+    }
+    requestActivation(window, true);
 }
 
 bool _tovuWaylandSetWindowOpacity(TovuWindow*, float) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <tovu/tovu.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,67 @@ TEST_F(WaylandWindowManagement, TransparentFramebufferIsBlendedAndAnOpaqueOneIsN
         },
         10.0))
         << std::hex << seen;
+    EXPECT_EQ(describeErrors(backendErrors()), "");
+}
+
+// weston with the project's xdg-activation module, which writes down every request.
+class WaylandActivation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::vector<std::string> modules;
+#ifdef TOVU_ACTIVATION_MODULE
+        modules.push_back(TOVU_ACTIVATION_MODULE);
+#endif
+        weston_ = new WaylandCompositor(WaylandCompositor::westonHeadless(640, 480, {}, modules));
+    }
+    static void TearDownTestSuite() {
+        delete weston_;
+        weston_ = nullptr;
+    }
+    void SetUp() override {
+#ifndef TOVU_ACTIVATION_MODULE
+        GTEST_SKIP() << "the xdg-activation module was not built (libweston-10-dev missing)";
+#endif
+        ASSERT_TRUE(weston_->ok());
+        weston_->makeDefault();
+        setenv("TOVU_PLATFORM", "wayland", 1);
+        watchErrors();
+        ASSERT_TRUE(tovuInit()) << describeErrors();
+        std::remove(requestsPath().c_str());
+    }
+    void TearDown() override {
+        tovuTerminate();
+        tovuSetErrorCallback(nullptr);
+    }
+    static std::string requestsPath() {
+        return weston_->runtimeDir() + "/tovu-activation-requests";
+    }
+    static std::string requests() {
+        std::ifstream in(requestsPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    BackendEnvironment environment_;
+    static inline WaylandCompositor* weston_ = nullptr;
+};
+
+TEST_F(WaylandActivation, FocusAndAttentionActivateTheWindowsOwnSurfaceWithTheTokenGiven) {
+    TovuWindow* window = tovuCreateWindow(200, 150, "activate", nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << describeErrors();
+    // No seat on this compositor, so no input serial to name: the token has the surface only.
+    tovuFocusWindow(window);
+    const std::string focus = "surface\ncommit\nactivate token-1 same\n";
+    EXPECT_TRUE(eventually([&] { return requests() == focus; })) << requests();
+    tovuRequestWindowAttention(window);
+    EXPECT_TRUE(eventually([&] {
+        return requests() == focus + "surface\ncommit\nactivate token-2 same\n";
+    })) << requests();
+    // A window destroyed before its token came leaves nothing behind.
+    tovuFocusWindow(window);
+    tovuDestroyWindow(window);
+    tovuPollEvents();
     EXPECT_EQ(describeErrors(backendErrors()), "");
 }
 
