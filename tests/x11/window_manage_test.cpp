@@ -220,6 +220,33 @@ TEST(Properties, IconHoldsEverySizeAsArgbCardinals) {
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 
+TEST(Properties, IconSizesBeyondOneRequestAreLeftOut) {
+    Desktop desktop(nullptr);
+    REQUIRE_DESKTOP(desktop);
+    X11Peer& peer = desktop.peer();
+    TovuWindow* window = createWindow(100, 100, {{TOVU_VISIBLE, 0}});
+    ASSERT_NE(window, nullptr);
+    const Window handle = tovuGetX11Window(window);
+    long units = XExtendedMaxRequestSize(peer.display());
+    if (units <= 0) units = XMaxRequestSize(peer.display());
+    // A square whose cardinals alone fill the largest request.
+    int side = 1;
+    while (static_cast<long>(side) * side + 2 <= units) side *= 2;
+    std::vector<unsigned char> huge(static_cast<size_t>(side) * side * 4, 0xFF);
+    std::vector<unsigned char> tiny(2 * 1 * 4, 0x40);
+    const TovuImage images[] = {{side, side, huge.data()}, {2, 1, tiny.data()}};
+
+    tovuSetWindowIcon(window, 2, images);
+    const auto kept = peer.longs(handle, "_NET_WM_ICON", XA_CARDINAL);
+    EXPECT_EQ(kept, (std::vector<long>{2, 1, 0x40404040, 0x40404040}));
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+
+    // Nothing fits: an error, and the icon stays.
+    tovuSetWindowIcon(window, 1, images);
+    EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "X11: The icon images are too large"));
+    EXPECT_EQ(peer.longs(handle, "_NET_WM_ICON", XA_CARDINAL), kept);
+}
+
 TEST(Properties, OpacityPropertyFollowsAndOpaqueRemovesIt) {
     Desktop desktop(nullptr);
     REQUIRE_DESKTOP(desktop);
