@@ -40,3 +40,4 @@ tovu_wayland_protocol(pointer-constraints
 tovu_wayland_protocol(fractional-scale ${dir}/staging/fractional-scale/fractional-scale-v1.xml)
 tovu_wayland_protocol(xdg-decoration
                       ${dir}/unstable/xdg-decoration/xdg-decoration-unstable-v1.xml)
+tovu_wayland_protocol(xdg-activation ${dir}/staging/xdg-activation/xdg-activation-v1.xml)

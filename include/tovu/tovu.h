@@ -355,13 +355,31 @@ extern "C" {
  * Wayland they come from the compositor where it offers to draw them, and are drawn by the library
  * otherwise. */
 #define TOVU_DECORATED    0x00020005
-/** Hint only: a full-screen window iconifies itself and gives back the video mode when it loses the
- * focus, and takes the mode again when it regains it (default true). Acted on by the Windows build
- * only. tovuGetWindowAttrib() does not accept it. */
+/** Hint and attribute: a full-screen window iconifies itself and gives back the video mode when it
+ * loses the focus, and takes the mode again when it regains it (default true). Acted on by the
+ * Windows build only. Changed with tovuSetWindowAttrib(). */
 #define TOVU_AUTO_ICONIFY 0x00020006
 /** Hint and attribute: the window stays above other windows (default false; not applied to
  * full-screen windows; on X11 through the window manager's EWMH above state). */
 #define TOVU_FLOATING     0x00020007
+/** @} */
+
+/** @addtogroup window_hints
+ * @{ */
+/** Hint and attribute: tovuShowWindow() gives the window the input focus and raises it (default
+ * true); when false it shows the window without activating it (X11: with an EWMH user time of
+ * 0, which asks the window manager not to focus it). Changed with tovuSetWindowAttrib(). */
+#define TOVU_FOCUS_ON_SHOW           0x0002000A
+/** Hint and attribute: the framebuffer's alpha channel is the window's transparency (default
+ * false). X11: a 32-bit ARGB visual, only while a compositing manager owns `_NET_WM_CM_S<screen>`
+ * when the window is created; Wayland: an EGL config with alpha and no opaque region; Windows:
+ * DWM blur-behind with an alpha pixel format. Where that is not possible the window is opaque
+ * and the attribute is false. */
+#define TOVU_TRANSPARENT_FRAMEBUFFER 0x0002000B
+/** Attribute only: the cursor is over the window's client area (X11: as the enter and leave
+ * events last said, checked with one pointer query; Wayland: the pointer focus; Windows: the
+ * cursor's window and position). */
+#define TOVU_HOVERED                 0x0002000C
 /** @} */
 
 /** @defgroup framebuffer_hints Framebuffer hints
@@ -1294,13 +1312,15 @@ TOVUAPI void tovuSetWindowMonitor(TovuWindow* window, TovuMonitor* monitor, int 
 /** Answers a property of the window or of its context.
  *
  * @ref TOVU_FOCUSED, @ref TOVU_ICONIFIED and @ref TOVU_VISIBLE are asked of the system at each
- * call; @ref TOVU_MAXIMIZED is the state the window manager or compositor last reported (false
- * for a full-screen window). @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
- * window was created with. The context attributes were read from the context itself when the
- * window was created: the version, profile and flags obtained, which may exceed the request.
+ * call, and so is @ref TOVU_HOVERED; @ref TOVU_MAXIMIZED is the state the window manager or
+ * compositor last reported (false for a full-screen window). @ref TOVU_RESIZABLE,
+ * @ref TOVU_DECORATED, @ref TOVU_FLOATING, @ref TOVU_AUTO_ICONIFY and @ref TOVU_FOCUS_ON_SHOW are
+ * the values the window was created with or last given by tovuSetWindowAttrib();
+ * @ref TOVU_TRANSPARENT_FRAMEBUFFER is whether the window got a transparent framebuffer. The
+ * context attributes were read from the context itself when the window was created: the
+ * version, profile and flags obtained, which may exceed the request.
  * @param window The window.
- * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, of
- * @ref context_hints, or @ref TOVU_MAXIMIZED.
+ * @param attrib A token of @ref window_hints or of @ref context_hints, or @ref TOVU_MAXIMIZED.
  * @return The value; 0 on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window attribute") for any other
@@ -2371,6 +2391,143 @@ TOVUAPI int tovuUpdateGamepadMappings(const char* text);
  * The main thread.
  */
 TOVUAPI int tovuSetJoystickRumble(int jid, float low, float high);
+/** @} */
+
+/** @defgroup window_management Window management
+ * Size limits, aspect ratio, icon, attention, focus, opacity and attributes changed after
+ * creation. Present when @ref TOVU_HAS_WINDOW_MANAGEMENT is defined.
+ *
+ * | Function | X11 | Wayland | Windows |
+ * |---|---|---|---|
+ * | tovuSetWindowSizeLimits() | `WM_NORMAL_HINTS` minimum and maximum | `xdg_toplevel.set_min_size` / `set_max_size` (logical units) | `WM_GETMINMAXINFO`, frame included |
+ * | tovuSetWindowAspectRatio() | `WM_NORMAL_HINTS` aspect | kept by the library: the size it acknowledges in a configure | `WM_SIZING` |
+ * | tovuSetWindowIcon() | `_NET_WM_ICON`, every size | @ref TOVU_FEATURE_UNAVAILABLE | `WM_SETICON`, the sizes closest to `SM_CXICON` / `SM_CXSMICON` |
+ * | tovuRequestWindowAttention() | `_NET_WM_STATE_DEMANDS_ATTENTION`; the ICCCM urgency hint without an EWMH window manager | an xdg-activation token without an input serial, where the compositor offers `xdg_activation_v1`; else @ref TOVU_FEATURE_UNAVAILABLE (weston 10) | `FlashWindowEx` |
+ * | tovuFocusWindow() | `_NET_ACTIVE_WINDOW`; `XSetInputFocus` and `XRaiseWindow` without a window manager | an xdg-activation token with the newest input event's serial, where offered; else @ref TOVU_FEATURE_UNAVAILABLE (weston 10) | `SetForegroundWindow` (may be refused, see there) |
+ * | tovuSetWindowOpacity() | `_NET_WM_WINDOW_OPACITY` (shown by a compositing manager) | @ref TOVU_FEATURE_UNAVAILABLE, stays 1 | a layered window |
+ * | tovuSetWindowAttrib() | Motif hints, `WM_NORMAL_HINTS`, `_NET_WM_STATE_ABOVE` | the compositor's decorations, the library's or none; resizable as size limits; floating: @ref TOVU_FEATURE_UNAVAILABLE | window styles, `HWND_TOPMOST` |
+ * | @ref TOVU_TRANSPARENT_FRAMEBUFFER | a 32-bit ARGB visual under a compositing manager | an EGL config with alpha; other windows opaque | DWM blur-behind while composition is on |
+ * | @ref TOVU_HOVERED | enter and leave, checked with `XQueryPointer` | the pointer focus | `WindowFromPoint` and the client area |
+ * @{ */
+/** Defined when the functions of @ref window_management are declared. */
+#define TOVU_HAS_WINDOW_MANAGEMENT 1
+
+/** Sets the smallest and largest size the user may give the window's client area, in screen
+ * coordinates. Each may be @ref TOVU_DONT_CARE (no limit). The window manager or compositor
+ * enforces them (on Wayland the library also fits the sizes it acknowledges into them; on
+ * Windows the system applies them to every resize). A full-screen window keeps the
+ * limits and obeys them once it is windowed again. A window that is not resizable keeps its
+ * fixed size until it is made resizable.
+ * @param window The window.
+ * @param minwidth The smallest width, or @ref TOVU_DONT_CARE.
+ * @param minheight The smallest height, or @ref TOVU_DONT_CARE.
+ * @param maxwidth The largest width, or @ref TOVU_DONT_CARE.
+ * @param maxheight The largest height, or @ref TOVU_DONT_CARE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid window size limits") for a negative
+ * size other than @ref TOVU_DONT_CARE, a size beyond 32767, a maximum of 0, or a maximum below its
+ * minimum; nothing changes then.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetWindowSizeLimits(TovuWindow* window, int minwidth, int minheight,
+                                     int maxwidth, int maxheight);
+/** Makes the user's resizes keep the client area's width to height at `numer`:`denom`, or
+ * removes that rule when both are @ref TOVU_DONT_CARE. The current size is not changed. On
+ * Wayland, which has no protocol for it, the library answers each of the compositor's proposed
+ * sizes with the largest size of the ratio that fits in it.
+ * @param window The window.
+ * @param numer The width part, greater than 0, or @ref TOVU_DONT_CARE.
+ * @param denom The height part, greater than 0, or @ref TOVU_DONT_CARE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid window aspect ratio") for zero, a
+ * negative number, or only one of the two @ref TOVU_DONT_CARE.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetWindowAspectRatio(TovuWindow* window, int numer, int denom);
+/** Sets the window's icon from one or more sizes of one picture, in the format of
+ * @ref TovuImage; the window system picks the size it shows. The pixels are copied. A count of
+ * 0 gives the window the default icon back.
+ *
+ * X11: all sizes in `_NET_WM_ICON`, as long as they fit in one request (sizes beyond are left
+ * out; @ref TOVU_PLATFORM_ERROR "X11: The icon images are too large" when none fits). Windows: the sizes closest to the system's big and small icon sizes. Wayland: no
+ * icon protocol is used; the call reports @ref TOVU_FEATURE_UNAVAILABLE.
+ * @param window The window.
+ * @param count The number of images, 0 or more.
+ * @param images The images, or `NULL` when `count` is 0.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a negative count or a `NULL` array
+ * ("Invalid icon image count"), a `NULL` pixel pointer ("Invalid image"), a width or height not
+ * above 0 or one whose pixels take more than 2^31 - 1 bytes ("Invalid image dimensions");
+ * @ref TOVU_FEATURE_UNAVAILABLE (Wayland); @ref TOVU_PLATFORM_ERROR when the system refuses the
+ * icon (Windows).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetWindowIcon(TovuWindow* window, int count, const TovuImage* images);
+/** Asks the user's attention for the window without taking the focus (a blinking task bar
+ * entry, say). The request ends when the user activates the window.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland without `xdg_activation_v1`).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuRequestWindowAttention(TovuWindow* window);
+/** Raises a visible window and gives it the input focus. The focus callback reports when it
+ * got it. Window systems guard the focus against programs that steal it: an EWMH window manager
+ * may only mark the window as demanding attention; Windows gives the foreground only to a
+ * process that has the foreground or received the last input event, and otherwise flashes the
+ * task bar entry.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE (Wayland without
+ * `xdg_activation_v1`; where it is offered, compositors may give the focus only while the user
+ * works with one of the application's windows); X11 without a window
+ * manager: @ref TOVU_PLATFORM_ERROR ("X11: Failed to set the input focus") when the server
+ * refuses. A window that is not shown does not get the focus there.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuFocusWindow(TovuWindow* window);
+/** Sets how opaque the whole window is, frame included: from 0 (invisible) to 1 (opaque).
+ * X11: the `_NET_WM_WINDOW_OPACITY` property, which a compositing manager shows (without one
+ * nothing is seen to change). Windows: a layered window. Wayland has no protocol for it: the
+ * call reports @ref TOVU_FEATURE_UNAVAILABLE and the opacity stays 1.
+ * @param window The window.
+ * @param opacity The opacity, from 0 to 1.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid window opacity") outside 0 to 1
+ * or NaN; @ref TOVU_FEATURE_UNAVAILABLE (Wayland).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetWindowOpacity(TovuWindow* window, float opacity);
+/** Answers the opacity last set with tovuSetWindowOpacity() (1 initially).
+ * @param window The window.
+ * @return The opacity, from 0 to 1; 0 when not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI float tovuGetWindowOpacity(TovuWindow* window);
+/** Changes an attribute of an existing window as the hint would have set it at creation:
+ * @ref TOVU_DECORATED, @ref TOVU_RESIZABLE, @ref TOVU_FLOATING, @ref TOVU_AUTO_ICONIFY or
+ * @ref TOVU_FOCUS_ON_SHOW. Setting the value it has does nothing. On Wayland decorations
+ * switch between the compositor's (or the library's drawn ones) and none.
+ * @param window The window.
+ * @param attrib One of the five tokens.
+ * @param value @ref TOVU_TRUE or @ref TOVU_FALSE (any other value counts as true).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window attribute") for any other
+ * token; @ref TOVU_FEATURE_UNAVAILABLE for @ref TOVU_FLOATING on Wayland (the attribute still
+ * reads what was set).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetWindowAttrib(TovuWindow* window, int attrib, int value);
 /** @} */
 
 #ifdef __cplusplus

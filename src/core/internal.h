@@ -30,7 +30,7 @@
 // Stored state of a key or button released with a press not read yet (sticky modes).
 #define _TOVU_STICK 3
 
-// Pending hints: ints, in this order.
+// Pending hints, all ints (the window management ones last).
 struct TovuHints {
     int redBits, greenBits, blueBits, alphaBits;
     int depthBits, stencilBits;
@@ -48,6 +48,7 @@ struct TovuHints {
     // Content scale.
     int scaleToMonitor;
     int maximized;
+    int focusOnShow, transparent;
 };
 
 struct TovuWndConfig {
@@ -88,6 +89,7 @@ struct TovuFbConfig {
     int sRGB;
     int doublebuffer;
     uintptr_t handle;
+    bool transparent;  // the framebuffer's alpha is the window's transparency
 };
 
 // The window callbacks, in slot order.
@@ -153,6 +155,15 @@ struct TovuWindow {
     TovuContextAttribs context;
     bool noContext;  // created with TOVU_NO_API (for Vulkan): no context at all
     TovuWindowCallbacks callbacks;
+    // Window management: the size limits and aspect ratio in force (TOVU_DONT_CARE where
+    // unset; backends apply them from here), the opacity last set, whether showing gives the
+    // focus, and whether the framebuffer's alpha is the window's (the backend clears it when
+    // it cannot make it so).
+    int minwidth, minheight, maxwidth, maxheight;
+    int numer, denom;
+    float opacity;
+    bool focusOnShow;
+    bool transparent;
     TOVU_PLATFORM_WINDOW_STATE
 };
 
@@ -345,6 +356,17 @@ int _tovuPlatformGetKeyScancode(int key);
 int _tovuPlatformRawMouseMotionSupported(void);
 void _tovuPlatformSetRawMouseMotion(TovuWindow* window, bool enabled);
 const char* _tovuPlatformGetScancodeName(int scancode);
+// Window management. Limits, aspect ratio, opacity and attributes are in the record before the
+// call; SetWindowOpacity answers whether the window system applied the opacity.
+void _tovuPlatformSetWindowSizeLimits(TovuWindow* window, int minwidth, int minheight, int maxwidth,
+                                      int maxheight);
+void _tovuPlatformSetWindowAspectRatio(TovuWindow* window, int numer, int denom);
+void _tovuPlatformSetWindowIcon(TovuWindow* window, int count, const TovuImage* images);
+void _tovuPlatformRequestWindowAttention(TovuWindow* window);
+void _tovuPlatformFocusWindow(TovuWindow* window);
+bool _tovuPlatformSetWindowOpacity(TovuWindow* window, float opacity);
+void _tovuPlatformSetWindowAttrib(TovuWindow* window, int attrib, bool value);
+int _tovuPlatformWindowHovered(TovuWindow* window);
 
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the

@@ -83,4 +83,23 @@
     X(int, GetKeyScancode, (int key), (key))                                                       \
     X(const char*, GetScancodeName, (int scancode), (scancode))                                    \
     X(int, RawMouseMotionSupported, (void), ())                                                    \
-    X(void, SetRawMouseMotion, (TovuWindow * window, bool enabled), (window, enabled))
+    X(void, SetRawMouseMotion, (TovuWindow * window, bool enabled), (window, enabled))             \
+    /* Window management */                                                                        \
+    TOVU_WINDOW_MANAGEMENT_OPS(X)
+
+// Window management: size limits, aspect ratio, icon, attention, focus, opacity, attributes
+// changed after creation and the hovered state.
+#define TOVU_WINDOW_MANAGEMENT_OPS(X)                                                  \
+    X(void, SetWindowSizeLimits,                                                       \
+      (TovuWindow * window, int minwidth, int minheight, int maxwidth, int maxheight), \
+      (window, minwidth, minheight, maxwidth, maxheight))                              \
+    X(void, SetWindowAspectRatio, (TovuWindow * window, int numer, int denom),         \
+      (window, numer, denom))                                                          \
+    X(void, SetWindowIcon, (TovuWindow * window, int count, const TovuImage* images),  \
+      (window, count, images))                                                         \
+    X(void, RequestWindowAttention, (TovuWindow * window), (window))                   \
+    X(void, FocusWindow, (TovuWindow * window), (window))                              \
+    X(bool, SetWindowOpacity, (TovuWindow * window, float opacity), (window, opacity)) \
+    X(void, SetWindowAttrib, (TovuWindow * window, int attrib, bool value),            \
+      (window, attrib, value))                                                         \
+    X(int, WindowHovered, (TovuWindow * window), (window))

@@ -48,6 +48,8 @@ constexpr HintField hintFields[] = {
     // Content scale.
     {TOVU_SCALE_TO_MONITOR, &TovuHints::scaleToMonitor, 0},
     {TOVU_MAXIMIZED, &TovuHints::maximized, 0},
+    {TOVU_FOCUS_ON_SHOW, &TovuHints::focusOnShow, 1},
+    {TOVU_TRANSPARENT_FRAMEBUFFER, &TovuHints::transparent, 0},
 };
 static_assert(sizeof(hintFields) / sizeof(hintFields[0]) == sizeof(TovuHints) / sizeof(int),
               "every hint field has a token");
@@ -75,6 +77,10 @@ constexpr WindowAttrib windowAttribs[] = {
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, [](TovuWindow* w) { return w->context.release; }},
     {TOVU_MAXIMIZED,
      [](TovuWindow* w) { return w->monitor ? 0 : _tovuPlatformWindowMaximized(w); }},
+    {TOVU_AUTO_ICONIFY, [](TovuWindow* w) { return int{w->autoIconify}; }},
+    {TOVU_FOCUS_ON_SHOW, [](TovuWindow* w) { return int{w->focusOnShow}; }},
+    {TOVU_TRANSPARENT_FRAMEBUFFER, [](TovuWindow* w) { return int{w->transparent}; }},
+    {TOVU_HOVERED, [](TovuWindow* w) { return _tovuPlatformWindowHovered(w); }},
 };
 
 // The three read-only records handed to the backend, made from the hints in force.
@@ -96,6 +102,7 @@ void configsFromHints(const TovuHints& h, TovuFbConfig* fb, TovuWndConfig* wnd,
     fb->samples = h.samples;
     fb->sRGB = h.sRGB;
     fb->doublebuffer = h.doublebuffer ? 1 : 0;
+    fb->transparent = h.transparent != 0;
 
     wnd->resizable = h.resizable != 0;
     wnd->visible = h.visible != 0;
@@ -209,6 +216,12 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     window->scaleToMonitor = wndconfig.scaleToMonitor;
     window->cursorMode = TOVU_CURSOR_NORMAL;
     window->noContext = ctxconfig.api == TOVU_NO_API;
+    window->minwidth = window->minheight = TOVU_DONT_CARE;
+    window->maxwidth = window->maxheight = TOVU_DONT_CARE;
+    window->numer = window->denom = TOVU_DONT_CARE;
+    window->opacity = 1.0f;
+    window->focusOnShow = _tovu.hints.focusOnShow != 0;
+    window->transparent = fbconfig.transparent;
 
     // A window without a context (for Vulkan) gets no context call at all.
     const bool hasContext = !window->noContext;
@@ -357,7 +370,10 @@ extern "C" TOVUAPI void tovuMaximizeWindow(TovuWindow* window) {
 extern "C" TOVUAPI void tovuShowWindow(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
     if (window->monitor) return;
-    _tovuPlatformShowWindow(window);
+    if (window->focusOnShow)
+        _tovuPlatformShowWindow(window);
+    else
+        _tovuPlatformUnhideWindow(window);
 }
 
 extern "C" TOVUAPI void tovuHideWindow(TovuWindow* window) {

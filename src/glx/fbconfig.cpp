@@ -71,6 +71,9 @@ TovuFbConfig* readGLXFBConfigs(unsigned int* count) {
         _tovuReadFbConfig(&c, kAttribs, read);
         if (_tovu.glx.ARB_multisample) _tovuReadFbConfig(&c, kSamples, read);
         if (_tovu.glx.ARB_framebuffer_sRGB) _tovuReadFbConfig(&c, kSRGB, read);
+        // A visual with alpha is what a compositing manager blends (transparent framebuffers).
+        XOwner<XVisualInfo> visual(glXGetVisualFromFBConfig(_tovu.x11.display, native));
+        c.transparent = _tovuX11VisualHasAlpha(visual.get());
         // The GLXFBConfig handles belong to the display and stay valid after the list is freed.
         c.handle = reinterpret_cast<uintptr_t>(native);
     }
@@ -101,6 +104,24 @@ bool _tovuGLXSelectFBConfig(const TovuFbConfig* desired, GLXFBConfig* result) {
         _tovu.glx.fbconfigCount = count;
     }
 
+    if (desired->transparent) {
+        // The closest among the configurations with an alpha visual, when there are any.
+        TovuFbConfig* configs = _tovu.glx.fbconfigs;
+        unsigned int count = 0;
+        for (unsigned int i = 0; i < _tovu.glx.fbconfigCount; i++)
+            if (configs[i].transparent) count++;
+        auto* alpha =
+            static_cast<TovuFbConfig*>(_tovuCalloc(count ? count : 1, sizeof(TovuFbConfig)));
+        if (alpha) {
+            count = 0;
+            for (unsigned int i = 0; i < _tovu.glx.fbconfigCount; i++)
+                if (configs[i].transparent) alpha[count++] = configs[i];
+            const TovuFbConfig* found = _tovuChooseFBConfig(desired, alpha, count);
+            if (found) *result = reinterpret_cast<GLXFBConfig>(found->handle);
+            _tovuFree(alpha);
+            if (found) return true;
+        }
+    }
     const TovuFbConfig* chosen =
         _tovuChooseFBConfig(desired, _tovu.glx.fbconfigs, _tovu.glx.fbconfigCount);
     if (!chosen) return false;

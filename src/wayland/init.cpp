@@ -46,6 +46,7 @@ void handleGlobal(void*, wl_registry* registry, uint32_t name, const char* inter
         _tovuWaylandBindLockGlobal,
         _tovuWaylandBindScalingGlobal,
         _tovuWaylandBindFrameGlobal,
+        _tovuWaylandBindActivationGlobal,
     };
     const TovuGlobalWayland global = {registry, name, interface, version};
     for (Binder bind : kBinders)
@@ -270,6 +271,7 @@ void _tovuWaylandTerminate(void) {
         _tovuWaylandTerminateScaling();
         _tovuWaylandTerminateFrame();
         _tovuWaylandTerminateLock();
+        _tovuWaylandTerminateActivation();
         if (wl.wmBase) xdg_wm_base_destroy(wl.wmBase);
         if (wl.shm) wl_shm_destroy(wl.shm);
         if (wl.compositor) wl_compositor_destroy(wl.compositor);

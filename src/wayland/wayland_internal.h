@@ -17,6 +17,7 @@
 #include "relative-pointer-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-client-protocol.h"
+#include "xdg-activation-client-protocol.h"
 #include "xdg-output-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -113,7 +114,9 @@ extern TovuCursorThemeFunctions _tovuWlCursor;
     X(wp_fractional_scale_manager_v1)  \
     X(wp_fractional_scale_v1)          \
     X(zxdg_decoration_manager_v1)      \
-    X(zxdg_toplevel_decoration_v1)
+    X(zxdg_toplevel_decoration_v1)     \
+    X(xdg_activation_v1)               \
+    X(xdg_activation_token_v1)
 // The loader's description of the interface of that name; null for one it does not know, whose
 // requests it cannot send.
 const wl_interface* _tovuWaylandFindInterface(const char* name);
@@ -179,6 +182,8 @@ bool _tovuWaylandBindDataGlobal(const TovuGlobalWayland& global);
 bool _tovuWaylandBindLockGlobal(const TovuGlobalWayland& global);
 bool _tovuWaylandBindScalingGlobal(const TovuGlobalWayland& global);
 bool _tovuWaylandBindFrameGlobal(const TovuGlobalWayland& global);
+bool _tovuWaylandBindActivationGlobal(const TovuGlobalWayland& global);
+void _tovuWaylandTerminateActivation(void);
 // A global gone: true when it was the seat, whose input then ends.
 bool _tovuWaylandRemoveInputGlobal(uint32_t name);
 // The modules' globals destroyed as the backend ends.
@@ -334,6 +339,17 @@ void _tovuWaylandRefreshScales(void);
 // The output is going: no surface is on it any more.
 void _tovuWaylandForgetOutput(const wl_output* output);
 void _tovuWaylandUnhideWindow(TovuWindow* window);
+
+// ---- window management (window_manage.cpp) ----
+// Sends the toplevel's minimum and maximum size from the record: the fixed size of a window
+// that is not resizable, else the size limits; none for a full-screen window.
+void _tovuWaylandApplySizeLimits(TovuWindow* window);
+// A window is transparent where its EGL config has alpha and it asked for it; every other
+// window declares its whole surface opaque, so that its alpha is not blended.
+void _tovuWaylandApplyTransparency(TovuWindow* window);
+// Fits a size the compositor proposed into the window's size limits, then shrinks it to the
+// aspect ratio, if it has one.
+void _tovuWaylandKeepAspectRatio(TovuWindow* window, int* width, int* height);
 
 // ---- decorations (decorations.cpp) ----
 // What the library draws around the content: 0 everywhere when it draws nothing.

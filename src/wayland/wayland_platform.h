@@ -50,6 +50,8 @@ struct wl_data_source;
 struct TovuWindow;
 struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
+struct xdg_activation_v1;
+struct xdg_activation_token_v1;
 
 // One output the compositor announced. Its monitor record is made from it only once the
 // output's description is complete (wl_output.done).
@@ -209,6 +211,11 @@ struct TovuFrameWayland {
     bool closePressed;
 };
 
+// Focus and attention (window_manage.cpp): xdg-activation, where the compositor offers it.
+struct TovuActivationWayland {
+    xdg_activation_v1* manager;
+};
+
 // The connection and its core globals (init.cpp), and one record per module, each binding and
 // destroying its own globals.
 struct TovuLibraryWayland {
@@ -229,6 +236,7 @@ struct TovuLibraryWayland {
     TovuScalingWayland scaling;
     TovuFrameWayland frame;
     TovuDataWayland data;
+    TovuActivationWayland activation;
 };
 
 // The decorations the library draws: a title bar and three borders, each a subsurface of the
@@ -256,6 +264,8 @@ struct TovuDecorationsWayland {
 };
 
 struct TovuWindowWayland {
+    // The activation token asked for the window's focus or attention, until its done event.
+    xdg_activation_token_v1* activationToken;
     wl_surface* surface;
     wl_egl_window* eglWindow;
     xdg_surface* xdgSurface;

@@ -21,21 +21,7 @@ char* copyTitle(const char* text) {
 }
 
 void applySizeLimits(TovuWindow* window) {
-    xdg_toplevel* toplevel = window->wl.toplevel;
-    if (!toplevel) return;
-    // A full-screen window takes the output's size, whatever its own limits.
-    if (window->resizable || window->monitor) {
-        xdg_toplevel_set_min_size(toplevel, 0, 0);
-        xdg_toplevel_set_max_size(toplevel, 0, 0);
-    } else {
-        // In window geometry, which includes the decorations the library draws.
-        int left, top, right, bottom;
-        _tovuWaylandGetWindowFrameSize(window, &left, &top, &right, &bottom);
-        const int width = window->wl.width + left + right;
-        const int height = window->wl.height + top + bottom;
-        xdg_toplevel_set_min_size(toplevel, width, height);
-        xdg_toplevel_set_max_size(toplevel, width, height);
-    }
+    _tovuWaylandApplySizeLimits(window);
 }
 
 // Full screen ends without a mode to restore (Wayland switches none): the window asks for the
@@ -124,6 +110,8 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (window->wl.pendingHeight > 0) height = window->wl.pendingHeight - top - bottom;
         if (width < 1) width = 1;
         if (height < 1) height = 1;
+        if (window->wl.pendingWidth > 0 || window->wl.pendingHeight > 0)
+            _tovuWaylandKeepAspectRatio(window, &width, &height);
     }
     if (!_tovuWaylandUpdateSize(window, width, height, !first)) return;
     if (maximizeChanged) {
@@ -317,6 +305,7 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
     _tovuWaylandInitScale(window);
     window->wl.maximizeWhenShown = wndconfig->maximized && !wndconfig->monitor;
     if (hasContext && !_tovuWaylandCreateContext(window, ctxconfig, fbconfig)) return false;
+    _tovuWaylandApplyTransparency(window);
     // A full-screen window is shown here, on its monitor's output, at the output's size.
     if (wndconfig->monitor) {
         _tovuWaylandStartOnOutput(window, wndconfig->monitor->wl.output);
@@ -329,6 +318,7 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
 void _tovuWaylandDestroyWindow(TovuWindow* window) {
     if (_tovu.focusedWindow == window) _tovu.focusedWindow = nullptr;
     _tovuWaylandForgetWindow(window);
+    if (window->wl.activationToken) xdg_activation_token_v1_destroy(window->wl.activationToken);
     _tovuEGLDestroyContext(window);
     // Destroying the toplevel ends full screen as well: the compositor has no state to undo.
     destroyShellObjects(window);

@@ -405,6 +405,14 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 
         case WM_SIZE: handleSize(window, wParam, lParam); return 0;
 
+        case WM_GETMINMAXINFO:
+            _tovuMinMaxInfoWin32(window, reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
+
+        case WM_SIZING:
+            _tovuSizingWin32(window, wParam, reinterpret_cast<RECT*>(lParam));
+            return TRUE;
+
         case WM_MOVE:
             if (cursorDisabledAndFocused(window)) _tovuClipCursorToClientWin32(window);
             _tovuInputWindowPos(window, signedLow(lParam), signedHigh(lParam));

@@ -51,6 +51,16 @@ void _tovuStartContentScaleWin32(TovuWindow* window, const TovuWndConfig* wndcon
 void _tovuHandleDpiChangeWin32(TovuWindow* window, WPARAM wParam, LPARAM lParam);
 
 // ---- window procedure and event pumping (events.cpp) ----
+// Window management (window_manage.cpp).
+// The styles of the record's decorated, resizable and full-screen state (the layered style kept).
+void _tovuStylesFromRecordWin32(TovuWindow* window);
+// Blur-behind for a window asking for a transparent framebuffer; clears window->transparent
+// where DWM composition is not available.
+void _tovuApplyTransparencyWin32(TovuWindow* window);
+void _tovuFreeIconsWin32(TovuWindow* window);
+void _tovuMinMaxInfoWin32(TovuWindow* window, MINMAXINFO* info);
+void _tovuSizingWin32(TovuWindow* window, WPARAM edge, RECT* area);
+
 LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 int _tovuKeyModsWin32(void);
 int _tovuAsyncKeyModsWin32(void);

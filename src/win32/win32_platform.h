@@ -107,7 +107,8 @@ struct TovuWindowWin32 {
     bool rawStarted;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;
-    unsigned int dpi;  // content scale: the window's DPI as last learnt; 0 before creation
+    unsigned int dpi;          // content scale: the window's DPI as last learnt; 0 before creation
+    HICON bigIcon, smallIcon;  // the icons tovuSetWindowIcon made, destroyed with the window
 };
 
 struct TovuMonitorWin32 {

@@ -48,22 +48,10 @@ HINSTANCE processModule() {
     return GetModuleHandleW(nullptr);
 }
 
-void chooseStyles(TovuWindow* window, const TovuWndConfig* wndconfig) {
-    DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    DWORD exStyle = WS_EX_APPWINDOW;
-
-    if (window->monitor || !wndconfig->decorated) {
-        style |= WS_POPUP;
-    } else {
-        style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-        if (wndconfig->resizable) {
-            style |= WS_MAXIMIZEBOX | WS_THICKFRAME;
-            exStyle |= WS_EX_WINDOWEDGE;
-        }
-    }
-
-    window->win32.style = style;
-    window->win32.exStyle = exStyle;
+// The record holds the hints' decorated and resizable state already.
+void chooseStyles(TovuWindow* window, const TovuWndConfig*) {
+    window->win32.exStyle = 0;
+    _tovuStylesFromRecordWin32(window);
 }
 
 RECT adjustedRect(const TovuWindow* window, int left, int top, int right, int bottom) {
@@ -157,6 +145,7 @@ bool _tovuCreateNativeWindowWin32(TovuWindow* window, const TovuWndConfig* wndco
     _tovuStartContentScaleWin32(window, wndconfig);
 
     // A window without a context (for Vulkan) gets no pixel format and no WGL call.
+    _tovuApplyTransparencyWin32(window);
     return ctxconfig->api == TOVU_NO_API || _tovuCreateContext(window, ctxconfig, fbconfig);
 }
 
@@ -167,6 +156,7 @@ void _tovuDestroyNativeWindowWin32(TovuWindow* window) {
         DestroyWindow(window->win32.handle);
         window->win32.handle = nullptr;
     }
+    _tovuFreeIconsWin32(window);
 }
 
 int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,

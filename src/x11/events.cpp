@@ -80,9 +80,13 @@ void dispatchXEvent(XEvent* event) {
             // The hidden cursor is defined again at every entry, so it holds even when the
             // window's cursor was changed behind the library's back.
             if (window->cursorMode == TOVU_CURSOR_HIDDEN) _tovuX11ApplyHiddenCursor(window);
+            window->x11.hovered = true;
             _tovuInputCursorEnter(window, 1);
             break;
-        case LeaveNotify: _tovuInputCursorEnter(window, 0); break;
+        case LeaveNotify:
+            window->x11.hovered = false;
+            _tovuInputCursorEnter(window, 0);
+            break;
         case FocusIn:
         case FocusOut: _tovuX11HandleFocusChange(window, &event->xfocus); break;
         case Expose: _tovuInputWindowDamage(window); break;

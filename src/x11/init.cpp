@@ -60,6 +60,8 @@ constexpr AtomEntry atomTable[] = {
     {"_NET_FRAME_EXTENTS", Interning::Ewmh, &TovuLibraryX11::NET_FRAME_EXTENTS},
     {"_NET_REQUEST_FRAME_EXTENTS", Interning::Ewmh, &TovuLibraryX11::NET_REQUEST_FRAME_EXTENTS},
     {"_NET_WM_BYPASS_COMPOSITOR", Interning::Ewmh, &TovuLibraryX11::NET_WM_BYPASS_COMPOSITOR},
+    {"_NET_WM_STATE_DEMANDS_ATTENTION", Interning::Ewmh,
+     &TovuLibraryX11::NET_WM_STATE_DEMANDS_ATTENTION},
 
     {"NULL", Interning::Created, &TovuLibraryX11::NULL_},
     {"UTF8_STRING", Interning::Created, &TovuLibraryX11::UTF8_STRING},
@@ -71,6 +73,10 @@ constexpr AtomEntry atomTable[] = {
     {"CLIPBOARD", Interning::Created, &TovuLibraryX11::CLIPBOARD},
     {"CLIPBOARD_MANAGER", Interning::Created, &TovuLibraryX11::CLIPBOARD_MANAGER},
     {"SAVE_TARGETS", Interning::Created, &TovuLibraryX11::SAVE_TARGETS},
+    // Read by window managers and compositing managers that may start after the window.
+    {"_NET_WM_ICON", Interning::Created, &TovuLibraryX11::NET_WM_ICON},
+    {"_NET_WM_WINDOW_OPACITY", Interning::Created, &TovuLibraryX11::NET_WM_WINDOW_OPACITY},
+    {"_NET_WM_USER_TIME", Interning::Created, &TovuLibraryX11::NET_WM_USER_TIME},
 
     {"XdndAware", Interning::Existing, &TovuLibraryX11::XdndAware},
     {"XdndEnter", Interning::Existing, &TovuLibraryX11::XdndEnter},
@@ -82,7 +88,7 @@ constexpr AtomEntry atomTable[] = {
     {"XdndFinished", Interning::Existing, &TovuLibraryX11::XdndFinished},
     {"XdndSelection", Interning::Existing, &TovuLibraryX11::XdndSelection},
 };
-static_assert(std::size(atomTable) == 37, "one row per atom field of TovuLibraryX11");
+static_assert(std::size(atomTable) == 41, "one row per atom field of TovuLibraryX11");
 
 // The two atoms of EWMH detection, looked up with the table's existing ones.
 constexpr const char* kEwmhCheckNames[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"};

@@ -110,24 +110,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
     hints->initial_state = NormalState;
     XSetWMHints(display(), handle, hints.get());
 
-    XOwner<XSizeHints> sizeHints(XAllocSizeHints());
-    if (!sizeHints) {
-        _tovuInputError(TOVU_OUT_OF_MEMORY, "X11: Failed to allocate size hints");
-        return false;
-    }
-    // ICCCM 4.1.2.3: static gravity makes the window manager keep the client area where the
-    // window asks to be, so positions set and read are those of the client area.
-    sizeHints->flags = PPosition | PWinGravity;
-    sizeHints->win_gravity = StaticGravity;
-    sizeHints->x = 0;
-    sizeHints->y = 0;
-    if (wndconfig->monitor) _tovuX11GetMonitorPos(wndconfig->monitor, &sizeHints->x, &sizeHints->y);
-    if (!wndconfig->resizable) {
-        sizeHints->flags |= PMinSize | PMaxSize;
-        sizeHints->min_width = sizeHints->max_width = wndconfig->width;
-        sizeHints->min_height = sizeHints->max_height = wndconfig->height;
-    }
-    XSetWMNormalHints(display(), handle, sizeHints.get());
+    _tovuX11WriteNormalHints(window, wndconfig->width, wndconfig->height, true);
 
     if (wndconfig->title && wndconfig->title[0]) {
         XOwner<XClassHint> classHint(XAllocClassHint());
@@ -361,8 +344,8 @@ void changeMaximized(TovuWindow* window, long action) {
     const Atom horizontal = _tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ;
     if (window->x11.mapAsked) {
         _tovuX11SendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action,
-                                static_cast<long>(vertical), static_cast<long>(horizontal),
-                                kSourceApplication);
+                                        static_cast<long>(vertical), static_cast<long>(horizontal),
+                                        kSourceApplication);
         XFlush(display());
         return;
     }
@@ -488,8 +471,13 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
 
 int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                          const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
-    if (ctxconfig->api != TOVU_NO_API && !_tovuCreateContext(window, ctxconfig, fbconfig))
+    // Without a compositing manager nothing would show through: an opaque window then.
+    TovuFbConfig desired = *fbconfig;
+    if (desired.transparent && !_tovuX11CompositingManagerRuns()) desired.transparent = false;
+    if (ctxconfig->api != TOVU_NO_API && !_tovuCreateContext(window, ctxconfig, &desired))
         return false;
+    window->transparent = ctxconfig->api != TOVU_NO_API && desired.transparent &&
+                          _tovuX11VisualHasAlpha(window->glx.visual);
     TovuWndConfig scaled = *wndconfig;
     _tovuX11StartContentScale(window, &scaled);
     if (!createXWindow(window, &scaled)) return false;
@@ -567,16 +555,7 @@ void _tovuX11SetWindowSize(TovuWindow* window, int width, int height) {
             XResizeWindow(display(), window->x11.handle, mode.width, mode.height);
         }
     } else {
-        if (!window->resizable) {
-            XOwner<XSizeHints> hints(XAllocSizeHints());
-            if (hints) {
-                hints->flags = PMinSize | PMaxSize | PWinGravity;
-                hints->win_gravity = StaticGravity;
-                hints->min_width = hints->max_width = width;
-                hints->min_height = hints->max_height = height;
-                XSetWMNormalHints(display(), window->x11.handle, hints.get());
-            }
-        }
+        if (!window->resizable) _tovuX11WriteNormalHints(window, width, height, false);
         XResizeWindow(display(), window->x11.handle, width, height);
     }
     XFlush(display());
@@ -634,12 +613,16 @@ int _tovuX11WindowMaximized(TovuWindow* window) {
 }
 
 void _tovuX11ShowWindow(TovuWindow* window) {
+    XDeleteProperty(display(), window->x11.handle, _tovu.x11.NET_WM_USER_TIME);
     XMapRaised(display(), window->x11.handle);
     window->x11.mapAsked = true;
     XFlush(display());
 }
 
 void _tovuX11UnhideWindow(TovuWindow* window) {
+    // EWMH: a user time of 0 asks the window manager not to focus the window as it maps it.
+    const long never = 0;
+    _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_USER_TIME, XA_CARDINAL, &never, 1);
     XMapWindow(display(), window->x11.handle);
     window->x11.mapAsked = true;
     XFlush(display());

@@ -99,6 +99,16 @@ void _tovuX11SendClientMessageToRoot(Window window, Atom type, long a, long b = 
 // Replaces a format-32 property of the window with the given items.
 void _tovuX11WriteProperty32(Window window, Atom property, Atom type, const long* items, int count);
 
+// ---- window management (window_manage.cpp) ----
+// Writes the whole WM_NORMAL_HINTS from the record: gravity, the fixed size of a window that is
+// not resizable (width, height), else the size limits and aspect ratio; none of those for a
+// full-screen window. withPosition adds the program-specified position (at creation).
+void _tovuX11WriteNormalHints(TovuWindow* window, int width, int height, bool withPosition);
+// Whether a compositing manager owns _NET_WM_CM_S<screen>.
+bool _tovuX11CompositingManagerRuns(void);
+// Whether an XVisualInfo is a visual whose pixels carry alpha (32 bits, not all of them colour).
+bool _tovuX11VisualHasAlpha(const void* visualInfo);
+
 // ---- cursors (cursor.cpp) ----
 Cursor _tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
 

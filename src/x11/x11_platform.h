@@ -98,6 +98,11 @@ struct TovuLibraryX11 {
     Atom COMPOUND_STRING;
     Atom ATOM_PAIR;
     Atom TOVU_SELECTION;
+    // Window management.
+    Atom NET_WM_ICON;
+    Atom NET_WM_STATE_DEMANDS_ATTENTION;
+    Atom NET_WM_WINDOW_OPACITY;
+    Atom NET_WM_USER_TIME;
 
     struct {
         bool available;
@@ -189,6 +194,7 @@ struct TovuWindowX11 {
     bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
     // Content scale: the desktop scale the window was last told of.
     float contentScale;
+    bool hovered;  // the cursor entered the window and has not left it since
 };
 
 struct TovuMonitorX11 {

@@ -159,13 +159,13 @@ TEST_F(CreatedContextTest, ContextBelowTheRequestedVersionIsRefused) {
 
 // A complete single-sampled double-buffered RGBA8 configuration with depth and stencil.
 TovuFbConfig config(uintptr_t handle) {
-    TovuFbConfig result{8, 8, 8, 8, 24, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, handle};
+    TovuFbConfig result{8, 8, 8, 8, 24, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, handle, false};
     return result;
 }
 
 // The desired record as the default hints build it.
 TovuFbConfig desiredDefaults() {
-    TovuFbConfig result{8, 8, 8, 8, 24, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    TovuFbConfig result{8, 8, 8, 8, 24, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, false};
     return result;
 }
 

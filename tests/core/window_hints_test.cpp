@@ -46,6 +46,8 @@ const HintDefault hintDefaults[] = {
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
     {TOVU_SCALE_TO_MONITOR, &TovuHints::scaleToMonitor, 0},
     {TOVU_MAXIMIZED, &TovuHints::maximized, 0},
+    {TOVU_FOCUS_ON_SHOW, &TovuHints::focusOnShow, 1},
+    {TOVU_TRANSPARENT_FRAMEBUFFER, &TovuHints::transparent, 0},
 };
 
 TEST_F(HintsTest, InitialisationSetsEveryDefault) {

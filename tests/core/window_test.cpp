@@ -447,6 +447,7 @@ TEST_F(WindowTest, AttributesAnswerRecordOrLiveState) {
         {TOVU_VISIBLE, 1},
         {TOVU_DECORATED, 0},
         {TOVU_FLOATING, 1},
+        {TOVU_AUTO_ICONIFY, 0},
         {TOVU_CLIENT_API, TOVU_OPENGL_API},
         {TOVU_CONTEXT_VERSION_MAJOR, 3},
         {TOVU_CONTEXT_VERSION_MINOR, 3},
@@ -493,10 +494,9 @@ TEST_F(WindowTest, AttributesAnswerRecordOrLiveState) {
     EXPECT_EQ(tovuGetWindowAttrib(window, TOVU_FOCUSED), 0);
     EXPECT_EQ(tovuGetWindowAttrib(window, TOVU_ICONIFIED), 1);
 
-    // Stored but not an attribute, hints of the framebuffer, and nonsense.
-    EXPECT_FALSE(window->autoIconify);
-    for (int token : {TOVU_AUTO_ICONIFY, TOVU_SCALE_TO_MONITOR, TOVU_RED_BITS, TOVU_SAMPLES,
-                      TOVU_REFRESH_RATE, 0, -1}) {
+    // Hints of the framebuffer and of creation only, and nonsense.
+    for (int token :
+         {TOVU_SCALE_TO_MONITOR, TOVU_RED_BITS, TOVU_SAMPLES, TOVU_REFRESH_RATE, 0, -1}) {
         EXPECT_EQ(tovuGetWindowAttrib(window, token), 0);
         EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid window attribute"))
             << "0x" << std::hex << token;

@@ -41,6 +41,7 @@ struct FakeState {
     bool rawMotionMissing = false;
     bool videoModesFail = false;
     bool destroyWindowReports = false;  // DestroyWindow reports a platform error
+    bool opacityUnavailable = false;    // SetWindowOpacity reports the feature missing
     std::vector<FakeMonitorSetup> monitors{{1,
                                             "Fake Monitor",
                                             400,

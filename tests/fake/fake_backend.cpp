@@ -584,3 +584,49 @@ int _tovuPlatformRawMouseMotionSupported(void) {
 void _tovuPlatformSetRawMouseMotion(TovuWindow*, bool enabled) {
     record(std::string("SetRawMouseMotion:") + (enabled ? "1" : "0"));
 }
+
+// ---- window management --------------------------------------------------------------------
+void _tovuPlatformSetWindowSizeLimits(TovuWindow* window, int minwidth, int minheight, int maxwidth,
+                                      int maxheight) {
+    record("SetWindowSizeLimits:" + fakeName(window) + ":" + std::to_string(minwidth) + "," +
+           std::to_string(minheight) + "," + std::to_string(maxwidth) + "," +
+           std::to_string(maxheight));
+}
+
+void _tovuPlatformSetWindowAspectRatio(TovuWindow* window, int numer, int denom) {
+    record("SetWindowAspectRatio:" + fakeName(window) + ":" + std::to_string(numer) + ":" +
+           std::to_string(denom));
+}
+
+void _tovuPlatformSetWindowIcon(TovuWindow* window, int count, const TovuImage* images) {
+    std::string call = "SetWindowIcon:" + fakeName(window) + ":" + std::to_string(count);
+    for (int i = 0; i < count; i++)
+        call += ":" + std::to_string(images[i].width) + "x" + std::to_string(images[i].height);
+    record(call);
+}
+
+void _tovuPlatformRequestWindowAttention(TovuWindow* window) {
+    record("RequestWindowAttention:" + fakeName(window));
+}
+
+void _tovuPlatformFocusWindow(TovuWindow* window) {
+    record("FocusWindow:" + fakeName(window));
+}
+
+bool _tovuPlatformSetWindowOpacity(TovuWindow* window, float opacity) {
+    record("SetWindowOpacity:" + fakeName(window) + ":" + std::to_string(opacity));
+    if (fake.opacityUnavailable) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Fake: no opacity");
+        return false;
+    }
+    return true;
+}
+
+void _tovuPlatformSetWindowAttrib(TovuWindow* window, int attrib, bool value) {
+    record("SetWindowAttrib:" + fakeName(window) + ":" + std::to_string(attrib) + ":" +
+           std::to_string(value));
+}
+
+int _tovuPlatformWindowHovered(TovuWindow* window) {
+    return window->fake.hovered;
+}

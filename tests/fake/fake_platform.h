@@ -13,6 +13,7 @@ struct TovuFakeWindow {
     int visible, iconified, focused;
     int maximized;
     double cursorX, cursorY;
+    int hovered;
 };
 struct TovuFakeMonitor {
     int id;  // the physical output this record stands for

@@ -676,4 +676,52 @@ TEST_F(WaylandDecorationsWithSeat, BordersShowTheResizeArrows) {
     EXPECT_EQ(pointerLog.events, std::vector<std::string>{});
 }
 
+// weston's interactive resize keeps to the limits the library sent (in window geometry, frame
+// included), and the library acknowledges only sizes of the aspect ratio.
+TEST_F(WaylandDecorationsWithSeat, BorderDragStopsAtTheSizeLimitsAndKeepsTheRatio) {
+    const int b = frame_.left;
+    auto dragCorner = [&](int dx, int dy) {
+        int width = 0, height = 0;
+        tovuGetWindowSize(window_, &width, &height);
+        pointOverDecoration(width + b / 2.0, height + b / 2.0);
+        pressForGrab();
+        ASSERT_TRUE(input().moveBy(dx, dy));
+        ASSERT_TRUE(input().button(BTN_LEFT, false));
+    };
+    auto sizeBecomes = [&](int width, int height) {
+        int w = 0, h = 0;
+        const bool reached = eventually([&] {
+            tovuGetWindowSize(window_, &w, &h);
+            return w == width && h == height;
+        });
+        if (!reached) ADD_FAILURE() << w << "x" << h << " instead of " << width << "x" << height;
+    };
+    tovuSetWindowSizeLimits(window_, kWidth - 40, kHeight - 30, kWidth + 50, kHeight + 20);
+    dragCorner(-100, -100);
+    sizeBecomes(kWidth - 40, kHeight - 30);
+    drawContent(window_);
+    dragCorner(200, 200);
+    sizeBecomes(kWidth + 50, kHeight + 20);
+    drawContent(window_);
+
+    tovuSetWindowSizeLimits(window_, TOVU_DONT_CARE, TOVU_DONT_CARE, TOVU_DONT_CARE,
+                            TOVU_DONT_CARE);
+    tovuSetWindowAspectRatio(window_, 2, 1);
+    dragCorner(-50, 0);  // weston proposes 300 x 180: 2:1 within it is 300 x 150
+    sizeBecomes(kWidth, kWidth / 2);
+    EXPECT_EQ(pointerLog.events, std::vector<std::string>{});
+    EXPECT_EQ(describeErrors(waylandErrors()), "");
+}
+
+// Hovered is the content only: the library's decorations are no part of it.
+TEST_F(WaylandDecorationsWithSeat, HoveredFollowsThePointerOverTheContentOnly) {
+    ASSERT_TRUE(input().moveOver(kTitle, kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(eventually([&] { return tovuGetWindowAttrib(window_, TOVU_HOVERED) == 1; }));
+    pointOverDecoration(40, -titleHeight() / 2.0);
+    EXPECT_EQ(tovuGetWindowAttrib(window_, TOVU_HOVERED), 0);
+    ASSERT_TRUE(input().moveOver(kTitle, 10, 10));
+    EXPECT_TRUE(eventually([&] { return tovuGetWindowAttrib(window_, TOVU_HOVERED) == 1; }));
+    EXPECT_EQ(describeErrors(waylandErrors()), "");
+}
+
 }  // namespace
