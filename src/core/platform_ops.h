@@ -57,4 +57,8 @@
     X(void, SwapBuffers, (TovuWindow * window), (window))                                          \
     X(void, SwapInterval, (int interval), (interval))                                              \
     X(int, ExtensionSupported, (const char* extension), (extension))                               \
-    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))
+    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))                              \
+    X(void, UpdatePreeditStyle, (TovuWindow * window), (window))                                   \
+    X(void, SetPreeditCursorRectangle, (TovuWindow * window), (window))                            \
+    X(void, ResetPreedit, (TovuWindow * window), (window))                                         \
+    X(void, SetTextInput, (TovuWindow * window, bool enabled), (window, enabled))

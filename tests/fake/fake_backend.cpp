@@ -385,3 +385,21 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
         return reinterpret_cast<TovuGLProc>(fakeGetStringi);
     return nullptr;
 }
+
+void _tovuPlatformUpdatePreeditStyle(TovuWindow* window) {
+    record("UpdatePreeditStyle:" + fakeName(window) + (window->preeditCallback ? " on" : " off"));
+}
+
+void _tovuPlatformSetPreeditCursorRectangle(TovuWindow* window) {
+    const auto& r = window->preeditCursor;
+    record("SetPreeditCursorRectangle:" + fakeName(window) + " " + std::to_string(r.x) + " " +
+           std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height));
+}
+
+void _tovuPlatformResetPreedit(TovuWindow* window) {
+    record("ResetPreedit:" + fakeName(window));
+}
+
+void _tovuPlatformSetTextInput(TovuWindow* window, bool enabled) {
+    record("SetTextInput:" + fakeName(window) + (enabled ? " on" : " off"));
+}
