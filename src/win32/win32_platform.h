@@ -37,6 +37,20 @@ typedef int(TOVU_WINAPI* PFN_tovuChangeWindowMessageFilterEx)(HWND, unsigned int
                                                               void*);
 typedef long(TOVU_WINAPI* PFN_tovuDwmIsCompositionEnabled)(int*);
 
+// IMM32, loaded at run time (HIMC is a handle, COMPOSITIONFORM and CANDIDATEFORM records).
+typedef void* TovuHIMC;
+struct tagCOMPOSITIONFORM;
+struct tagCANDIDATEFORM;
+typedef TovuHIMC(TOVU_WINAPI* PFN_tovuImmGetContext)(HWND);
+typedef int(TOVU_WINAPI* PFN_tovuImmReleaseContext)(HWND, TovuHIMC);
+typedef long(TOVU_WINAPI* PFN_tovuImmGetCompositionStringW)(TovuHIMC, unsigned long, void*,
+                                                            unsigned long);
+typedef int(TOVU_WINAPI* PFN_tovuImmSetCompositionWindow)(TovuHIMC, struct tagCOMPOSITIONFORM*);
+typedef int(TOVU_WINAPI* PFN_tovuImmSetCandidateWindow)(TovuHIMC, struct tagCANDIDATEFORM*);
+typedef int(TOVU_WINAPI* PFN_tovuImmNotifyIME)(TovuHIMC, unsigned long, unsigned long,
+                                               unsigned long);
+typedef TovuHIMC(TOVU_WINAPI* PFN_tovuImmAssociateContext)(HWND, TovuHIMC);
+
 // ---- Win32 (initialisation, run-time libraries, key table, clipboard text) -----------------
 struct TovuLibraryWin32 {
     unsigned long foregroundLockTimeout;
@@ -58,6 +72,16 @@ struct TovuLibraryWin32 {
         HINSTANCE instance;
         PFN_tovuDwmIsCompositionEnabled DwmIsCompositionEnabled;
     } dwmapi;
+    struct {
+        HINSTANCE instance;
+        PFN_tovuImmGetContext ImmGetContext;
+        PFN_tovuImmReleaseContext ImmReleaseContext;
+        PFN_tovuImmGetCompositionStringW ImmGetCompositionStringW;
+        PFN_tovuImmSetCompositionWindow ImmSetCompositionWindow;
+        PFN_tovuImmSetCandidateWindow ImmSetCandidateWindow;
+        PFN_tovuImmNotifyIME ImmNotifyIME;
+        PFN_tovuImmAssociateContext ImmAssociateContext;
+    } imm32;
 };
 
 struct TovuWindowWin32 {
@@ -69,6 +93,9 @@ struct TovuWindowWin32 {
     int lastCursorPosX, lastCursorPosY;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;
+    // The input context taken away while text input is off, given back when it is on again.
+    TovuHIMC detachedContext;
+    bool contextDetached;
 };
 
 struct TovuMonitorWin32 {
