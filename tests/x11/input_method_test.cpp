@@ -414,3 +414,31 @@ TEST_F(PreeditTest, WithoutACallbackTheServerComposesOverTheSpot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A preedit callback that destroys its window: the composition is handed out after Xlib's
+// callback returned, so the input context goes while nothing of Xlib's refers to it.
+TEST_F(PreeditTest, ACallbackMayDestroyItsWindow) {
+    TovuWindow* window = openComposingWindow(false);
+    ASSERT_NE(window, nullptr) << "ibus with its us intl engine is not the input method";
+    static TovuWindow* destroyed;
+    destroyed = nullptr;
+    tovuSetPreeditCallback(window, [](TovuWindow* w, const char*, int, int, int) {
+        destroyed = w;
+        tovuDestroyWindow(w);
+    });
+    run("xdotool key dead_acute");
+    EXPECT_TRUE(pumpUntil([] { return destroyed != nullptr; }));
+    EXPECT_EQ(destroyed, window);
+    EXPECT_EQ(_tovu.windowListHead, nullptr);
+    // The connection and the input method still work for a new window.
+    TovuWindow* next = openWindow();
+    ASSERT_NE(next, nullptr);
+    gLog.clear();
+    run("xdotool key a");
+    waitForTyping(1);
+    expectTypedOnce(next, {'a'});
+}
+
+}  // namespace
