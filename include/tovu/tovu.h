@@ -1457,7 +1457,7 @@ TOVUAPI void tovuPostEmptyEvent(void);
 /** Answers an input mode of the window.
  * @param window The window.
  * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS,
- * @ref TOVU_LOCK_KEY_MODS or @ref TOVU_RAW_MOUSE_MOTION.
+ * @ref TOVU_LOCK_KEY_MODS, @ref TOVU_RAW_MOUSE_MOTION or @ref TOVU_TEXT_INPUT.
  * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the other modes; 0
  * on an error.
  * @par Errors
@@ -2528,6 +2528,83 @@ TOVUAPI float tovuGetWindowOpacity(TovuWindow* window);
  * The main thread.
  */
 TOVUAPI void tovuSetWindowAttrib(TovuWindow* window, int attrib, int value);
+/** @} */
+
+/** @defgroup ime Input-method composition
+ * The composition ("preedit") an input method builds before it commits text, the place of its
+ * candidate window, and text input switched off for game controls. Committed text always
+ * arrives through the character callbacks. See @ref input_guide.
+ * @{ */
+/* Input-method composition */
+/** Defined when this header declares tovuSetPreeditCallback(), tovuSetPreeditCursorRectangle(),
+ * tovuResetPreedit() and the @ref TOVU_TEXT_INPUT input mode. */
+#define TOVU_HAS_IME 1
+/** Input mode: text input (default true). Off, the window's keys reach only the key callback:
+ * no input method sees them (X11 the input context unfocused, Windows the input context
+ * detached), no character callback runs and a composition under way ends with its empty
+ * preedit call. On again restores it. */
+#define TOVU_TEXT_INPUT 0x00033006
+/** The longest composition text handed to the preedit callback, in bytes of UTF-8 without the
+ * terminating zero: a longer one from the input method is cut at the last character boundary
+ * before it. */
+#define TOVU_PREEDIT_MAX_BYTES 1024
+/** Preedit callback: the input method's composition changed.
+ * @param window The window.
+ * @param text The composition, valid UTF-8 of at most @ref TOVU_PREEDIT_MAX_BYTES bytes
+ * (malformed sequences from the input method arrive as U+FFFD); an empty string when the
+ * composition ends, whether committed or cancelled. Valid until the callback returns.
+ * @param caret The caret, in characters (code points) from the start, 0 to the text's length.
+ * @param selectionStart The first character of the segment being converted (highlighted).
+ * @param selectionLength The segment's length in characters, 0 when there is none; the segment
+ * always lies within the text.
+ */
+typedef void (*TovuPreeditFun)(TovuWindow* window, const char* text, int caret,
+                               int selectionStart, int selectionLength);
+/** Sets the window's preedit callback (@ref TovuPreeditFun). With a callback the window's input
+ * is on-the-spot where the input method offers it: the application draws the composition and
+ * the input method draws none. Without one the input method draws it itself (over the spot,
+ * at the rectangle of tovuSetPreeditCursorRectangle(), where it can). Committed text arrives
+ * through the character callbacks, after the composition's final empty call.
+ *
+ * X11: through XIM, on-the-spot where the input method offers preedit callbacks. Windows:
+ * through IMM32. Wayland: the callback is kept but never runs (the compositor's keys are
+ * composed with xkbcommon's compose tables).
+ * @param window The window.
+ * @param callback The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI TovuPreeditFun tovuSetPreeditCallback(TovuWindow* window, TovuPreeditFun callback);
+/** Tells the input method where the text cursor is, so that its candidate window (and an
+ * over-the-spot composition) opens next to it: X11 the spot location at the rectangle's
+ * bottom left, Windows the composition and candidate window positions. Kept for the window
+ * and given again to every input context it gets later.
+ * @param window The window.
+ * @param x The rectangle's left edge, in window coordinates.
+ * @param y The rectangle's top edge, in window coordinates.
+ * @param width The rectangle's width, 0 or more.
+ * @param height The rectangle's height, 0 or more.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Invalid preedit cursor rectangle")
+ * for a negative width or height; @ref TOVU_FEATURE_UNAVAILABLE on Wayland.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuSetPreeditCursorRectangle(TovuWindow* window, int x, int y, int width,
+                                           int height);
+/** Cancels the composition under way (the application moved to another text field): the input
+ * method drops it and the preedit callback, when set and a composition was shown, is called
+ * once with the empty string. Nothing is committed. Without a composition it does nothing.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE on Wayland.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuResetPreedit(TovuWindow* window);
 /** @} */
 
 #ifdef __cplusplus

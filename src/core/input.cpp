@@ -90,6 +90,7 @@ extern "C" TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode) {
         case TOVU_STICKY_MOUSE_BUTTONS: return window->stickyMouseButtons;
         case TOVU_LOCK_KEY_MODS: return window->lockKeyMods;
         case TOVU_RAW_MOUSE_MOTION: return window->rawMouseMotion;
+        case TOVU_TEXT_INPUT: return !window->textInputOff;
         default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); return 0;
     }
 }
@@ -102,6 +103,7 @@ extern "C" TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value
         case TOVU_STICKY_MOUSE_BUTTONS: changeStickyButtons(window, value != 0); break;
         case TOVU_LOCK_KEY_MODS: window->lockKeyMods = value != 0; break;
         case TOVU_RAW_MOUSE_MOTION: changeRawMouseMotion(window, value != 0); break;
+        case TOVU_TEXT_INPUT: _tovuChangeTextInput(window, value != 0); break;
         default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); break;
     }
 }
@@ -168,7 +170,8 @@ bool _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mo
 }
 
 bool _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain) {
-    // C0 and C1 control characters carry no text.
+    // C0 and C1 control characters carry no text; with text input off keys carry none.
+    if (window->textInputOff) return true;
     if (codepoint < 32 || (codepoint >= 127 && codepoint <= 159)) return true;
 
     if (!_tovuCallWindow(window, window->callbacks.charMods, codepoint, visibleMods(window, mods)))

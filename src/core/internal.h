@@ -164,6 +164,14 @@ struct TovuWindow {
     float opacity;
     bool focusOnShow;
     bool transparent;
+    // Input-method composition: the callback, text input switched off (zero is the default,
+    // on), a non-empty composition handed out and not yet ended, and the text cursor.
+    TovuPreeditFun preeditCallback;
+    bool textInputOff;
+    bool preeditShown;
+    struct {
+        int x, y, width, height;
+    } preeditCursor;
     TOVU_PLATFORM_WINDOW_STATE
 };
 
@@ -367,6 +375,13 @@ void _tovuPlatformFocusWindow(TovuWindow* window);
 bool _tovuPlatformSetWindowOpacity(TovuWindow* window, float opacity);
 void _tovuPlatformSetWindowAttrib(TovuWindow* window, int attrib, bool value);
 int _tovuPlatformWindowHovered(TovuWindow* window);
+// Input-method composition: the preedit callback was set or removed (the input style may
+// change), the window's text cursor changed, the composition is to be cancelled, text input
+// was switched.
+void _tovuPlatformUpdatePreeditStyle(TovuWindow* window);
+void _tovuPlatformSetPreeditCursorRectangle(TovuWindow* window);
+void _tovuPlatformResetPreedit(TovuWindow* window);
+void _tovuPlatformSetTextInput(TovuWindow* window, bool enabled);
 
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
@@ -391,6 +406,18 @@ void _tovuInputMonitorChange(void);
 bool _tovuInputWindowContentScale(TovuWindow* window, float xscale, float yscale);
 // A joystick slot was filled or emptied; the callback runs at the end of the next event call.
 void _tovuInputJoystickConnection(int joy, bool connected);
+// The input method's composition: `length` bytes of text that should be UTF-8 (malformed
+// sequences become U+FFFD, the text is cut at TOVU_PREEDIT_MAX_BYTES and at a zero byte),
+// the caret and the converted segment in code points (clamped to the text). An empty text
+// ends the composition and is passed on only when a non-empty one was.
+bool _tovuInputPreedit(TovuWindow* window, const char* text, size_t length, int caret,
+                       int selectionStart, int selectionLength);
+// Writes the UTF-8 form of a code point (at most 4 bytes; invalid ones as U+FFFD) and answers
+// its length.
+size_t _tovuEncodeUtf8(char* out, uint32_t codepoint);
+
+// Switches the input mode TOVU_TEXT_INPUT (core/preedit.cpp).
+void _tovuChangeTextInput(TovuWindow* window, bool enabled);
 
 // Core services for backends.
 #if defined(__GNUC__)

@@ -85,7 +85,12 @@
     X(int, RawMouseMotionSupported, (void), ())                                                    \
     X(void, SetRawMouseMotion, (TovuWindow * window, bool enabled), (window, enabled))             \
     /* Window management */                                                                        \
-    TOVU_WINDOW_MANAGEMENT_OPS(X)
+    TOVU_WINDOW_MANAGEMENT_OPS(X)                                                                  \
+    /* Input-method composition */                                                                 \
+    X(void, UpdatePreeditStyle, (TovuWindow * window), (window))                                   \
+    X(void, SetPreeditCursorRectangle, (TovuWindow * window), (window))                            \
+    X(void, ResetPreedit, (TovuWindow * window), (window))                                         \
+    X(void, SetTextInput, (TovuWindow * window, bool enabled), (window, enabled))
 
 // Window management: size limits, aspect ratio, icon, attention, focus, opacity, attributes
 // changed after creation and the hovered state.

@@ -343,6 +343,8 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     const TovuEventTimeScope eventTime(inputMessageTime(uMsg));
     if (const ButtonMessage* entry = findButtonMessage(uMsg))
         return handleButton(window, hWnd, *entry, wParam);
+    if (LRESULT result = 0; _tovuHandleImeMessageWin32(window, uMsg, wParam, lParam, &result))
+        return result;
 
     switch (uMsg) {
         case WM_SETFOCUS: handleFocus(window, true); return 0;

@@ -67,6 +67,7 @@ bool _tovuLoadLibrariesWin32(void) {
     if (dwmapi.instance) {
         loadEntryPoint(dwmapi.instance, "DwmIsCompositionEnabled", &dwmapi.DwmIsCompositionEnabled);
     }
+    _tovuLoadImm32Win32();
     return true;
 }
 
@@ -79,6 +80,7 @@ void _tovuFreeLibrariesWin32(void) {
     _tovu.win32.user32 = {};
     if (_tovu.win32.dwmapi.instance) FreeLibrary(_tovu.win32.dwmapi.instance);
     _tovu.win32.dwmapi = {};
+    _tovuFreeImm32Win32();
 }
 
 bool _tovuCompositionActiveWin32(void) {

@@ -21,6 +21,13 @@
 // ---- initialisation, run-time libraries, key table, text (init.cpp, keyboard.cpp, text.cpp) ----
 bool _tovuLoadLibrariesWin32(void);
 void _tovuFreeLibrariesWin32(void);
+// IMM32 (ime.cpp): loaded with the other libraries; without it windows get no composition.
+void _tovuLoadImm32Win32(void);
+void _tovuFreeImm32Win32(void);
+// The input-method messages of a window; true when the message was handled and *result holds
+// the answer (the window may then be gone).
+bool _tovuHandleImeMessageWin32(TovuWindow* window, UINT message, WPARAM wParam, LPARAM lParam,
+                                LRESULT* result);
 void _tovuBuildKeyTableWin32(void);
 int _tovuKeyFromMessageWin32(WPARAM wParam, LPARAM lParam);
 wchar_t* _tovuWideFromUTF8Win32(const char* source);

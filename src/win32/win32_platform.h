@@ -59,6 +59,20 @@ typedef int(TOVU_WINAPI* PFN_tovuAdjustWindowRectExForDpi)(struct tagRECT*, unsi
 typedef long(TOVU_WINAPI* PFN_tovuSetProcessDpiAwareness)(int);
 typedef long(TOVU_WINAPI* PFN_tovuGetDpiForMonitor)(HMONITOR, int, unsigned int*, unsigned int*);
 
+// IMM32, loaded at run time (HIMC is a handle, COMPOSITIONFORM and CANDIDATEFORM records).
+typedef void* TovuHIMC;
+struct tagCOMPOSITIONFORM;
+struct tagCANDIDATEFORM;
+typedef TovuHIMC(TOVU_WINAPI* PFN_tovuImmGetContext)(HWND);
+typedef int(TOVU_WINAPI* PFN_tovuImmReleaseContext)(HWND, TovuHIMC);
+typedef long(TOVU_WINAPI* PFN_tovuImmGetCompositionStringW)(TovuHIMC, unsigned long, void*,
+                                                            unsigned long);
+typedef int(TOVU_WINAPI* PFN_tovuImmSetCompositionWindow)(TovuHIMC, struct tagCOMPOSITIONFORM*);
+typedef int(TOVU_WINAPI* PFN_tovuImmSetCandidateWindow)(TovuHIMC, struct tagCANDIDATEFORM*);
+typedef int(TOVU_WINAPI* PFN_tovuImmNotifyIME)(TovuHIMC, unsigned long, unsigned long,
+                                               unsigned long);
+typedef TovuHIMC(TOVU_WINAPI* PFN_tovuImmAssociateContext)(HWND, TovuHIMC);
+
 // ---- Win32 (initialisation, run-time libraries, key table, clipboard text) -----------------
 struct TovuLibraryWin32 {
     unsigned long foregroundLockTimeout;
@@ -92,6 +106,16 @@ struct TovuLibraryWin32 {
         PFN_tovuSetProcessDpiAwareness SetProcessDpiAwareness;
         PFN_tovuGetDpiForMonitor GetDpiForMonitor;
     } dpi;
+    struct {
+        HINSTANCE instance;
+        PFN_tovuImmGetContext ImmGetContext;
+        PFN_tovuImmReleaseContext ImmReleaseContext;
+        PFN_tovuImmGetCompositionStringW ImmGetCompositionStringW;
+        PFN_tovuImmSetCompositionWindow ImmSetCompositionWindow;
+        PFN_tovuImmSetCandidateWindow ImmSetCandidateWindow;
+        PFN_tovuImmNotifyIME ImmNotifyIME;
+        PFN_tovuImmAssociateContext ImmAssociateContext;
+    } imm32;
 };
 
 struct TovuWindowWin32 {
@@ -109,6 +133,9 @@ struct TovuWindowWin32 {
     wchar_t highSurrogate;
     unsigned int dpi;          // content scale: the window's DPI as last learnt; 0 before creation
     HICON bigIcon, smallIcon;  // the icons tovuSetWindowIcon made, destroyed with the window
+    // The input context taken away while text input is off, given back when it is on again.
+    TovuHIMC detachedContext;
+    bool contextDetached;
 };
 
 struct TovuMonitorWin32 {

@@ -63,7 +63,11 @@ void dispatchXEvent(XEvent* event) {
         // An input method server talks to Xlib through a window of Xlib's own (XIM protocol
         // messages); unless they pass the filter, key presses sent to the server never come
         // back and their text is lost.
-        if (_tovu.x11.inputMethod) XFilterEvent(event, None);
+        if (_tovu.x11.inputMethod) {
+            XFilterEvent(event, None);
+            // On-the-spot drawing arrives this way; it is handed out once Xlib is done.
+            if (_tovu.x11.preeditDirty) _tovuX11FlushPreedit();
+        }
         return;
     }
 

@@ -73,6 +73,8 @@ bool takeHandedBackPress(const XKeyEvent* press) {
 
 // Hands characters to the core in order; false when a callback destroyed the window.
 bool emitCharacters(TovuWindow* window, const wchar_t* text, int count, int mods, bool plain) {
+    // Committed text follows the end of the composition it came from.
+    if (window->preeditShown && !_tovuInputPreedit(window, "", 0, 0, 0, 0)) return false;
     for (int i = 0; i < count; i++)
         if (!_tovuInputChar(window, static_cast<unsigned int>(text[i]), mods, plain)) return false;
     return true;
@@ -127,11 +129,13 @@ void _tovuX11HandleKeyPress(TovuWindow* window, XEvent* event) {
             return;
     }
 
-    if (window->x11.inputContext) {
+    // With text input off no input method sees the keys.
+    if (window->x11.inputContext && !window->textInputOff) {
         // Taken by the input method: a dead key, a step of a composition, or a press on its
         // way to the input method server.
         if (XFilterEvent(event, None)) {
             rememberFilteredPress(key);
+            if (_tovu.x11.preeditDirty) _tovuX11FlushPreedit();
             return;
         }
         emitInputMethodText(window, key, mods, plain);

@@ -10,6 +10,9 @@ void _tovuX11HandleFocusChange(TovuWindow* window, const XFocusChangeEvent* even
     if (event->mode != NotifyNormal) return;
 
     const bool focused = event->type == FocusIn;
+    // The input method places its windows and ends its composition by the context's focus.
+    _tovuX11InputContextFocus(window, focused);
+    if (!focused && !_tovuX11EndPreeditOnFocusLoss(window)) return;
     if (!_tovuInputWindowFocus(window, focused)) return;
 
     // A disabled cursor holds the pointer only while the window has the focus.

@@ -262,20 +262,6 @@ void createInvisibleCursor(void) {
     _tovu.x11.invisibleCursor = _tovuCreateCursor(&image, 0, 0);
 }
 
-// Windows get an input context only for the style with neither pre-edit nor status area.
-bool inputMethodStyleUsable(void) {
-    XIMStyles* styles = nullptr;
-    if (XGetIMValues(_tovu.x11.inputMethod, XNQueryInputStyle, &styles, nullptr) != nullptr)
-        return false;
-    const std::unique_ptr<XIMStyles, XFreeDeleter> owner(styles);
-    if (!styles) return false;
-
-    for (unsigned short i = 0; i < styles->count_styles; i++) {
-        if (styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // Xlib's modifiers ("@im=name@..."): an im name other than none or local (Xlib's own input
@@ -292,7 +278,7 @@ void _tovuOpenInputMethod(void) {
     if (!_tovu.x11.inputMethodPending) return;
     _tovu.x11.inputMethodPending = false;
     _tovu.x11.inputMethod = XOpenIM(_tovu.x11.display, nullptr, nullptr, nullptr);
-    if (_tovu.x11.inputMethod && !inputMethodStyleUsable()) {
+    if (_tovu.x11.inputMethod && !_tovuX11ReadInputMethodStyles()) {
         XCloseIM(_tovu.x11.inputMethod);
         _tovu.x11.inputMethod = nullptr;
     }
@@ -370,6 +356,7 @@ void _tovuX11Terminate(void) {
     _tovuFree(_tovu.x11.clipboardString);
     _tovu.x11.clipboardString = nullptr;
 
+    _tovuX11ReleaseInputMethodFontSet();
     if (_tovu.x11.inputMethod) {
         XCloseIM(_tovu.x11.inputMethod);
         _tovu.x11.inputMethod = nullptr;

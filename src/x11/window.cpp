@@ -127,10 +127,7 @@ bool setProtocolsAndHints(TovuWindow* window, const TovuWndConfig* wndconfig) {
 }
 
 void createInputContext(TovuWindow* window) {
-    const Window handle = window->x11.handle;
-    window->x11.inputContext =
-        XCreateIC(_tovu.x11.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                  XNClientWindow, handle, XNFocusWindow, handle, nullptr);
+    _tovuX11CreateInputContext(window);
 }
 
 bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {

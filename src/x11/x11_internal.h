@@ -33,6 +33,20 @@ void _tovuOpenInputMethod(void);
 // method first); does nothing for any other window.
 void _tovuCreatePendingInputContext(TovuWindow* window);
 
+// ---- input-method composition (input_method.cpp) ----
+// Reads the opened input method's styles; false when it offers none the library uses.
+bool _tovuX11ReadInputMethodStyles(void);
+// Frees the font set of over-the-spot contexts, before the input method closes.
+void _tovuX11ReleaseInputMethodFontSet(void);
+// Gives the window an input context of the style its preedit callback asks for.
+void _tovuX11CreateInputContext(TovuWindow* window);
+// Follows the window's focus with its input context's focus.
+void _tovuX11InputContextFocus(TovuWindow* window, bool focused);
+// Ends a composition cut off by focus loss; false when a callback destroyed the window.
+bool _tovuX11EndPreeditOnFocusLoss(TovuWindow* window);
+// Hands out the compositions that input method callbacks changed.
+void _tovuX11FlushPreedit(void);
+
 // ---- keyboard (keyboard.cpp) ----
 void _tovuX11BuildKeyCodeTable(void);
 // The table from a keyboard description holding the key-code range and the key names (or from

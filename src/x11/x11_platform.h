@@ -47,6 +47,15 @@ struct TovuLibraryX11 {
     // so the first window opens that one.
     bool inputMethodPending;
     bool inputMethodServer;
+    // The input method's styles, read once as it opens: preedit callbacks (on-the-spot),
+    // preedit position (over-the-spot), and neither (the method's own window), each with no
+    // status area.
+    bool imOnTheSpot, imOverTheSpot, imRoot;
+    // The font set that XIM requires of an over-the-spot context, made with the first one.
+    struct _XOC* imFontSet;
+    // A window's composition changed inside an input method callback: handed out after the
+    // event that carried it, never from within Xlib.
+    bool preeditDirty;
     // The window _tovuX11FindWindowByHandle found last, forgotten when that window is destroyed.
     struct {
         Window handle;
@@ -177,6 +186,15 @@ struct TovuWindowX11 {
     Colormap colormap;
     Window handle;
     XIC inputContext;
+    unsigned long inputStyle;  // of the input context
+    // The on-the-spot composition as the input method's draw calls left it, with the
+    // characters it highlights (the segment being converted).
+    struct {
+        uint32_t text[1024];
+        unsigned char highlighted[1024];
+        int length, caret;
+        bool dirty;
+    } preedit;
     // The input context waits for the window's first focus or key press (no input method yet).
     bool inputContextPending;
     bool overrideRedirect;

@@ -191,6 +191,47 @@ TEST_F(ExamplesOnXvfb, EventViewerTranscriptOfInjectedInput) {
     EXPECT_EQ(output.substr(output.size() - 5), "exit\n") << output;
 }
 
+// The text field: committed letters move the candidate window's rectangle along, text input
+// switched off leaves a key without its character, and a dead key composed by Xlib's own input
+// method commits one character.
+TEST_F(ExamplesOnXvfb, TextInputCommitsPlacesTheCursorAndSwitchesTextOff) {
+    ASSERT_EQ(runOn(display(), "xset r off"), 0);
+    ASSERT_EQ(runOn(display(), "setxkbmap us -variant intl"), 0);
+    struct Restore {
+        ~Restore() { runOn(display(), "setxkbmap us"); }
+    } restore;
+    ExampleProcess example("text_input", {}, display());
+    ASSERT_TRUE(example.waitFor("ready\n")) << example.output();
+    ASSERT_EQ(
+        runOn(display(), "xdotool search --sync --name 'tovu text input' windowactivate --sync"),
+        0);
+    ASSERT_EQ(runOn(display(), "xdotool key --delay 30 h i F1 x F1 dead_acute e"), 0);
+    ASSERT_TRUE(example.waitFor("commit: U+00E9\n")) << example.output();
+    ASSERT_EQ(runOn(display(), "wmctrl -c 'tovu text input'"), 0);
+    ASSERT_EQ(example.wait(), 0) << example.output();
+
+    const std::string output = example.output();
+    std::istringstream lines(output);
+    std::string line, transcript;
+    while (std::getline(lines, line))
+        // Key lines and errors (no joystick directory here) are not what is checked.
+        if (line.rfind("key:", 0) != 0 && line.rfind("tovu error", 0) != 0)
+            transcript += line + "\n";
+    EXPECT_EQ(transcript,
+              "cursor rectangle: 16 12 2 28\n"
+              "ready\n"
+              "commit: U+0068\n"
+              "cursor rectangle: 32 12 2 28\n"
+              "commit: U+0069\n"
+              "cursor rectangle: 48 12 2 28\n"
+              "text input: off\n"
+              "text input: on\n"
+              "commit: U+00E9\n"
+              "cursor rectangle: 64 12 2 28\n"
+              "text: U+0068 U+0069 U+00E9\n")
+        << output;
+}
+
 // Text goes both ways between the example and xclip, and the example serves its text to xclip
 // while it runs.
 TEST_F(ExamplesOnXvfb, ClipboardExchangesTextWithXclip) {

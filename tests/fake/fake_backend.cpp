@@ -630,3 +630,21 @@ void _tovuPlatformSetWindowAttrib(TovuWindow* window, int attrib, bool value) {
 int _tovuPlatformWindowHovered(TovuWindow* window) {
     return window->fake.hovered;
 }
+
+void _tovuPlatformUpdatePreeditStyle(TovuWindow* window) {
+    record("UpdatePreeditStyle:" + fakeName(window) + (window->preeditCallback ? " on" : " off"));
+}
+
+void _tovuPlatformSetPreeditCursorRectangle(TovuWindow* window) {
+    const auto& r = window->preeditCursor;
+    record("SetPreeditCursorRectangle:" + fakeName(window) + " " + std::to_string(r.x) + " " +
+           std::to_string(r.y) + " " + std::to_string(r.width) + " " + std::to_string(r.height));
+}
+
+void _tovuPlatformResetPreedit(TovuWindow* window) {
+    record("ResetPreedit:" + fakeName(window));
+}
+
+void _tovuPlatformSetTextInput(TovuWindow* window, bool enabled) {
+    record("SetTextInput:" + fakeName(window) + (enabled ? " on" : " off"));
+}

@@ -1,6 +1,7 @@
 // Text input through a real input method server: ibus-daemon with its XIM front end (ibus-x11)
 // in a D-Bus session of its own, on Xvfb with openbox. Xlib talks to it over the XIM protocol,
 // so key presses travel to the server and come back, forwarded or committed.
+#include "support/error_log.h"
 #include "x11/event_log.h"
 
 #include <dirent.h>
@@ -278,6 +279,166 @@ TEST_F(InputMethodTest, TextCommittedByTheServerArrivesOnce) {
     run("xdotool key a");
     waitForTyping(1);
     expectTypedOnce(window, {'a'});
+}
+
+}  // namespace
+
+namespace {
+
+// On-the-spot composition with ibus's XIM server: its compose engine shows a dead key as the
+// composition ("preedit") until the next key commits the composed character.
+class PreeditTest : public InputMethodTest {
+protected:
+    TovuWindow* openComposingWindow(bool withCallback) {
+        if (run("setxkbmap us -variant intl") != 0) return nullptr;
+        if (!ibus_->setEngine(display(), "xkb:us:intl:eng")) return nullptr;
+        startLibrary();
+        TovuWindow* window = openWindow();
+        if (!window || !usesIbus()) return nullptr;
+        if (withCallback) {
+            tovuSetPreeditCallback(
+                window, [](TovuWindow*, const char* text, int caret, int start, int length) {
+                    logLine(strf("preedit '%s' %d %d %d", text, caret, start, length));
+                });
+        }
+        return window;
+    }
+    static unsigned long styleOf(const TovuWindow* window) { return window->x11.inputStyle; }
+
+    // Waits for the next composition call and answers its text ("" when none came).
+    static std::string nextPreedit(size_t already) {
+        pumpUntil([&] { return logOf({"preedit"}).size() > already; });
+        const auto lines = logOf({"preedit"});
+        return lines.size() > already ? lines[already] : "";
+    }
+};
+
+TEST_F(PreeditTest, ADeadKeyIsShownAsTheCompositionUntilTheCharacterIsCommitted) {
+    TovuWindow* window = openComposingWindow(true);
+    ASSERT_NE(window, nullptr) << "ibus with its us intl engine is not the input method";
+    EXPECT_EQ(styleOf(window), static_cast<unsigned long>(XIMPreeditCallbacks | XIMStatusNothing));
+
+    run("xdotool key dead_acute");
+    const std::string shown = nextPreedit(0);
+    ASSERT_FALSE(shown.empty()) << "no composition shown";
+    // ibus shows the dead key itself (U+00B4) with the caret after it and no segment.
+    EXPECT_EQ(shown, "preedit '\xC2\xB4' 1 0 0");
+    // Nothing is committed while the composition is shown.
+    pumpFor(200);
+    EXPECT_TRUE(logOf({"char"}).empty());
+
+    run("xdotool key e");
+    waitForTyping(1);
+    // The composition ends (its empty call) before the committed text arrives, once.
+    std::vector<std::string> order;
+    for (const std::string& line : gLog)
+        if (line.rfind("preedit", 0) == 0 || line.rfind("char ", 0) == 0) order.push_back(line);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], "preedit '' 0 0 0");
+    EXPECT_EQ(order.back(), charEv(0xE9));
+    expectTypedOnce(window, {0xE9});
+}
+
+TEST_F(PreeditTest, ResetAndFocusLossEndTheCompositionWithoutCommitting) {
+    TovuWindow* window = openComposingWindow(true);
+    ASSERT_NE(window, nullptr) << "ibus with its us intl engine is not the input method";
+
+    run("xdotool key dead_acute");
+    ASSERT_FALSE(nextPreedit(0).empty());
+    tovuResetPreedit(window);
+    EXPECT_EQ(logOf({"preedit"}).back(), "preedit '' 0 0 0");
+    // The server dropped the dead key: the next letter is a plain one.
+    gLog.clear();
+    run("xdotool key e");
+    waitForTyping(1);
+    expectTypedOnce(window, {'e'});
+
+    gLog.clear();
+    run("xdotool key dead_acute");
+    ASSERT_FALSE(nextPreedit(0).empty());
+    TovuWindow* other = tovuCreateWindow(100, 100, "other", nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    focusWindow(other);
+    const auto preedits = logOf({"preedit"});
+    ASSERT_FALSE(preedits.empty());
+    EXPECT_EQ(preedits.back(), "preedit '' 0 0 0");
+    EXPECT_TRUE(logOf({"char"}).empty());
+    tovuDestroyWindow(other);
+}
+
+TEST_F(PreeditTest, TextInputOffGivesPlainKeysAndNoComposition) {
+    TovuWindow* window = openComposingWindow(true);
+    ASSERT_NE(window, nullptr) << "ibus with its us intl engine is not the input method";
+
+    tovuSetInputMode(window, TOVU_TEXT_INPUT, TOVU_FALSE);
+    run("xdotool key dead_acute e a");
+    waitForTyping(0);
+    pumpFor(200);
+    EXPECT_TRUE(logOf({"preedit"}).empty());
+    EXPECT_TRUE(logOf({"char"}).empty());
+    EXPECT_EQ(logOf({"key"}).size(), 6u);
+
+    tovuSetInputMode(window, TOVU_TEXT_INPUT, TOVU_TRUE);
+    gLog.clear();
+    run("xdotool key dead_acute e");
+    waitForTyping(1);
+    expectTypedOnce(window, {0xE9});
+    EXPECT_FALSE(logOf({"preedit"}).empty());
+}
+
+TEST_F(PreeditTest, WithoutACallbackTheServerComposesOverTheSpot) {
+    TovuWindow* window = openComposingWindow(false);
+    ASSERT_NE(window, nullptr) << "ibus with its us intl engine is not the input method";
+    EXPECT_EQ(styleOf(window), static_cast<unsigned long>(XIMPreeditPosition | XIMStatusNothing));
+    const ErrorWatch errors;
+    tovuSetPreeditCursorRectangle(window, 40, 50, 2, 16);
+    // ibus-x11 answers no request for the spot it holds, and without its panel it opens no
+    // candidate window whose place the X server could tell: the rectangle is checked to reach
+    // the context without an error and without disturbing the composition.
+    EXPECT_TRUE(reportedNothing()) << describeErrors();
+
+    run("xdotool key dead_acute e");
+    waitForTyping(1);
+    expectTypedOnce(window, {0xE9});
+
+    // Gaining a callback turns the same window on-the-spot.
+    tovuSetPreeditCallback(window, [](TovuWindow*, const char* text, int, int, int) {
+        logLine(strf("preedit '%s'", text));
+    });
+    EXPECT_EQ(styleOf(window), static_cast<unsigned long>(XIMPreeditCallbacks | XIMStatusNothing));
+    gLog.clear();
+    run("xdotool key dead_acute e");
+    waitForTyping(1);
+    expectTypedOnce(window, {0xE9});
+    EXPECT_FALSE(logOf({"preedit"}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A preedit callback that destroys its window: the composition is handed out after Xlib's
+// callback returned, so the input context goes while nothing of Xlib's refers to it.
+TEST_F(PreeditTest, ACallbackMayDestroyItsWindow) {
+    TovuWindow* window = openComposingWindow(false);
+    ASSERT_NE(window, nullptr) << "ibus with its us intl engine is not the input method";
+    static TovuWindow* destroyed;
+    destroyed = nullptr;
+    tovuSetPreeditCallback(window, [](TovuWindow* w, const char*, int, int, int) {
+        destroyed = w;
+        tovuDestroyWindow(w);
+    });
+    run("xdotool key dead_acute");
+    EXPECT_TRUE(pumpUntil([] { return destroyed != nullptr; }));
+    EXPECT_EQ(destroyed, window);
+    EXPECT_EQ(_tovu.windowListHead, nullptr);
+    // The connection and the input method still work for a new window.
+    TovuWindow* next = openWindow();
+    ASSERT_NE(next, nullptr);
+    gLog.clear();
+    run("xdotool key a");
+    waitForTyping(1);
+    expectTypedOnce(next, {'a'});
 }
 
 }  // namespace
