@@ -307,6 +307,9 @@ extern "C" {
 #define TOVU_PLATFORM_ERROR      0x00010008
 /** The clipboard holds no text the library can convert ("The requested format is unavailable"). */
 #define TOVU_FORMAT_UNAVAILABLE  0x00010009
+/** The window system does not provide the requested feature at all, on any window or at any time
+ * ("The requested feature is not provided by the platform"). */
+#define TOVU_FEATURE_UNAVAILABLE 0x0001000B
 /** @} */
 
 /** @defgroup window_hints Window hints and attributes

@@ -31,6 +31,8 @@ const char* tovuErrorString(int code) {
         case TOVU_VERSION_UNAVAILABLE: return "The requested client API version is unavailable";
         case TOVU_PLATFORM_ERROR: return "A platform-specific error occurred";
         case TOVU_FORMAT_UNAVAILABLE: return "The requested format is unavailable";
+        case TOVU_FEATURE_UNAVAILABLE:
+            return "The requested feature is not provided by the platform";
         default: return "ERROR: UNKNOWN ERROR TOKEN PASSED TO tovuErrorString";
     }
 }
