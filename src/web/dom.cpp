@@ -1,20 +1,24 @@
 // The page side of the web backend: canvases, the DOM's listeners that fill the event queue,
 // cursors as CSS and the clipboard text. Each function runs in the page's script; the state they
 // share lives in Module.tovuWeb. Listeners only write into the queue (no callback of the
-// application runs inside a DOM event), and nothing here throws into the page.
+// application runs inside a DOM event), and nothing here throws into the page. The C
+// preprocessor reads the script first, so it spells no === or !== (which would come out split in
+// two) and holds no comment; clang-format leaves it alone for the same reason.
 #include "web/web_internal.h"
 
 #include <emscripten/emscripten.h>
 
-EM_JS(void, _tovuWebInstall, (TovuWebQueue * queue), {
-    if (typeof document == = "undefined") return;
+// clang-format off
+
+EM_JS(void, _tovuWebInstallScript, (TovuWebQueue * queue), {
+    if (typeof document == "undefined") return;
     var T = {queue : queue, windows : {}, cursors : {}, clip : null, focus : 0, listeners : []};
     Module["tovuWeb"] = T;
     T.push = function(type, id, a, b, c, x, y, code) {
         var q = T.queue >> 2;
         var head = HEAP32[q];
         var next = (head + 1) % HEAP32[q + 3];
-        if (next == = HEAP32[q + 1]) {
+        if (next == HEAP32[q + 1]) {
             HEAP32[q + 2]++;
             return;
         }
@@ -57,7 +61,7 @@ EM_JS(void, _tovuWebInstall, (TovuWebQueue * queue), {
     };
     var key = function(e, down) {
         var active = document.activeElement;
-        if (active && (active.tagName == = "INPUT" || active.tagName == = "TEXTAREA" ||
+        if (active && (active.tagName == "INPUT" || active.tagName == "TEXTAREA" ||
                                                                           active.isContentEditable))
             return;
         var id = T.target();
@@ -66,7 +70,7 @@ EM_JS(void, _tovuWebInstall, (TovuWebQueue * queue), {
         T.push(1, id, down ? (e.repeat ? 2 : 1) : 0, 0, mods, 0, 0, e.code);
         if (down && !e.ctrlKey && !e.metaKey && e.key) {
             var cp = e.key.codePointAt(0);
-            if (e.key.length == = (cp > 0xFFFF ? 2 : 1)) T.push(2, id, cp, 0, mods);
+            if (e.key.length == (cp > 0xFFFF ? 2 : 1)) T.push(2, id, cp, 0, mods);
         }
         if (!e.ctrlKey && !e.metaKey) e.preventDefault();
     };
@@ -101,7 +105,7 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
     } catch (e) {
     }
     for (var k in T.windows)
-        if (T.windows[k].canvas == = named) named = null;
+        if (T.windows[k].canvas == named) named = null;
     var canvas = named;
     var owns = !(canvas instanceof HTMLCanvasElement);
     if (owns) {
@@ -112,7 +116,7 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
     var W = {
         canvas : canvas,
         owns : owns,
-        display : canvas.style.display == = "none" ? "" : canvas.style.display,
+        display : canvas.style.display == "none" ? "" : canvas.style.display,
         w : width,
         h : height,
         buttons : 0,
@@ -142,7 +146,7 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
         });
     on(
         canvas, "mousemove", function(e) {
-            if (document.pointerLockElement == = canvas) {
+            if (document.pointerLockElement == canvas) {
                 T.push(4, id, 1, 0, 0, e.movementX, e.movementY);
                 return;
             }
@@ -168,7 +172,7 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
         });
     on(
         canvas, "blur", function() { T.push(9, id, 0); });
-    if (typeof ResizeObserver != = "undefined") {
+    if (typeof ResizeObserver != "undefined") {
         W.observer = new ResizeObserver(function() { T.push(7, id); });
         try {
             W.observer.observe(canvas, {box : "device-pixel-content-box"});
@@ -187,7 +191,7 @@ EM_JS(void, _tovuWebDestroyCanvas, (int id), {
     if (!W) return;
     W.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
     if (W.observer) W.observer.disconnect();
-    if (document.pointerLockElement == = W.canvas) document.exitPointerLock();
+    if (document.pointerLockElement == W.canvas) document.exitPointerLock();
     if (W.owns) {
         W.canvas.remove();
     } else {
@@ -197,7 +201,7 @@ EM_JS(void, _tovuWebDestroyCanvas, (int id), {
         W.canvas.replaceWith(fresh);
     }
     delete T.windows[id];
-    if (T.focus == = id) T.focus = 0;
+    if (T.focus == id) T.focus = 0;
 });
 
 EM_JS(void, _tovuWebSyncCanvas, (int id, int* sizes), {
@@ -212,8 +216,8 @@ EM_JS(void, _tovuWebSyncCanvas, (int id, int* sizes), {
     }
     var fw = Math.round(W.w * ratio);
     var fh = Math.round(W.h * ratio);
-    if (c.width != = fw) c.width = fw;
-    if (c.height != = fh) c.height = fh;
+    if (c.width != fw) c.width = fw;
+    if (c.height != fh) c.height = fh;
     HEAP32[sizes >> 2] = W.w;
     HEAP32[(sizes >> 2) + 1] = W.h;
     HEAP32[(sizes >> 2) + 2] = fw;
@@ -229,7 +233,7 @@ EM_JS(void, _tovuWebSetCanvasSize, (int id, int width, int height), {
 });
 
 EM_JS(void, _tovuWebSetTitle, (int id, const char* title), {
-    if (Module["tovuWeb"].oldest() == = id) document.title = UTF8ToString(title);
+    if (Module["tovuWeb"].oldest() == id) document.title = UTF8ToString(title);
 });
 
 EM_JS(void, _tovuWebSetDisplayed, (int id, int displayed, int focus), {
@@ -239,11 +243,11 @@ EM_JS(void, _tovuWebSetDisplayed, (int id, int displayed, int focus), {
 });
 
 EM_JS(int, _tovuWebIsDisplayed, (int id),
-      { return Module["tovuWeb"].windows[id].canvas.style.display != = "none" ? 1 : 0; });
+      { return Module["tovuWeb"].windows[id].canvas.style.display != "none" ? 1 : 0; });
 
 EM_JS(int, _tovuWebIsFocused, (int id), {
     var W = Module["tovuWeb"].windows[id];
-    return document.activeElement == = W.canvas && document.hasFocus() ? 1 : 0;
+    return document.activeElement == W.canvas && document.hasFocus() ? 1 : 0;
 });
 
 EM_JS(int, _tovuWebPageHidden, (void), { return document.hidden ? 1 : 0; });
@@ -283,15 +287,15 @@ EM_JS(void, _tovuWebDestroyCursor, (int id), { delete Module["tovuWeb"].cursors[
 EM_JS(void, _tovuWebApplyCursor, (int id, int cursor, int mode), {
     var T = Module["tovuWeb"];
     var c = T.windows[id].canvas;
-    c.style.cursor = mode == = 0 ? (T.cursors[cursor] || "") : "none";
-    var locked = document.pointerLockElement == = c;
-    if (mode == = 2 && !locked) {
+    c.style.cursor = mode == 0 ? (T.cursors[cursor] || "") : "none";
+    var locked = document.pointerLockElement == c;
+    if (mode == 2 && !locked) {
         try {
             var request = c.requestPointerLock();
             if (request && request.catch) request.catch(function(){});
         } catch (e) {
         }
-    } else if (mode != = 2 && locked) {
+    } else if (mode != 2 && locked) {
         document.exitPointerLock();
     }
 });
@@ -308,8 +312,17 @@ EM_JS(void, _tovuWebSetClipboard, (const char* text), {
 
 EM_JS(int, _tovuWebClipboardSize, (void), {
     var T = Module["tovuWeb"];
-    return T.clip == = null ? 0 : lengthBytesUTF8(T.clip) + 1;
+    return T.clip == null ? 0 : lengthBytesUTF8(T.clip) + 1;
 });
 
 EM_JS(void, _tovuWebCopyClipboard, (char* buffer, int size),
       { stringToUTF8(Module["tovuWeb"].clip, buffer, size); });
+
+// clang-format on
+
+// A function of this file's own, called at initialisation: the page-side functions above are
+// imports of the program, which alone would not make the linker take this file from the
+// static library, and their script would be missing.
+void _tovuWebInstall(TovuWebQueue* queue) {
+    _tovuWebInstallScript(queue);
+}

@@ -40,9 +40,12 @@ struct TovuWebQueue {
     TovuWebEvent events[TOVU_WEB_QUEUE_SIZE];  // 16
 };
 
+// Hands the queue to the page side (dom.cpp), whose script it installs.
+void _tovuWebInstall(TovuWebQueue* queue);
+
 extern "C" {
 // Page side (dom.cpp). Window and cursor ids are TovuWindowWeb::id and TovuCursorWeb::id.
-void _tovuWebInstall(TovuWebQueue* queue);
+void _tovuWebInstallScript(TovuWebQueue* queue);
 void _tovuWebUninstall(void);
 // Finds or makes the canvas, writes its CSS selector into `selector`; 0 when there is no page.
 int _tovuWebCreateCanvas(int id, int width, int height, char* selector, int selectorSize);
