@@ -82,6 +82,7 @@ EM_JS(void, _tovuWebInstallScript, (TovuWebQueue * queue), {
         document, "visibilitychange", function() {
             for (var id in T.windows) T.push(8, +id, document.hidden ? 1 : 0);
         });
+    T.ratio = window.devicePixelRatio || 1;
     T.listen(
         window, "paste", function(e) {
             var text = e.clipboardData && e.clipboardData.getData("text/plain");
@@ -260,7 +261,13 @@ EM_JS(void, _tovuWebScreenSize, (int* sizes), {
     HEAP32[(sizes >> 2) + 3] = screen.height;
 });
 
-EM_JS(double, _tovuWebDevicePixelRatio, (void), { return window.devicePixelRatio || 1; });
+EM_JS(void, _tovuWebCheckRatio, (void), {
+    var T = Module["tovuWeb"];
+    var ratio = window.devicePixelRatio || 1;
+    if (!T || ratio == T.ratio) return;
+    T.ratio = ratio;
+    for (var id in T.windows) T.push(7, +id);
+});
 
 EM_JS(int, _tovuWebCreateStandardCursor, (int id, const char* css), {
     Module["tovuWeb"].cursors[id] = UTF8ToString(css);
@@ -317,6 +324,12 @@ EM_JS(int, _tovuWebClipboardSize, (void), {
 
 EM_JS(void, _tovuWebCopyClipboard, (char* buffer, int size),
       { stringToUTF8(Module["tovuWeb"].clip, buffer, size); });
+
+EM_JS(void, _tovuWebForgetGLStrings, (void), {
+    if (typeof GL == "undefined") return;
+    GL.stringCache = {};
+    GL.stringiCache = {};
+});
 
 // clang-format on
 

@@ -217,7 +217,8 @@ void deliver(const TovuWebEvent& event) {
         case TOVU_WEB_ENTER: _tovuInputCursorEnter(window, event.a); break;
         case TOVU_WEB_SCROLL: {
             const double step = wheelStep(event.a);
-            _tovuInputScroll(window, -event.x / step, -event.y / step);
+            // Subtracted from zero, so that no delta comes out as -0.
+            _tovuInputScroll(window, (0.0 - event.x) / step, (0.0 - event.y) / step);
             break;
         }
         case TOVU_WEB_RESIZE: deliverResize(window); break;
@@ -227,7 +228,11 @@ void deliver(const TovuWebEvent& event) {
                 _tovuInputWindowIconify(window, event.a != 0);
             }
             break;
-        case TOVU_WEB_FOCUS: _tovuInputWindowFocus(window, event.a != 0); break;
+        case TOVU_WEB_FOCUS:
+            // The core leaves the cursor mode of an unfocused window to be applied here.
+            if (_tovuInputWindowFocus(window, event.a != 0) && event.a)
+                _tovuPlatformApplyCursorMode(window);
+            break;
         default: break;
     }
 }
@@ -259,6 +264,7 @@ TovuWindow* _tovuWebFindWindow(int id) {
 }
 
 void _tovuPlatformPollEvents(void) {
+    _tovuWebCheckRatio();
     // Copied out before delivery: a callback may make the page queue more (focusing a canvas
     // fires its focus event at once).
     while (queue.tail != queue.head) {

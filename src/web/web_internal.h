@@ -59,7 +59,9 @@ int _tovuWebIsDisplayed(int id);
 int _tovuWebIsFocused(int id);
 int _tovuWebPageHidden(void);
 void _tovuWebScreenSize(int* sizes);  // device-pixel width and height, CSS width and height
-double _tovuWebDevicePixelRatio(void);
+// Queues a size event for every window when devicePixelRatio changed since the last call: the
+// size observation does not see every change of it (Chromium's emulated ratios).
+void _tovuWebCheckRatio(void);
 int _tovuWebCreateStandardCursor(int id, const char* css);  // css: a CSS cursor name
 int _tovuWebCreateImageCursor(int id, const unsigned char* pixels, int width, int height, int xhot,
                               int yhot);
@@ -69,6 +71,9 @@ void _tovuWebApplyCursor(int window, int cursor, int mode);
 void _tovuWebSetClipboard(const char* text);
 int _tovuWebClipboardSize(void);  // UTF-8 bytes with the terminator; 0 when there is none
 void _tovuWebCopyClipboard(char* buffer, int size);
+// Emscripten's GL layer keeps the answers of glGetString and glGetStringi for all contexts
+// alike; a context of the other WebGL version needs them read again.
+void _tovuWebForgetGLStrings(void);
 }
 
 // Empties the event queue and hands it to the page-side listeners.

@@ -53,8 +53,8 @@ int cursorModeForPage(int mode) {
     }
 }
 
-void applyCursor(TovuWindow* window) {
-    _tovuWebApplyCursor(window->web.id, window->cursor ? window->cursor->web.id : 0,
+void applyCursor(TovuWindow* window, const TovuCursor* cursor) {
+    _tovuWebApplyCursor(window->web.id, cursor ? cursor->web.id : 0,
                         cursorModeForPage(window->cursorMode));
 }
 
@@ -181,7 +181,7 @@ void _tovuPlatformSetCursorPos(TovuWindow* window, double xpos, double ypos) {
 }
 
 void _tovuPlatformApplyCursorMode(TovuWindow* window) {
-    applyCursor(window);
+    applyCursor(window, window->cursor);
 }
 
 int _tovuPlatformCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {
@@ -215,8 +215,9 @@ void _tovuPlatformDestroyCursor(TovuCursor* cursor) {
     if (cursor->web.id) _tovuWebDestroyCursor(cursor->web.id);
 }
 
-void _tovuPlatformSetCursor(TovuWindow* window, TovuCursor*) {
-    applyCursor(window);
+// The core records the window's cursor after this call.
+void _tovuPlatformSetCursor(TovuWindow* window, TovuCursor* cursor) {
+    applyCursor(window, cursor);
 }
 
 // ---- clipboard: the text the page last set or received in a paste event ----------------
@@ -239,6 +240,7 @@ const char* _tovuPlatformGetClipboardString(TovuWindow*) {
 
 // ---- contexts ---------------------------------------------------------------------------------
 void _tovuPlatformMakeContextCurrent(TovuWindow* window) {
+    if (window && window != _tovu.currentContext) _tovuWebForgetGLStrings();
     emscripten_webgl_make_context_current(window ? window->web.context : 0);
     _tovu.currentContext = window;
 }

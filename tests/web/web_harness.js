@@ -15,8 +15,8 @@ const [folder, header, chromium = "chromium"] = process.argv.slice(2);
 
 // The header's token values, so the cases name them as the C code does.
 const T = {};
-for (const m of fs.readFileSync(header, "utf8").matchAll(/^#define (TOVU_\w+) +(0x[0-9A-Fa-f]+|-?\d+)\b/gm))
-    T[m[1]] = Number(m[2]);
+for (const m of fs.readFileSync(header, "utf8").matchAll(/^#define (TOVU_\w+) +(0x[0-9A-Fa-f]+|-?\d+|TOVU_\w+)\b/gm))
+    T[m[1]] = m[2] in T ? T[m[2]] : Number(m[2]);
 
 const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
 function serve() {
@@ -51,6 +51,18 @@ const frames = () => page.evaluate(
     "new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))");
 const metrics = (deviceScaleFactor) => page.send("Emulation.setDeviceMetricsOverride",
                                                  {width: 800, height: 600, deviceScaleFactor, mobile: false});
+
+// Polls frame after frame until the logged events satisfy `done`, for at most a second or so:
+// the browser delivers size observations in a rendering step of its own choosing.
+async function eventsUntil(done) {
+    let seen = [];
+    for (let i = 0; i < 30 && !done(seen); i++) {
+        await frames();
+        await poll();
+        seen = seen.concat(await events());
+    }
+    return seen;
+}
 
 class Failure extends Error {}
 function expect(condition, message) {
@@ -119,15 +131,12 @@ test("sizes follow CSS size and devicePixelRatio 1 and 2", async () => {
     await events();
     expectEqual(await c("t_sizes", "string", slot), "300 200 300 200", "sizes at ratio 1");
     await metrics(2);
-    await frames();
-    await poll();
-    expect((await events()).includes("fbsize 0 600 400"), "framebuffer size callback at ratio 2");
+    const atTwo = await eventsUntil((seen) => seen.includes("fbsize 0 600 400"));
+    expect(atTwo.includes("fbsize 0 600 400"), `framebuffer size callback at ratio 2: ${atTwo}`);
     expectEqual(await c("t_sizes", "string", slot), "300 200 600 400", "sizes at ratio 2");
     expectEqual(await page.evaluate("[canvas.width, canvas.height]"), [600, 400], "backing store");
     await c("t_set_size", null, slot, 150, 100);
-    await frames();
-    await poll();
-    const seen = await events();
+    const seen = await eventsUntil((l) => l.includes("size 0 150 100") && l.includes("fbsize 0 300 200"));
     expect(seen.includes("size 0 150 100") && seen.includes("fbsize 0 300 200"),
            `resize callbacks: ${seen}`);
     expectEqual(await c("t_sizes", "string", slot), "150 100 300 200", "sizes after resizing");
@@ -232,8 +241,10 @@ test("mouse buttons, motion, enter and leave", async () => {
 test("wheel in each delta mode", async () => {
     await open(200, 100);
     await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: 20, y: 20, deltaX: 0, deltaY: 100});
+    await frames();
     await poll();
-    expect((await events()).includes("scroll 0 0.00 -1.00"), "pixels");
+    const pixels = (await events()).filter((l) => l.startsWith("scroll"));
+    expectEqual(pixels, ["scroll 0 0.00 -1.00"], "pixels");
     const synthetic = (init) => page.evaluate(
         `document.querySelector("canvas").dispatchEvent(new WheelEvent("wheel", ${JSON.stringify(init)}))`);
     await synthetic({deltaY: -3, deltaMode: 1});
@@ -246,6 +257,8 @@ test("wheel in each delta mode", async () => {
 
 test("cursors as CSS: standard shapes, an image, hidden", async () => {
     const slot = await open(100, 100);
+    await poll();
+    expectEqual(await c("t_attrib", "number", slot, T.TOVU_FOCUSED), 1, "focused");
     const cursor = () => page.evaluate("getComputedStyle(document.querySelector('canvas')).cursor");
     for (const [shape, css] of [["TOVU_ARROW_CURSOR", "default"], ["TOVU_IBEAM_CURSOR", "text"],
                                 ["TOVU_CROSSHAIR_CURSOR", "crosshair"], ["TOVU_HAND_CURSOR", "pointer"],
@@ -289,13 +302,14 @@ test("iconified follows page visibility", async () => {
     const slot = await open(100, 100);
     const setHidden = (hidden) => page.evaluate(`Object.defineProperty(document, "hidden",
         {configurable: true, get: () => ${hidden}}); document.dispatchEvent(new Event("visibilitychange"))`);
+    const iconify = async () => (await events()).filter((l) => l.startsWith("iconify"));
     await setHidden(true);
     await poll();
-    expectEqual(await events(), ["iconify 0 1"], "hidden page");
+    expectEqual(await iconify(), ["iconify 0 1"], "hidden page");
     expectEqual(await c("t_attrib", "number", slot, T.TOVU_ICONIFIED), 1, "iconified");
     await setHidden(false);
     await poll();
-    expectEqual(await events(), ["iconify 0 0"], "visible page");
+    expectEqual(await iconify(), ["iconify 0 0"], "visible page");
     await page.evaluate("delete document.hidden");
     await closeAll();
 });

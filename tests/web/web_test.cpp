@@ -44,8 +44,9 @@ void setCallbacks(TovuWindow* window) {
         logEvent("key %d %d %d %d", indexOf(w), key, action, mods);
         (void)scancode;
     });
-    tovuSetCharCallback(
-        window, [](TovuWindow* w, unsigned int codepoint) { logEvent("char %d %u", indexOf(w), codepoint); });
+    tovuSetCharCallback(window, [](TovuWindow* w, unsigned int codepoint) {
+        logEvent("char %d %u", indexOf(w), codepoint);
+    });
     tovuSetMouseButtonCallback(window, [](TovuWindow* w, int button, int action, int mods) {
         logEvent("button %d %d %d %d", indexOf(w), button, action, mods);
     });
@@ -63,8 +64,9 @@ void setCallbacks(TovuWindow* window) {
     tovuSetFramebufferSizeCallback(window, [](TovuWindow* w, int width, int height) {
         logEvent("fbsize %d %d %d", indexOf(w), width, height);
     });
-    tovuSetWindowIconifyCallback(
-        window, [](TovuWindow* w, int iconified) { logEvent("iconify %d %d", indexOf(w), iconified); });
+    tovuSetWindowIconifyCallback(window, [](TovuWindow* w, int iconified) {
+        logEvent("iconify %d %d", indexOf(w), iconified);
+    });
 }
 
 const char* take(std::string& text) {
@@ -103,22 +105,24 @@ const BadCall kBadCalls[] = {
      [](TovuWindow* w) { tovuSetInputMode(w, TOVU_CURSOR, 0x7fff0000); }},
     {"unknown standard cursor", TOVU_INVALID_ENUM,
      [](TovuWindow*) { tovuCreateStandardCursor(0x7fff0000); }},
-    {"null cursor image", TOVU_INVALID_VALUE,
-     [](TovuWindow*) { tovuCreateCursor(nullptr, 0, 0); }},
+    {"null cursor image", TOVU_INVALID_VALUE, [](TovuWindow*) { tovuCreateCursor(nullptr, 0, 0); }},
     {"joystick above the range", TOVU_INVALID_ENUM,
      [](TovuWindow*) { tovuJoystickPresent(TOVU_JOYSTICK_LAST + 1); }},
     {"negative time", TOVU_INVALID_VALUE, [](TovuWindow*) { tovuSetTime(-1.0); }},
     {"null clipboard text", TOVU_INVALID_VALUE,
      [](TovuWindow* w) { tovuSetClipboardString(w, nullptr); }},
-    {"null function name", TOVU_INVALID_VALUE, [](TovuWindow* w) {
+    {"null function name", TOVU_INVALID_VALUE,
+     [](TovuWindow* w) {
          tovuMakeContextCurrent(w);
          tovuGetProcAddress(nullptr);
      }},
-    {"empty extension name", TOVU_INVALID_VALUE, [](TovuWindow* w) {
+    {"empty extension name", TOVU_INVALID_VALUE,
+     [](TovuWindow* w) {
          tovuMakeContextCurrent(w);
          tovuExtensionSupported("");
      }},
-    {"swap interval without a context", TOVU_NO_CURRENT_CONTEXT, [](TovuWindow*) {
+    {"swap interval without a context", TOVU_NO_CURRENT_CONTEXT,
+     [](TovuWindow*) {
          tovuMakeContextCurrent(nullptr);
          tovuSwapInterval(1);
      }},
@@ -172,9 +176,15 @@ EMSCRIPTEN_KEEPALIVE void t_terminate(void) {
     std::memset(windows, 0, sizeof(windows));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* t_errors(void) { return take(errors); }
-EMSCRIPTEN_KEEPALIVE const char* t_events(void) { return take(events); }
-EMSCRIPTEN_KEEPALIVE const char* t_version(void) { return tovuGetVersionString(); }
+EMSCRIPTEN_KEEPALIVE const char* t_errors(void) {
+    return take(errors);
+}
+EMSCRIPTEN_KEEPALIVE const char* t_events(void) {
+    return take(events);
+}
+EMSCRIPTEN_KEEPALIVE const char* t_version(void) {
+    return tovuGetVersionString();
+}
 
 // A window with an OpenGL ES context of the given major version (2 or 3) and callbacks that
 // log; its slot, or -1.
@@ -211,7 +221,8 @@ EMSCRIPTEN_KEEPALIVE const char* t_gl_version(int slot) {
     tovuMakeContextCurrent(windows[slot]);
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     char line[256];
-    std::snprintf(line, sizeof(line), "%d.%d %s", tovuGetWindowAttrib(windows[slot], TOVU_CONTEXT_VERSION_MAJOR),
+    std::snprintf(line, sizeof(line), "%d.%d %s",
+                  tovuGetWindowAttrib(windows[slot], TOVU_CONTEXT_VERSION_MAJOR),
                   tovuGetWindowAttrib(windows[slot], TOVU_CONTEXT_VERSION_MINOR),
                   version ? version : "(none)");
     answer = line;
@@ -252,13 +263,21 @@ EMSCRIPTEN_KEEPALIVE void t_set_size(int slot, int width, int height) {
 EMSCRIPTEN_KEEPALIVE void t_set_title(int slot, const char* title) {
     tovuSetWindowTitle(windows[slot], title);
 }
-EMSCRIPTEN_KEEPALIVE void t_show(int slot) { tovuShowWindow(windows[slot]); }
-EMSCRIPTEN_KEEPALIVE void t_hide(int slot) { tovuHideWindow(windows[slot]); }
+EMSCRIPTEN_KEEPALIVE void t_show(int slot) {
+    tovuShowWindow(windows[slot]);
+}
+EMSCRIPTEN_KEEPALIVE void t_hide(int slot) {
+    tovuHideWindow(windows[slot]);
+}
 EMSCRIPTEN_KEEPALIVE int t_attrib(int slot, int attrib) {
     return tovuGetWindowAttrib(windows[slot], attrib);
 }
-EMSCRIPTEN_KEEPALIVE int t_key(int slot, int key) { return tovuGetKey(windows[slot], key); }
-EMSCRIPTEN_KEEPALIVE void t_poll(void) { tovuPollEvents(); }
+EMSCRIPTEN_KEEPALIVE int t_key(int slot, int key) {
+    return tovuGetKey(windows[slot], key);
+}
+EMSCRIPTEN_KEEPALIVE void t_poll(void) {
+    tovuPollEvents();
+}
 
 EMSCRIPTEN_KEEPALIVE int t_standard_cursor(int slot, int shape) {
     TovuCursor* cursor = tovuCreateStandardCursor(shape);
@@ -309,8 +328,12 @@ EMSCRIPTEN_KEEPALIVE const char* t_monitor(void) {
     return answer.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE double t_time(void) { return tovuGetTime(); }
-EMSCRIPTEN_KEEPALIVE void t_set_time(double time) { tovuSetTime(time); }
+EMSCRIPTEN_KEEPALIVE double t_time(void) {
+    return tovuGetTime();
+}
+EMSCRIPTEN_KEEPALIVE void t_set_time(double time) {
+    tovuSetTime(time);
+}
 
 // Runs the table of refused arguments against the window in the slot: one line per case that
 // did not report exactly its error.
@@ -335,4 +358,6 @@ EMSCRIPTEN_KEEPALIVE const char* t_bad_calls(int slot) {
 
 }  // extern "C"
 
-int main(void) { return 0; }
+int main(void) {
+    return 0;
+}
