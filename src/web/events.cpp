@@ -203,17 +203,24 @@ void deliver(const TovuWebEvent& event) {
                 _tovuInputMouseClick(window, button, event.b ? TOVU_PRESS : TOVU_RELEASE, mods);
             break;
         }
-        case TOVU_WEB_MOTION:
-            if (event.a) {
-                // Pointer lock: the movement moves the library's virtual cursor.
-                window->web.cursorX += event.x;
-                window->web.cursorY += event.y;
-            } else {
+        case TOVU_WEB_MOTION: {
+            // The core moves a disabled cursor by deltas: the movements under pointer lock, or
+            // the differences of positions while the browser has not granted the lock.
+            const bool disabled = window->cursorMode == TOVU_CURSOR_DISABLED;
+            double x = event.x, y = event.y;
+            if (!event.a) {
+                if (disabled) {
+                    x -= window->web.cursorX;
+                    y -= window->web.cursorY;
+                }
                 window->web.cursorX = event.x;
                 window->web.cursorY = event.y;
+            } else if (!disabled) {
+                break;  // movements of a lock still being released
             }
-            _tovuInputCursorMotion(window, window->web.cursorX, window->web.cursorY);
+            _tovuInputCursorMotion(window, x, y);
             break;
+        }
         case TOVU_WEB_ENTER: _tovuInputCursorEnter(window, event.a); break;
         case TOVU_WEB_SCROLL: {
             const double step = wheelStep(event.a);

@@ -90,10 +90,11 @@ class Page {
 
     send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
 
-    // The value of a script expression on the page, promises awaited.
-    async evaluate(expression) {
+    // The value of a script expression on the page, promises awaited; run as if from a user's
+    // gesture when asked (what pointer lock and full screen require).
+    async evaluate(expression, userGesture = false) {
         const answer = await this.send("Runtime.evaluate",
-                                       {expression, returnByValue: true, awaitPromise: true});
+                                       {expression, returnByValue: true, awaitPromise: true, userGesture});
         if (answer.exceptionDetails) {
             const details = answer.exceptionDetails;
             throw new Error("page: " + (details.exception && details.exception.description ||

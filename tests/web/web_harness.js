@@ -277,6 +277,38 @@ test("cursors as CSS: standard shapes, an image, hidden", async () => {
     await closeAll();
 });
 
+test("disabled cursor: pointer lock, motion from the movements, released again", async () => {
+    await metrics(1);
+    const slot = await open(200, 100);
+    await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: 50, y: 40});
+    await poll();
+    await events();
+    // The page's own record of the movements the browser reports while locked.
+    await page.evaluate(`window.moved = [0, 0]; document.querySelector("canvas").addEventListener(
+        "mousemove", (e) => { if (document.pointerLockElement) { moved[0] += e.movementX; moved[1] += e.movementY; } })`);
+    await page.evaluate(`Module.ccall("t_cursor_mode", null, ["number", "number"], [${slot}, ${T.TOVU_CURSOR_DISABLED}])`, true);
+    const locked = await page.evaluate(`new Promise((r) => {
+        const check = (n) => document.pointerLockElement || !n ? r(!!document.pointerLockElement) : setTimeout(() => check(n - 1), 20);
+        check(50); })`);
+    expect(locked, "pointer lock granted");
+    for (const [x, y] of [[60, 45], [75, 35], [20, 90]])
+        await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x, y});
+    // A movement whose position says otherwise: only the movement counts.
+    await page.evaluate(`document.querySelector("canvas").dispatchEvent(new MouseEvent("mousemove",
+        {movementX: 7, movementY: -3, clientX: 190, clientY: 5}))`);
+    await frames();
+    await poll();
+    const moved = await page.evaluate("moved");
+    const last = (await events()).filter((l) => l.startsWith("cursor")).pop();
+    // The virtual cursor starts where the cursor was and follows the movements alone.
+    expectEqual(last, `cursor 0 ${(50 + moved[0]).toFixed(1)} ${(40 + moved[1]).toFixed(1)}`, "virtual cursor");
+    await c("t_cursor_mode", null, slot, T.TOVU_CURSOR_NORMAL);
+    expectEqual(await page.evaluate("new Promise((r) => setTimeout(() => r(document.pointerLockElement), 100))"), null,
+                "released");
+    await expectNoErrors("pointer lock");
+    await closeAll();
+});
+
 test("clipboard: the page's own text and pasted text", async () => {
     const slot = await open(100, 100);
     expectEqual(await c("t_get_clipboard", "string", slot), "(null)", "nothing yet");
