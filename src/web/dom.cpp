@@ -331,6 +331,36 @@ EM_JS(void, _tovuWebForgetGLStrings, (void), {
     GL.stringiCache = {};
 });
 
+EM_JS(int, _tovuWebGamepadPresent, (int index), {
+    try {
+        var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+        var pad = pads[index];
+        return pad && pad.connected ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(int, _tovuWebGamepadAxes, (int index, float* axes, int size), {
+    var pad = navigator.getGamepads()[index];
+    var count = Math.min(pad.axes.length, size);
+    for (var i = 0; i < count; i++) HEAPF32[(axes >> 2) + i] = pad.axes[i];
+    return count;
+});
+
+EM_JS(int, _tovuWebGamepadButtons, (int index, unsigned char* buttons, int size), {
+    var pad = navigator.getGamepads()[index];
+    var count = Math.min(pad.buttons.length, size);
+    for (var i = 0; i < count; i++) {
+        var b = pad.buttons[i];
+        HEAPU8[buttons + i] = (typeof b == "object" ? b.pressed : b > 0.5) ? 1 : 0;
+    }
+    return count;
+});
+
+EM_JS(void, _tovuWebGamepadName, (int index, char* name, int size),
+      { stringToUTF8(String(navigator.getGamepads()[index].id), name, size); });
+
 // clang-format on
 
 // A function of this file's own, called at initialisation: the page-side functions above are

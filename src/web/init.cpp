@@ -1,5 +1,6 @@
 // Start-up and shut-down of the web backend, its version string, the browser's clock, the
-// current-context slot of the one thread, the screen as the one monitor, and joysticks (none).
+// current-context slot of the one thread, the screen as the one monitor, and the Gamepad API's
+// pads as joysticks.
 #include "web/web_internal.h"
 
 #include <emscripten/emscripten.h>
@@ -87,21 +88,28 @@ void _tovuPlatformSetGammaRamp(TovuMonitor*, const TovuGammaRamp*) {
     _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Web: A page has no access to the display's gamma");
 }
 
-// ---- joysticks: none yet (the Gamepad API is not read) ---------------------------------------
-int _tovuPlatformJoystickPresent(int) {
-    return 0;
+// ---- joysticks: the Gamepad API's pads, read when asked --------------------------------
+int _tovuPlatformJoystickPresent(int joy) {
+    return _tovuWebGamepadPresent(joy);
 }
 
-const float* _tovuPlatformGetJoystickAxes(int, int* count) {
-    *count = 0;
-    return nullptr;
+const float* _tovuPlatformGetJoystickAxes(int joy, int* count) {
+    if (!_tovuWebGamepadPresent(joy)) return nullptr;
+    float* axes = _tovu.joysticks[joy].axes;
+    *count = _tovuWebGamepadAxes(joy, axes, TOVU_WEB_JOYSTICK_AXES);
+    return axes;
 }
 
-const unsigned char* _tovuPlatformGetJoystickButtons(int, int* count) {
-    *count = 0;
-    return nullptr;
+const unsigned char* _tovuPlatformGetJoystickButtons(int joy, int* count) {
+    if (!_tovuWebGamepadPresent(joy)) return nullptr;
+    unsigned char* buttons = _tovu.joysticks[joy].buttons;
+    *count = _tovuWebGamepadButtons(joy, buttons, TOVU_WEB_JOYSTICK_BUTTONS);
+    return buttons;
 }
 
-const char* _tovuPlatformGetJoystickName(int) {
-    return nullptr;
+const char* _tovuPlatformGetJoystickName(int joy) {
+    if (!_tovuWebGamepadPresent(joy)) return nullptr;
+    char* name = _tovu.joysticks[joy].name;
+    _tovuWebGamepadName(joy, name, sizeof(_tovu.joysticks[joy].name));
+    return name;
 }

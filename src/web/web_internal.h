@@ -74,6 +74,12 @@ void _tovuWebCopyClipboard(char* buffer, int size);
 // Emscripten's GL layer keeps the answers of glGetString and glGetStringi for all contexts
 // alike; a context of the other WebGL version needs them read again.
 void _tovuWebForgetGLStrings(void);
+// The Gamepad API's pad in the slot: 1 when connected. The reads write at most `size` values
+// and answer how many they wrote; the name is cut at a character boundary.
+int _tovuWebGamepadPresent(int index);
+int _tovuWebGamepadAxes(int index, float* axes, int size);
+int _tovuWebGamepadButtons(int index, unsigned char* buttons, int size);
+void _tovuWebGamepadName(int index, char* name, int size);
 }
 
 // Empties the event queue and hands it to the page-side listeners.

@@ -15,6 +15,15 @@ struct TovuLibraryWeb {
     char* clipboard;  // the last answer of tovuGetClipboardString
 };
 
+// One pad of the Gamepad API as last read: the answers of the joystick functions.
+#define TOVU_WEB_JOYSTICK_AXES 32
+#define TOVU_WEB_JOYSTICK_BUTTONS 64
+struct TovuJoystickWeb {
+    float axes[TOVU_WEB_JOYSTICK_AXES];
+    unsigned char buttons[TOVU_WEB_JOYSTICK_BUTTONS];
+    char name[128];
+};
+
 struct TovuWindowWeb {
     int id;
     intptr_t context;       // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
@@ -34,6 +43,7 @@ struct TovuCursorWeb {
 
 #define TOVU_PLATFORM_LIBRARY_STATE \
     TovuLibraryWeb web;             \
+    TovuJoystickWeb joysticks[16];  \
     TovuWindow* currentContext;
 #define TOVU_PLATFORM_WINDOW_STATE TovuWindowWeb web;
 #define TOVU_PLATFORM_MONITOR_STATE TovuMonitorWeb web;

@@ -346,6 +346,19 @@ test("iconified follows page visibility", async () => {
     await closeAll();
 });
 
+test("joysticks from a scripted Gamepad API", async () => {
+    expectEqual(await c("t_joystick", "string", 0), "absent", "no pad");
+    await page.evaluate(`navigator.getGamepads = () => [null, {connected: true, id: "Scripted pad (STANDARD GAMEPAD)",
+        axes: [0.5, -1, 0.25], buttons: [{pressed: true, value: 1}, {pressed: false, value: 0}, {pressed: true, value: 0.7}]},
+        {connected: false, id: "gone", axes: [], buttons: []}]`);
+    expectEqual(await c("t_joystick", "string", 0), "absent", "slot 0 empty");
+    expectEqual(await c("t_joystick", "string", 1),
+                "present Scripted pad (STANDARD GAMEPAD) | 0.50 -1.00 0.25 | 1 0 1", "slot 1");
+    expectEqual(await c("t_joystick", "string", 2), "absent", "disconnected pad");
+    await page.evaluate("delete navigator.getGamepads");
+    await expectNoErrors("joysticks");
+});
+
 test("time from performance.now()", async () => {
     await c("t_set_time", null, 5);
     const time = await c("t_time", "number");

@@ -328,6 +328,26 @@ EMSCRIPTEN_KEEPALIVE const char* t_monitor(void) {
     return answer.c_str();
 }
 
+// "present name | axes | buttons" of a joystick slot, or "absent".
+EMSCRIPTEN_KEEPALIVE const char* t_joystick(int joy) {
+    if (!tovuJoystickPresent(joy)) {
+        answer = "absent";
+        return answer.c_str();
+    }
+    int axisCount = 0, buttonCount = 0;
+    const float* axes = tovuGetJoystickAxes(joy, &axisCount);
+    const unsigned char* buttons = tovuGetJoystickButtons(joy, &buttonCount);
+    answer = std::string("present ") + tovuGetJoystickName(joy) + " |";
+    char value[32];
+    for (int i = 0; i < axisCount; i++) {
+        std::snprintf(value, sizeof(value), " %.2f", axes[i]);
+        answer += value;
+    }
+    answer += " |";
+    for (int i = 0; i < buttonCount; i++) answer += buttons[i] ? " 1" : " 0";
+    return answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE double t_time(void) {
     return tovuGetTime();
 }
