@@ -10,8 +10,8 @@
 
 // clang-format off
 
-EM_JS(void, _tovuWebInstallScript, (TovuWebQueue * queue), {
-    if (typeof document == "undefined") return;
+EM_JS(int, _tovuWebInstallScript, (TovuWebQueue * queue), {
+    if (typeof document == "undefined") return 0;
     var T = {queue : queue, windows : {}, cursors : {}, clip : null, focus : 0, listeners : []};
     Module["tovuWeb"] = T;
     T.push = function(type, id, a, b, c, x, y, code) {
@@ -88,6 +88,7 @@ EM_JS(void, _tovuWebInstallScript, (TovuWebQueue * queue), {
             var text = e.clipboardData && e.clipboardData.getData("text/plain");
             if (text) T.clip = text;
         });
+    return 1;
 });
 
 EM_JS(void, _tovuWebUninstall, (void), {
@@ -366,6 +367,4 @@ EM_JS(void, _tovuWebGamepadName, (int index, char* name, int size),
 // A function of this file's own, called at initialisation: the page-side functions above are
 // imports of the program, which alone would not make the linker take this file from the
 // static library, and their script would be missing.
-void _tovuWebInstall(TovuWebQueue* queue) {
-    _tovuWebInstallScript(queue);
-}
+bool _tovuWebInstall(TovuWebQueue* queue) { return _tovuWebInstallScript(queue) != 0; }

@@ -258,10 +258,10 @@ int _tovuWebKeyFromCode(const char* code, int* scancode) {
     return TOVU_KEY_UNKNOWN;
 }
 
-void _tovuWebInstallQueue(void) {
+bool _tovuWebInstallQueue(void) {
     queue.head = queue.tail = queue.dropped = 0;
     queue.size = TOVU_WEB_QUEUE_SIZE;
-    _tovuWebInstall(&queue);
+    return _tovuWebInstall(&queue);
 }
 
 TovuWindow* _tovuWebFindWindow(int id) {

@@ -11,7 +11,12 @@ int _tovuPlatformInit(void) {
     _tovu.web.nextWindowId = 1;
     _tovu.web.nextCursorId = 1;
     _tovu.web.timeBase = emscripten_get_now();
-    _tovuWebInstallQueue();
+    if (!_tovuWebInstallQueue()) {
+        _tovuInputError(TOVU_PLATFORM_ERROR,
+                        "Web: No page to run in (the library runs on a page's main thread, not in "
+                        "a worker or Node)");
+        return 0;
+    }
     return 1;
 }
 

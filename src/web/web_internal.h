@@ -40,12 +40,13 @@ struct TovuWebQueue {
     TovuWebEvent events[TOVU_WEB_QUEUE_SIZE];  // 16
 };
 
-// Hands the queue to the page side (dom.cpp), whose script it installs.
-void _tovuWebInstall(TovuWebQueue* queue);
+// Hands the queue to the page side (dom.cpp), whose script it installs; false without a page
+// (a worker, Node).
+bool _tovuWebInstall(TovuWebQueue* queue);
 
 extern "C" {
 // Page side (dom.cpp). Window and cursor ids are TovuWindowWeb::id and TovuCursorWeb::id.
-void _tovuWebInstallScript(TovuWebQueue* queue);
+int _tovuWebInstallScript(TovuWebQueue* queue);
 void _tovuWebUninstall(void);
 // Finds or makes the canvas, writes its CSS selector into `selector`; 0 when there is no page.
 int _tovuWebCreateCanvas(int id, int width, int height, char* selector, int selectorSize);
@@ -82,8 +83,8 @@ int _tovuWebGamepadButtons(int index, unsigned char* buttons, int size);
 void _tovuWebGamepadName(int index, char* name, int size);
 }
 
-// Empties the event queue and hands it to the page-side listeners.
-void _tovuWebInstallQueue(void);
+// Empties the event queue and hands it to the page-side listeners; false without a page.
+bool _tovuWebInstallQueue(void);
 
 // The window a page-side id names, or null once it is gone.
 TovuWindow* _tovuWebFindWindow(int id);
