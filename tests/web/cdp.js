@@ -3,6 +3,7 @@
 // JSON text ended by a NUL byte.
 "use strict";
 const {spawn} = require("child_process");
+const http = require("http");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -104,4 +105,22 @@ class Page {
     }
 }
 
-module.exports = {Browser, Page};
+// Serves the pages, scripts and WebAssembly of one folder on 127.0.0.1, on a port the system
+// chooses (server.address().port).
+const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
+function serveFolder(folder) {
+    const server = http.createServer((request, response) => {
+        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname);
+        const file = path.join(folder, name);
+        if (!types[path.extname(name)] || !fs.existsSync(file)) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, {"Content-Type": types[path.extname(name)]});
+        response.end(fs.readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+module.exports = {Browser, Page, serveFolder};

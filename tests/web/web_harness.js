@@ -6,9 +6,8 @@
 //   node web_harness.js <page folder> <tovu.h> [chromium]
 "use strict";
 const fs = require("fs");
-const http = require("http");
 const path = require("path");
-const {Browser, Page} = require("./cdp.js");
+const {Browser, Page, serveFolder} = require("./cdp.js");
 const {decodePng} = require("./png.js");
 
 const [folder, header, chromium = "chromium"] = process.argv.slice(2);
@@ -17,22 +16,6 @@ const [folder, header, chromium = "chromium"] = process.argv.slice(2);
 const T = {};
 for (const m of fs.readFileSync(header, "utf8").matchAll(/^#define (TOVU_\w+) +(0x[0-9A-Fa-f]+|-?\d+|TOVU_\w+)\b/gm))
     T[m[1]] = m[2] in T ? T[m[2]] : Number(m[2]);
-
-const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
-function serve() {
-    const server = http.createServer((request, response) => {
-        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname);
-        const file = path.join(folder, name);
-        if (!types[path.extname(name)] || !fs.existsSync(file)) {
-            response.writeHead(404);
-            response.end();
-            return;
-        }
-        response.writeHead(200, {"Content-Type": types[path.extname(name)]});
-        response.end(fs.readFileSync(file));
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 let page;
 const exceptions = [];
@@ -382,7 +365,7 @@ test("1,000 window cycles leave no canvas, listener or memory growth behind", as
 });
 
 async function main() {
-    const server = await serve();
+    const server = await serveFolder(folder);
     const browser = new Browser(chromium, []);
     let passed = 0, failed = 0;
     try {
