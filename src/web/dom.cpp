@@ -174,6 +174,11 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
         });
     on(
         canvas, "blur", function() { T.push(9, id, 0); });
+    on(document, "fullscreenchange", function() {
+        var full = document.fullscreenElement == canvas;
+        if (full != !!W.fullscreen) T.push(10, id, full ? 1 : 0);
+        W.fullscreen = full;
+    });
     if (typeof ResizeObserver != "undefined") {
         W.observer = new ResizeObserver(function() { T.push(7, id); });
         try {
@@ -253,6 +258,19 @@ EM_JS(int, _tovuWebIsFocused, (int id), {
 });
 
 EM_JS(int, _tovuWebPageHidden, (void), { return document.hidden ? 1 : 0; });
+
+EM_JS(int, _tovuWebRequestFullscreen, (int id), {
+    var c = Module["tovuWeb"].windows[id].canvas;
+    var active = navigator.userActivation ? navigator.userActivation.isActive : true;
+    if (!active || !c.requestFullscreen || !document.fullscreenEnabled) return 0;
+    try {
+        var request = c.requestFullscreen();
+        if (request && request.catch) request.catch(function() {});
+    } catch (e) {
+        return 0;
+    }
+    return 1;
+});
 
 EM_JS(void, _tovuWebScreenSize, (int* sizes), {
     var ratio = window.devicePixelRatio || 1;

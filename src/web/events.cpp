@@ -235,6 +235,11 @@ void deliver(const TovuWebEvent& event) {
                 _tovuInputWindowIconify(window, event.a != 0);
             }
             break;
+        case TOVU_WEB_FULLSCREEN:
+            // Leaving full screen (the user's Escape, or the page's) puts the canvas back on
+            // the page.
+            if (!event.a) window->monitor = nullptr;
+            break;
         case TOVU_WEB_FOCUS:
             // The core leaves the cursor mode of an unfocused window to be applied here.
             if (_tovuInputWindowFocus(window, event.a != 0) && event.a)

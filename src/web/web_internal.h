@@ -18,15 +18,16 @@ struct TovuWebEvent {
 static_assert(sizeof(TovuWebEvent) == 64, "the page's script writes 64-byte events");
 
 enum TovuWebEventType {
-    TOVU_WEB_KEY = 1,         // a: 1 press, 0 release, 2 repeat; c: modifier bits; code
-    TOVU_WEB_CHAR = 2,        // a: code point; c: modifier bits
-    TOVU_WEB_BUTTON = 3,      // a: MouseEvent.button; b: 1 press, 0 release; c: modifiers
-    TOVU_WEB_MOTION = 4,      // x, y: CSS pixels in the canvas; a: 1 when x, y are movements
-    TOVU_WEB_ENTER = 5,       // a: 1 entered, 0 left
-    TOVU_WEB_SCROLL = 6,      // x, y: WheelEvent.deltaX, deltaY; a: deltaMode
-    TOVU_WEB_RESIZE = 7,      // the canvas's size observation fired
-    TOVU_WEB_VISIBILITY = 8,  // a: 1 hidden, 0 visible
-    TOVU_WEB_FOCUS = 9,       // a: 1 focused, 0 blurred
+    TOVU_WEB_KEY = 1,          // a: 1 press, 0 release, 2 repeat; c: modifier bits; code
+    TOVU_WEB_CHAR = 2,         // a: code point; c: modifier bits
+    TOVU_WEB_BUTTON = 3,       // a: MouseEvent.button; b: 1 press, 0 release; c: modifiers
+    TOVU_WEB_MOTION = 4,       // x, y: CSS pixels in the canvas; a: 1 when x, y are movements
+    TOVU_WEB_ENTER = 5,        // a: 1 entered, 0 left
+    TOVU_WEB_SCROLL = 6,       // x, y: WheelEvent.deltaX, deltaY; a: deltaMode
+    TOVU_WEB_RESIZE = 7,       // the canvas's size observation fired
+    TOVU_WEB_VISIBILITY = 8,   // a: 1 hidden, 0 visible
+    TOVU_WEB_FOCUS = 9,        // a: 1 focused, 0 blurred
+    TOVU_WEB_FULLSCREEN = 10,  // a: 1 the canvas is the page's full-screen element, 0 not
 };
 
 // The ring the listeners write at head and tovuPollEvents reads at tail; a full ring drops the
@@ -59,6 +60,9 @@ void _tovuWebSetDisplayed(int id, int displayed, int focus);
 int _tovuWebIsDisplayed(int id);
 int _tovuWebIsFocused(int id);
 int _tovuWebPageHidden(void);
+// Asks for the canvas in full screen; 0 when the browser would refuse (no user input within its
+// activation time, or no Fullscreen API).
+int _tovuWebRequestFullscreen(int id);
 void _tovuWebScreenSize(int* sizes);  // device-pixel width and height, CSS width and height
 // Queues a size event for every window when devicePixelRatio changed since the last call: the
 // size observation does not see every change of it (Chromium's emulated ratios).

@@ -62,11 +62,6 @@ void applyCursor(TovuWindow* window, const TovuCursor* cursor) {
 
 int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                               const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
-    if (wndconfig->monitor) {
-        _tovuInputError(TOVU_FEATURE_UNAVAILABLE,
-                        "Web: Full-screen windows are not provided; a window is a canvas");
-        return 0;
-    }
     const int id = _tovu.web.nextWindowId++;
     char selector[128];
     if (!_tovuWebCreateCanvas(id, wndconfig->width, wndconfig->height, selector,
@@ -86,7 +81,20 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
     window->web.fbHeight = sizes[3];
     window->web.iconified = _tovuWebPageHidden() != 0;
     _tovuWebSetTitle(id, wndconfig->title);
-    return createContext(window, selector, ctxconfig, fbconfig) ? 1 : 0;
+    if (!createContext(window, selector, ctxconfig, fbconfig)) return 0;
+    if (wndconfig->monitor) {
+        // The core shows no full-screen window itself.
+        _tovuWebSetDisplayed(id, 1, 1);
+        if (!_tovuWebRequestFullscreen(id)) {
+            // Reported, and the window stays a canvas on the page.
+            window->monitor = nullptr;
+            _tovuInputError(
+                TOVU_PLATFORM_ERROR,
+                "Web: The browser grants full screen only in answer to the user's "
+                "input (a click or a key shortly before); the window stays on the page");
+        }
+    }
+    return 1;
 }
 
 void _tovuPlatformDestroyWindow(TovuWindow* window) {

@@ -292,6 +292,33 @@ test("disabled cursor: pointer lock, motion from the movements, released again",
     await closeAll();
 });
 
+test("full screen inside a user gesture, refused and reported outside one", async () => {
+    await metrics(1);
+    const fullscreen = () => page.evaluate(
+        "new Promise((r) => setTimeout(() => r(document.fullscreenElement ? document.fullscreenElement.id : null), 200))");
+    // The earlier cases' input gave the page an activation that lasts a few seconds.
+    expect(await page.evaluate(`new Promise((r) => { const check = (n) => !navigator.userActivation.isActive || !n ?
+        r(!navigator.userActivation.isActive) : setTimeout(() => check(n - 1), 100); check(100); })`),
+           "the user activation expires");
+    const outside = await c("t_create_fullscreen", "number");
+    expect(outside >= 0, "created outside a gesture");
+    const refused = await errors();
+    expect(refused.length === 1 && refused[0].startsWith("0x00010008 Web: The browser grants full screen"),
+           `reported: ${refused}`);
+    expectEqual(await c("t_on_monitor", "number", outside), 0, "left on the page");
+    expectEqual(await fullscreen(), null, "no full-screen element");
+    await c("t_destroy", null, outside);
+    const inside = await page.evaluate(`Module.ccall("t_create_fullscreen", "number", [], [])`, true);
+    expect(inside >= 0, "created inside a gesture");
+    await expectNoErrors("full screen in a gesture");
+    expect((await fullscreen()) !== null, "the canvas is the full-screen element");
+    expectEqual(await c("t_on_monitor", "number", inside), 1, "on the monitor");
+    await page.evaluate("document.exitFullscreen()");
+    await eventsUntil(() => false);
+    expectEqual(await c("t_on_monitor", "number", inside), 0, "back on the page after leaving");
+    await closeAll();
+});
+
 test("clipboard: the page's own text and pasted text", async () => {
     const slot = await open(100, 100);
     expectEqual(await c("t_get_clipboard", "string", slot), "(null)", "nothing yet");

@@ -202,6 +202,23 @@ EMSCRIPTEN_KEEPALIVE int t_create(int width, int height, int major, const char* 
     return slot;
 }
 
+// A full-screen window on the primary monitor; its slot, or -1.
+EMSCRIPTEN_KEEPALIVE int t_create_fullscreen(void) {
+    int slot = indexOf(nullptr);
+    tovuDefaultWindowHints();
+    tovuWindowHint(TOVU_CLIENT_API, TOVU_OPENGL_ES_API);
+    tovuWindowHint(TOVU_CONTEXT_VERSION_MAJOR, 2);
+    windows[slot] = tovuCreateWindow(320, 240, "full", tovuGetPrimaryMonitor(), nullptr);
+    tovuDefaultWindowHints();
+    if (!windows[slot]) return -1;
+    setCallbacks(windows[slot]);
+    return slot;
+}
+
+EMSCRIPTEN_KEEPALIVE int t_on_monitor(int slot) {
+    return tovuGetWindowMonitor(windows[slot]) != nullptr;
+}
+
 EMSCRIPTEN_KEEPALIVE void t_destroy(int slot) {
     tovuDestroyWindow(windows[slot]);
     windows[slot] = nullptr;
