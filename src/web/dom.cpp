@@ -385,4 +385,6 @@ EM_JS(void, _tovuWebGamepadName, (int index, char* name, int size),
 // A function of this file's own, called at initialisation: the page-side functions above are
 // imports of the program, which alone would not make the linker take this file from the
 // static library, and their script would be missing.
-bool _tovuWebInstall(TovuWebQueue* queue) { return _tovuWebInstallScript(queue) != 0; }
+bool _tovuWebInstall(TovuWebQueue* queue) {
+    return _tovuWebInstallScript(queue) != 0;
+}

@@ -32,8 +32,11 @@ async function main() {
         // The page starts, compiles its shaders and draws within a few frames.
         for (let i = 0; i < 100; i++) {
             await new Promise((r) => setTimeout(r, 50));
+            // While the navigation commits the page may answer that it is not attached yet.
             const shot = await page.send("Page.captureScreenshot",
-                                         {format: "png", clip: {x: 0, y: 0, width: 400, height: 300, scale: 1}});
+                                         {format: "png", clip: {x: 0, y: 0, width: 400, height: 300, scale: 1}})
+                             .catch((error) => (i < 99 ? null : Promise.reject(error)));
+            if (!shot) continue;
             const image = decodePng(Buffer.from(shot.data, "base64"));
             pixels = expected.map(([x, y]) => image.at(x, y));
             if (pixels.every((p, k) => p.every((v, c) => Math.abs(v - expected[k][2][c]) <= 2))) break;
