@@ -83,6 +83,8 @@ EM_JS(int, _tovuWebInstallScript, (TovuWebQueue * queue), {
             for (var id in T.windows) T.push(8, +id, document.hidden ? 1 : 0);
         });
     T.ratio = window.devicePixelRatio || 1;
+    T.dropCount = 0;
+    T.drops = {};
     T.listen(
         window, "paste", function(e) {
             var text = e.clipboardData && e.clipboardData.getData("text/plain");
@@ -174,6 +176,34 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
         });
     on(
         canvas, "blur", function() { T.push(9, id, 0); });
+    on(canvas, "dragover", function(e) { e.preventDefault(); });
+    on(canvas, "drop", function(e) {
+        e.preventDefault();
+        var files = e.dataTransfer ? Array.prototype.slice.call(e.dataTransfer.files) : [];
+        if (!files.length) return;
+        var r = canvas.getBoundingClientRect();
+        var x = e.clientX - r.left;
+        var y = e.clientY - r.top;
+        var drop = ++T.dropCount;
+        Promise.all(files.map(function(f) { return f.arrayBuffer(); })).then(function(buffers) {
+            var paths = null;
+            if (typeof FS != "undefined") {
+                var dir = "/tmp/tovu-drop-" + drop;
+                try {
+                    FS.mkdir("/tmp");
+                } catch (e) {
+                }
+                FS.mkdir(dir);
+                paths = files.map(function(f, k) {
+                    var path = dir + "/" + f.name.split("/").join("_");
+                    FS.writeFile(path, new Uint8Array(buffers[k]));
+                    return path;
+                });
+            }
+            T.drops[drop] = paths;
+            T.push(11, id, drop, 0, 0, x, y);
+        }).catch(function() {});
+    });
     on(document, "fullscreenchange", function() {
         var full = document.fullscreenElement == canvas;
         if (full != !!W.fullscreen) T.push(10, id, full ? 1 : 0);
@@ -258,6 +288,25 @@ EM_JS(int, _tovuWebIsFocused, (int id), {
 });
 
 EM_JS(int, _tovuWebPageHidden, (void), { return document.hidden ? 1 : 0; });
+
+EM_JS(int, _tovuWebDropCount, (int drop, int* bytes), {
+    var paths = Module["tovuWeb"].drops[drop];
+    if (!paths) return paths === null ? -1 : 0;
+    var total = 0;
+    paths.forEach(function(p) { total += lengthBytesUTF8(p) + 1; });
+    HEAP32[bytes >> 2] = total;
+    return paths.length;
+});
+
+EM_JS(void, _tovuWebDropCopy, (int drop, char* out), {
+    Module["tovuWeb"].drops[drop].forEach(function(p) {
+        var size = lengthBytesUTF8(p) + 1;
+        stringToUTF8(p, out, size);
+        out += size;
+    });
+});
+
+EM_JS(void, _tovuWebDropForget, (int drop), { delete Module["tovuWeb"].drops[drop]; });
 
 EM_JS(int, _tovuWebRequestFullscreen, (int id), {
     var c = Module["tovuWeb"].windows[id].canvas;

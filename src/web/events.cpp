@@ -181,6 +181,33 @@ void deliverResize(TovuWindow* window) {
     }
 }
 
+// Hands the drop's paths to the window's drop callback; the files stay in the file system.
+void deliverDrop(TovuWindow* window, int drop) {
+    int bytes = 0;
+    const int count = _tovuWebDropCount(drop, &bytes);
+    if (count < 0) {
+        _tovuWebDropForget(drop);
+        _tovuInputError(TOVU_PLATFORM_ERROR,
+                        "Web: Dropped files need Emscripten's file system (link with "
+                        "-sFORCE_FILESYSTEM=1)");
+        return;
+    }
+    if (count == 0) return;
+    // One block: the pointers, then the paths they point into.
+    const size_t pointers = sizeof(const char*) * static_cast<size_t>(count);
+    auto* block = static_cast<char*>(_tovuCalloc(1, pointers + static_cast<size_t>(bytes)));
+    auto** paths = reinterpret_cast<const char**>(block);
+    char* text = block + pointers;
+    _tovuWebDropCopy(drop, text);
+    _tovuWebDropForget(drop);
+    for (int i = 0; i < count; i++) {
+        paths[i] = text;
+        text += std::strlen(text) + 1;
+    }
+    _tovuInputDrop(window, count, paths);
+    _tovuFree(block);
+}
+
 void deliver(const TovuWebEvent& event) {
     TovuWindow* window = _tovuWebFindWindow(event.window);
     if (!window) return;
@@ -235,6 +262,7 @@ void deliver(const TovuWebEvent& event) {
                 _tovuInputWindowIconify(window, event.a != 0);
             }
             break;
+        case TOVU_WEB_DROP: deliverDrop(window, event.a); break;
         case TOVU_WEB_FULLSCREEN:
             // Leaving full screen (the user's Escape, or the page's) puts the canvas back on
             // the page.

@@ -28,6 +28,7 @@ enum TovuWebEventType {
     TOVU_WEB_VISIBILITY = 8,   // a: 1 hidden, 0 visible
     TOVU_WEB_FOCUS = 9,        // a: 1 focused, 0 blurred
     TOVU_WEB_FULLSCREEN = 10,  // a: 1 the canvas is the page's full-screen element, 0 not
+    TOVU_WEB_DROP = 11,        // a: the drop's number; x, y: where, in CSS pixels
 };
 
 // The ring the listeners write at head and tovuPollEvents reads at tail; a full ring drops the
@@ -60,6 +61,11 @@ void _tovuWebSetDisplayed(int id, int displayed, int focus);
 int _tovuWebIsDisplayed(int id);
 int _tovuWebIsFocused(int id);
 int _tovuWebPageHidden(void);
+// The files of a drop, written into Emscripten's file system: their count (-1 without a file
+// system), the bytes of their NUL-terminated paths, then the paths themselves; forgotten after.
+int _tovuWebDropCount(int drop, int* bytes);
+void _tovuWebDropCopy(int drop, char* paths);
+void _tovuWebDropForget(int drop);
 // Asks for the canvas in full screen; 0 when the browser would refuse (no user input within its
 // activation time, or no Fullscreen API).
 int _tovuWebRequestFullscreen(int id);

@@ -319,6 +319,20 @@ test("full screen inside a user gesture, refused and reported outside one", asyn
     await closeAll();
 });
 
+test("a drop of two files: paths in Emscripten's file system with their contents", async () => {
+    await open(200, 100);
+    await page.evaluate(`(() => { const data = new DataTransfer();
+        data.items.add(new File(["first file"], "one.txt"));
+        data.items.add(new File(["second"], "two words.txt"));
+        document.querySelector("canvas").dispatchEvent(new DragEvent("drop",
+            {dataTransfer: data, clientX: 30, clientY: 20, bubbles: true, cancelable: true})); })()`);
+    const seen = await eventsUntil((l) => l.some((e) => e.startsWith("drop")));
+    expectEqual(seen.filter((l) => l.startsWith("drop")),
+                ["drop 0 2 /tmp/tovu-drop-1/one.txt=first file /tmp/tovu-drop-1/two words.txt=second"], "drop");
+    await expectNoErrors("drop");
+    await closeAll();
+});
+
 test("clipboard: the page's own text and pasted text", async () => {
     const slot = await open(100, 100);
     expectEqual(await c("t_get_clipboard", "string", slot), "(null)", "nothing yet");

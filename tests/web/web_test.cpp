@@ -64,6 +64,18 @@ void setCallbacks(TovuWindow* window) {
     tovuSetFramebufferSizeCallback(window, [](TovuWindow* w, int width, int height) {
         logEvent("fbsize %d %d %d", indexOf(w), width, height);
     });
+    tovuSetDropCallback(window, [](TovuWindow* w, int count, const char** paths) {
+        std::string line = "drop " + std::to_string(indexOf(w)) + " " + std::to_string(count);
+        for (int i = 0; i < count; i++) {
+            char content[32] = {};
+            if (FILE* file = std::fopen(paths[i], "rb")) {
+                std::fread(content, 1, sizeof(content) - 1, file);
+                std::fclose(file);
+            }
+            line += std::string(" ") + paths[i] + "=" + content;
+        }
+        logEvent("%s", line.c_str());
+    });
     tovuSetWindowIconifyCallback(window, [](TovuWindow* w, int iconified) {
         logEvent("iconify %d %d", indexOf(w), iconified);
     });
