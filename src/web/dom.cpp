@@ -114,7 +114,7 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
     var owns = !(canvas instanceof HTMLCanvasElement);
     if (owns) {
         canvas = document.createElement("canvas");
-        document.body.appendChild(canvas);
+        (document.body || document.documentElement).appendChild(canvas);
     }
     if (!canvas.id) canvas.id = "tovu-canvas-" + id;
     var W = {
