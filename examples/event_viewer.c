@@ -138,6 +138,13 @@ static void onIconify(TovuWindow* window, int iconified) {
     report("%s", iconified ? "iconified" : "restored");
 }
 
+#ifdef TOVU_HAS_MAXIMIZE
+static void onMaximize(TovuWindow* window, int maximized) {
+    (void)window;
+    report("%s", maximized ? "maximized" : "unmaximized");
+}
+#endif
+
 static void onKey(TovuWindow* window, int key, int scancode, int action, int mods) {
     (void)window;
     report("key %s scancode %d %s mods %s", keyName(key), scancode, actionName(action),
@@ -201,6 +208,10 @@ int main(int argc, char** argv) {
     tovuSetWindowRefreshCallback(window, onRefresh);
     tovuSetWindowFocusCallback(window, onFocus);
     tovuSetWindowIconifyCallback(window, onIconify);
+#ifdef TOVU_HAS_MAXIMIZE
+    /* An addition to API 3.1.1: the macro says the header has it. */
+    tovuSetWindowMaximizeCallback(window, onMaximize);
+#endif
     tovuSetKeyCallback(window, onKey);
     tovuSetCharCallback(window, onChar);
     tovuSetCharModsCallback(window, onCharMods);

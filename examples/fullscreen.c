@@ -1,7 +1,7 @@
 /* fullscreen: a full-screen window on the primary monitor in its smallest video mode; the
  * monitor's own mode comes back when the window is destroyed.
  *
- *   fullscreen              run until Escape
+ *   fullscreen              run until Escape; F11 switches between windowed and full screen
  *   fullscreen --frames N   draw N frames, check a pixel of the last one, exit
  *
  * Exits with 1 when the pixel is wrong or the monitor's mode was not restored.
@@ -17,10 +17,28 @@ static void onError(int code, const char* description) {
     fprintf(stderr, "tovu error 0x%08x: %s\n", code, description);
 }
 
+static TovuVidMode wanted;
+
 static void onKey(TovuWindow* window, int key, int scancode, int action, int mods) {
     (void)scancode;
     (void)mods;
     if (key == TOVU_KEY_ESCAPE && action == TOVU_PRESS) tovuSetWindowShouldClose(window, 1);
+#ifdef TOVU_HAS_WINDOW_MONITOR
+    /* The same window and context, windowed or full screen again in the wanted mode. */
+    if (key == TOVU_KEY_F11 && action == TOVU_PRESS) {
+        TovuMonitor* monitor = tovuGetPrimaryMonitor();
+        const int windowed = tovuGetWindowMonitor(window) != NULL;
+        if (windowed)
+            tovuSetWindowMonitor(window, NULL, 100, 100, 640, 480, TOVU_DONT_CARE);
+        else
+            /* A mode of unknown rate (0) leaves the rate open. */
+            tovuSetWindowMonitor(window, monitor, 0, 0, wanted.width, wanted.height,
+                                 wanted.refreshRate > 0 ? wanted.refreshRate : TOVU_DONT_CARE);
+        const TovuVidMode* now = tovuGetVideoMode(monitor);
+        printf("%s: monitor in %dx%d\n", windowed ? "windowed" : "full screen again", now->width,
+               now->height);
+    }
+#endif
 }
 
 int main(int argc, char** argv) {
@@ -35,7 +53,7 @@ int main(int argc, char** argv) {
     const TovuVidMode desktop = *tovuGetVideoMode(monitor);
     int count;
     const TovuVidMode* modes = tovuGetVideoModes(monitor, &count);
-    const TovuVidMode wanted = modes[0]; /* the smallest */
+    wanted = modes[0]; /* the smallest */
     printf("%s: desktop %dx%d, asking for %dx%d at %d Hz\n", tovuGetMonitorName(monitor),
            desktop.width, desktop.height, wanted.width, wanted.height, wanted.refreshRate);
 

@@ -34,7 +34,7 @@ endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tovu)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${TOVU_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "tovu developers")
 set(CPACK_PACKAGE_CONTACT "${TOVU_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -66,12 +66,38 @@ ${TOVU_DEB_ABOUT}
 This package contains the shared library.")
 # dpkg runs ldconfig once after all packages are unpacked.
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/triggers "activate-noawait ldconfig\n")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/triggers)
+
+# The symbols file, written from the symbol map: every function and version node with the package
+# release that brought it, so that dpkg-shlibdeps gives a program the lowest libtovu3 that has
+# every function it uses (one using an addition needs the release that added it).
+file(STRINGS ${TOVU_EXPORT_MAP} map_lines)
+set(symbols "libtovu.so.${PROJECT_VERSION_MAJOR} ${TOVU_DEB_RUNTIME} #MINVER#\n")
+string(APPEND symbols "* Build-Depends-Package: ${TOVU_DEB_DEVELOPMENT}\n")
+set(release "")
+set(node "")
+foreach(line IN LISTS map_lines)
+  if(line MATCHES "^/\\* release ([0-9.]+) \\*/$")
+    set(release ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^([A-Z][A-Z0-9_.]*) {$")
+    set(node ${CMAKE_MATCH_1})
+    if(NOT release)
+      message(FATAL_ERROR "exports.map: node ${node} has no release mark before it")
+    endif()
+    string(APPEND symbols " ${node}@${node} ${release}\n")
+  elseif(line MATCHES "^ +(tovu[A-Za-z0-9]+);$")
+    string(APPEND symbols " ${CMAKE_MATCH_1}@${node} ${release}\n")
+  elseif(line MATCHES "^}")
+    set(release "")
+  endif()
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/symbols "${symbols}")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/triggers
+    ${PROJECT_BINARY_DIR}/packaging/symbols)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-finish.cmake)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TOVU_DEB_DEVELOPMENT})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${TOVU_DEB_RUNTIME} (= ${PROJECT_VERSION}-${TOVU_DEB_RELEASE})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${TOVU_DEB_RUNTIME} (= ${TOVU_PACKAGE_VERSION}-${TOVU_DEB_RELEASE})")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "windowing library for OpenGL applications (development files)
 ${TOVU_DEB_ABOUT}

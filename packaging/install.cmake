@@ -21,15 +21,15 @@ install(TARGETS tovu EXPORT tovuTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/tovu/tovu.h ${PROJECT_SOURCE_DIR}/include/tovu/tovu_native.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tovu COMPONENT development)
 
-# find_package(tovu 3.1 CONFIG) accepts any 3.x from 3.1 on, refuses 4.x, and a library built
-# for another pointer size.
+# The package's version is the package release (3.1.1.1). find_package(tovu 3.1 CONFIG) accepts
+# any 3.x from 3.1 on, refuses 4.x, and a library built for another pointer size.
 set(TOVU_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tovu)
 install(EXPORT tovuTargets NAMESPACE tovu:: DESTINATION ${TOVU_CMAKE_DIR} COMPONENT development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tovuConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/packaging/tovuConfig.cmake
                               INSTALL_DESTINATION ${TOVU_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/packaging/tovuConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+                                 VERSION ${TOVU_PACKAGE_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/tovuConfig.cmake
               ${PROJECT_BINARY_DIR}/packaging/tovuConfigVersion.cmake
         DESTINATION ${TOVU_CMAKE_DIR} COMPONENT development)

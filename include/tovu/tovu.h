@@ -9,7 +9,8 @@
  * The rules that hold for every function unless its own description says otherwise:
  *
  * - **Initialisation.** Every function except tovuInit(), tovuTerminate(), tovuGetVersion(),
- *   tovuGetVersionString() and tovuSetErrorCallback() needs an initialised library. Called before
+ *   tovuGetVersionString(), tovuSetErrorCallback(), tovuInitHint() and tovuPlatformSupported()
+ *   needs an initialised library. Called before
  *   tovuInit() (or after tovuTerminate()) it reports @ref TOVU_NOT_INITIALIZED and returns its
  *   failure value: `NULL`, 0, @ref TOVU_FALSE, @ref TOVU_RELEASE or 0.0, or does nothing.
  * - **Errors** reach the application only through the callback set with tovuSetErrorCallback(),
@@ -34,6 +35,7 @@
  */
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -231,6 +233,10 @@ extern "C" {
 #define TOVU_MOD_CONTROL 0x0002 /**< A Control key was held. */
 #define TOVU_MOD_ALT     0x0004 /**< An Alt key was held. */
 #define TOVU_MOD_SUPER   0x0008 /**< A Super (Windows, logo) key was held. */
+/** Caps Lock was on. Set only for windows with @ref TOVU_LOCK_KEY_MODS on. */
+#define TOVU_MOD_CAPS_LOCK 0x0010
+/** Num Lock was on. Set only for windows with @ref TOVU_LOCK_KEY_MODS on. */
+#define TOVU_MOD_NUM_LOCK  0x0020
 /** @} */
 
 /** @defgroup buttons Mouse buttons
@@ -308,9 +314,17 @@ extern "C" {
 #define TOVU_PLATFORM_ERROR      0x00010008
 /** The clipboard holds no text the library can convert ("The requested format is unavailable"). */
 #define TOVU_FORMAT_UNAVAILABLE  0x00010009
-/** The window system does not provide the requested feature at all, on any window or at any time
- * ("The requested feature is not provided by the platform"). */
-#define TOVU_FEATURE_UNAVAILABLE 0x0001000B
+/** Addition (@ref additions): the platform chosen with tovuInitHint() and @ref TOVU_PLATFORM is
+ * not built into this library, or its libraries cannot be loaded ("The requested platform is not
+ * available"). */
+#define TOVU_PLATFORM_UNAVAILABLE 0x0001000A
+/** Addition (@ref additions): the window system lacks what a function of an addition asks for,
+ * such as maximising without an EWMH window manager on X11 ("The requested feature is not
+ * provided by the platform"). The function then leaves everything as it was. */
+#define TOVU_FEATURE_UNAVAILABLE  0x0001000B
+/** The system has no image for the requested standard cursor shape ("The requested standard
+ * cursor is not available"). tovuCreateStandardCursor() then answers `NULL`. */
+#define TOVU_CURSOR_UNAVAILABLE  0x0001000D
 /** @} */
 
 /** @defgroup window_hints Window hints and attributes
@@ -390,7 +404,8 @@ extern "C" {
  * obtained, read back from the context itself when the window was created). See
  * @ref contexts.
  * @{ */
-/** @ref TOVU_OPENGL_API (default) or @ref TOVU_OPENGL_ES_API. */
+/** @ref TOVU_OPENGL_API (default), @ref TOVU_OPENGL_ES_API or @ref TOVU_NO_API (a window without
+ * a context, for Vulkan). */
 #define TOVU_CLIENT_API               0x00022001
 /** Hint: lowest acceptable major version (default 1). Attribute: the context's major version. */
 #define TOVU_CONTEXT_VERSION_MAJOR    0x00022002
@@ -448,6 +463,16 @@ extern "C" {
 #define TOVU_STICKY_KEYS          0x00033002
 /** Sticky mouse buttons (default false), the same for tovuGetMouseButton(). */
 #define TOVU_STICKY_MOUSE_BUTTONS 0x00033003
+/** Lock-key modifiers (default false): while on, the key, character-with-modifiers and
+ * mouse-button callbacks of the window also carry @ref TOVU_MOD_CAPS_LOCK and
+ * @ref TOVU_MOD_NUM_LOCK. While off those bits are never set. */
+#define TOVU_LOCK_KEY_MODS        0x00033005
+/** Raw mouse motion (default false): while the cursor is disabled (@ref TOVU_CURSOR_DISABLED)
+ * and the window has the focus, the virtual cursor position moves by the pointing device's own
+ * motion, before the desktop's acceleration and scaling. See tovuRawMouseMotionSupported();
+ * setting it where that answers false reports @ref TOVU_FEATURE_UNAVAILABLE and leaves it
+ * false. */
+#define TOVU_RAW_MOUSE_MOTION     0x00033004
 #define TOVU_CURSOR_NORMAL        0x00034001 /**< The cursor is shown and moves freely. */
 /** The cursor is invisible over the window's client area and still moves freely. */
 #define TOVU_CURSOR_HIDDEN        0x00034002
@@ -466,6 +491,12 @@ extern "C" {
 #define TOVU_HAND_CURSOR      0x00036004 /**< A pointing hand. */
 #define TOVU_HRESIZE_CURSOR   0x00036005 /**< A horizontal resize arrow. */
 #define TOVU_VRESIZE_CURSOR   0x00036006 /**< A vertical resize arrow. */
+/** A diagonal resize arrow from the top-left to the bottom-right corner. */
+#define TOVU_RESIZE_NWSE_CURSOR 0x00036007
+/** A diagonal resize arrow from the top-right to the bottom-left corner. */
+#define TOVU_RESIZE_NESW_CURSOR 0x00036008
+#define TOVU_RESIZE_ALL_CURSOR  0x00036009 /**< A move or resize-in-all-directions arrow. */
+#define TOVU_NOT_ALLOWED_CURSOR 0x0003600A /**< The action is not allowed. */
 /** @} */
 
 /** @defgroup monitor_events Monitor events
@@ -623,10 +654,14 @@ typedef void (*TovuMonitorFun)(TovuMonitor* monitor, int event);
  *
  * On Linux it sets the character-type locale from the environment when the program still has
  * the "C" locale (for text input), switches Xlib to its thread-safe mode, and opens the
- * display named by `DISPLAY`.
+ * display named by `DISPLAY`. The backend is the one the @ref TOVU_PLATFORM init hint names
+ * (tovuInitHint()), else the one the library chooses (@ref TOVU_ANY_PLATFORM).
  *
  * @return @ref TOVU_TRUE on success, @ref TOVU_FALSE on failure.
  * @par Errors
+ * - @ref TOVU_PLATFORM_UNAVAILABLE — the @ref TOVU_PLATFORM init hint names a backend that
+ *   tovuPlatformSupported() does not support ("The requested platform is not available");
+ *   nothing is started.
  * - @ref TOVU_PLATFORM_ERROR — the X display cannot be opened; the RandR version query fails; the
  *   wake-up pipe, the thread-local context slot or the joystick watch (inotify) cannot be
  *   created; no monitor is found ("No monitors found"); Windows: winmm cannot be loaded, the
@@ -831,6 +866,91 @@ TOVUAPI const TovuGammaRamp* tovuGetGammaRamp(TovuMonitor* monitor);
 TOVUAPI void tovuSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp);
 /** @} */
 
+/** @defgroup content_scale Content scale
+ * How large an application should draw its interface: the ratio between the DPI of a window or
+ * monitor and the platform's default DPI (96 on X11 and Windows, one buffer pixel per logical
+ * unit on Wayland). An interface designed at scale 1 is multiplied by it: at 2.0 a 10-pixel
+ * margin becomes 20 pixels. Part of the additions to the 3.1.1 API; present when
+ * @ref TOVU_HAS_CONTENT_SCALE is defined.
+ *
+ * Where the scale comes from:
+ * - **X11**: the desktop's `Xft.dpi` resource in the root window's `RESOURCE_MANAGER`
+ *   property (what `xrdb` sets), divided by 96; 1.0 when the resource is missing or is not a
+ *   positive number. X has one such setting for the whole desktop, so every monitor and every
+ *   window have the same scale. A change of the property while the library runs reaches each
+ *   window's content-scale callback once, when the value changed.
+ * - **Wayland**: the scale the library renders the window's buffer at: the compositor's
+ *   preferred fractional scale (`wp_fractional_scale_v1`) where it offers one, otherwise the
+ *   largest integer scale of the outputs the window is on. A monitor's scale is its output's
+ *   integer scale (`wl_output.scale`). The callback runs when the window moves to outputs of
+ *   another scale or the compositor changes its preferred scale.
+ * - **Windows**: the DPI of the monitor the window is on, divided by 96. The library makes the
+ *   process per-monitor DPI aware (with the newest call the system offers), follows
+ *   `WM_DPICHANGED`, and reads a monitor's DPI with `GetDpiForMonitor` where the system has it
+ *   (the display's `LOGPIXELSX` otherwise). A window moved to a monitor of another DPI keeps
+ *   its client area's size in pixels (its frame follows the new DPI) unless it has
+ *   @ref TOVU_SCALE_TO_MONITOR.
+ *
+ * Window sizes stay in screen coordinates: pixels on X11 and Windows, logical units on Wayland
+ * (where the framebuffer is larger than the window by the scale, see tovuGetFramebufferSize()).
+ * @{ */
+/** Defined when the library has the content-scale functions of @ref content_scale. */
+#define TOVU_HAS_CONTENT_SCALE 1
+/** Window hint only (default false): where the window system sizes windows in pixels (X11,
+ * Windows), the size given to tovuCreateWindow() is multiplied by the content scale the window
+ * gets, and the window is resized by the ratio of the scales whenever its scale changes
+ * (on Windows to the rectangle the system suggests with `WM_DPICHANGED`). On Wayland, where
+ * window sizes are already in logical units, it changes nothing. Not applied to full-screen
+ * windows, whose size is a video mode. tovuGetWindowAttrib() does not accept it. */
+#define TOVU_SCALE_TO_MONITOR 0x00020008
+/** Content-scale callback (tovuSetWindowContentScaleCallback()): the window's content scale
+ * changed; `xscale` and `yscale` are the new values, the ones tovuGetWindowContentScale()
+ * answers from then on. */
+typedef void (*TovuWindowContentScaleFun)(TovuWindow* window, float xscale, float yscale);
+/** Answers the window's content scale: the ratio between its current DPI and the platform's
+ * default, which the application multiplies its interface sizes by (see @ref content_scale for
+ * where each platform takes it from). Both values are above 0 for a live window; they are equal
+ * on every supported platform.
+ * @param window The window.
+ * @param xscale Where to write the horizontal scale, or `NULL`.
+ * @param yscale Where to write the vertical scale, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED (the outputs are then 0).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuGetWindowContentScale(TovuWindow* window, float* xscale, float* yscale);
+/** Answers the monitor's content scale: the ratio between its DPI and the platform's default
+ * (on X11 the desktop's one setting, the same for every monitor; on Wayland the output's integer
+ * scale; on Windows the monitor's DPI divided by 96).
+ * @param monitor The monitor.
+ * @param xscale Where to write the horizontal scale, or `NULL`.
+ * @param yscale Where to write the vertical scale, or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED (the outputs are then 0).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale);
+/** Sets the window's content-scale callback (@ref TovuWindowContentScaleFun), called during
+ * event processing when the window's content scale changes: on X11 when the desktop's `Xft.dpi`
+ * changes to another value, once per window; on Wayland when the window's buffer scale changes;
+ * on Windows with `WM_DPICHANGED`. It is not called for the scale a window starts with, and not
+ * for a change that leaves the value as it was.
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ * @par Lifetime
+ * The callback belongs to the window and goes with it; tovuDestroyWindow() removes it.
+ */
+TOVUAPI TovuWindowContentScaleFun tovuSetWindowContentScaleCallback(TovuWindow* window,
+                                                                    TovuWindowContentScaleFun cb);
+/** @} */
+
 /** @defgroup windows Windows
  * Windows with their contexts, their properties and the event loop. See @ref getting_started
  * and @ref contexts.
@@ -848,7 +968,8 @@ TOVUAPI void tovuDefaultWindowHints(void);
  * tovuDefaultWindowHints() is called, or the library terminates. Values are not checked
  * here: an unusable combination fails in tovuCreateWindow().
  * @param hint A token of @ref window_hints (not @ref TOVU_ICONIFIED),
- * @ref framebuffer_hints or @ref context_hints (not @ref TOVU_CONTEXT_REVISION).
+ * @ref framebuffer_hints or @ref context_hints (not @ref TOVU_CONTEXT_REVISION), or
+ * @ref TOVU_MAXIMIZED.
  * @param value The value.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window hint") for any other
@@ -870,6 +991,9 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  * @ref TOVU_REFRESH_RATE (colour depth first, then size, then rate), and puts the cursor at
  * the centre of the window. Without one the window is placed by the system and shown when
  * @ref TOVU_VISIBLE is set.
+ *
+ * With @ref TOVU_CLIENT_API set to @ref TOVU_NO_API the window gets no context, the other
+ * context and framebuffer hints are ignored, and nothing is drawn into it (see @ref vulkan).
  * @param width The client area's width in screen coordinates, greater than 0 and at most
  * 32767.
  * @param height The client area's height in screen coordinates, greater than 0 and at most
@@ -902,6 +1026,8 @@ TOVUAPI void tovuWindowHint(int hint, int value);
  *   window's video mode cannot be set (on Windows creation then fails; on X11 it is reported
  *   and the window is still created, in the mode the monitor had).
  * - @ref TOVU_OUT_OF_MEMORY — Xlib cannot allocate the window's hints.
+ * - @ref TOVU_NO_WINDOW_CONTEXT — `share` is a window without a context ("The window to share
+ *   with has no context").
  * @par Thread
  * The main thread.
  */
@@ -1048,8 +1174,13 @@ TOVUAPI void tovuGetWindowFrameSize(TovuWindow* window, int* left, int* top, int
  */
 TOVUAPI void tovuIconifyWindow(TovuWindow* window);
 /** Restores an iconified window (on X11 by mapping it again). The iconify callback reports when
- * it happened. On Wayland it does nothing: only the compositor brings a minimised window back
- * (the iconify callback then reports it), or hiding and showing the window does.
+ * it happened. On Wayland it does nothing for an iconified window: only the compositor brings a
+ * minimised window back (the iconify callback then reports it), or hiding and showing the
+ * window does.
+ *
+ * A maximised window (@ref maximize) is given back its earlier size and position, on every
+ * backend; the maximize callback reports when it happened. On Windows an iconified window that
+ * was maximised comes back maximised.
  * @param window The window.
  * @par Errors
  * As tovuIconifyWindow().
@@ -1083,15 +1214,76 @@ TOVUAPI void tovuHideWindow(TovuWindow* window);
  * The main thread.
  */
 TOVUAPI TovuMonitor* tovuGetWindowMonitor(TovuWindow* window);
+
+/** Defined when tovuSetWindowMonitor() is declared: full screen switched at run time. */
+#define TOVU_HAS_WINDOW_MONITOR 1
+/** Makes the window full screen on a monitor, moves it to another monitor, or makes it a
+ * windowed window again, without destroying it. The window keeps its context (with everything
+ * made in it), its callbacks, its user pointer and its input state; the size, framebuffer-size
+ * and position callbacks report the change as they report any other.
+ *
+ * With a monitor the window becomes what tovuCreateWindow() makes full screen there: it covers
+ * the monitor, above the other windows and without decorations, and the monitor is switched to
+ * the video mode closest to `width` × `height` at `refreshRate`, chosen among those
+ * tovuGetVideoModes() lists with the colour depth the window asked for when it first became
+ * full screen (else that of the hints in force); the screen saver is held off while it lasts.
+ * Naming the monitor it is already on only chooses a new video mode.
+ * Without a monitor (`NULL`) the window becomes a windowed one whose client area is at `xpos`,
+ * `ypos` and `width` × `height`, with the decorations it was created with; the monitor it left
+ * gets its video mode back, and the screen saver comes back when no full-screen window is left,
+ * as when a full-screen window is destroyed (gamma ramps set with tovuSetGammaRamp() stay as
+ * they are until tovuTerminate()). Moving from one monitor straight to another gives the first
+ * its mode back before the second is switched.
+ *
+ * - **X11**: through the window manager's full-screen state (EWMH `_NET_WM_STATE_FULLSCREEN`,
+ *   with `_NET_WM_FULLSCREEN_MONITORS` where offered); without an EWMH window manager the window
+ *   is made override-redirect and placed over the monitor itself (and given back to window
+ *   management when it leaves full screen). The video mode is switched through RandR.
+ * - **Wayland**: `xdg_toplevel.set_fullscreen` on the monitor's output and `unset_fullscreen`;
+ *   no video mode is switched (the compositor scales), the window takes the size the compositor
+ *   gives it, and `xpos` and `ypos` are ignored: clients cannot place their windows.
+ * - **Windows**: the window's style changes between a popup and its windowed style, and the
+ *   display mode is switched with `ChangeDisplaySettingsExW` (temporarily, never stored).
+ *
+ * @param window The window.
+ * @param monitor The monitor to go full screen on, one that tovuGetMonitors() answers now; or
+ * `NULL` for a windowed window.
+ * @param xpos The windowed client area's x position in screen coordinates; ignored with a
+ * monitor.
+ * @param ypos The windowed client area's y position in screen coordinates; ignored with a
+ * monitor.
+ * @param width The desired video mode's width with a monitor, else the client area's width; in
+ * screen coordinates, greater than 0 and within the limits of tovuCreateWindow().
+ * @param height The same for the height.
+ * @param refreshRate The desired video mode's refresh rate in Hz, or @ref TOVU_DONT_CARE for the
+ * highest the monitor offers at that size; ignored without a monitor.
+ * @par Errors
+ * - @ref TOVU_NOT_INITIALIZED.
+ * - @ref TOVU_INVALID_VALUE — a size not above 0 or beyond the limits of tovuCreateWindow()
+ *   ("Invalid window size"); a refresh rate that is neither positive nor @ref TOVU_DONT_CARE
+ *   ("Invalid refresh rate -2"). Nothing changes then.
+ * - @ref TOVU_PLATFORM_ERROR — the monitor's video mode cannot be set (the window is still full
+ *   screen, over the mode the monitor has).
+ * @par Thread
+ * The main thread.
+ * @par Lifetime
+ * The window, its context and its `TovuWindow*` stay the same; tovuGetWindowMonitor() answers
+ * `monitor` from the call on, including in the callbacks the change runs (and `NULL` once that
+ * monitor is disconnected). A callback run meanwhile may destroy the window; the call then
+ * returns without touching it.
+ */
+TOVUAPI void tovuSetWindowMonitor(TovuWindow* window, TovuMonitor* monitor, int xpos, int ypos,
+                                  int width, int height, int refreshRate);
 /** Answers a property of the window or of its context.
  *
  * @ref TOVU_FOCUSED, @ref TOVU_ICONIFIED and @ref TOVU_VISIBLE are asked of the system at each
- * call. @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
+ * call; @ref TOVU_MAXIMIZED is the state the window manager or compositor last reported (false
+ * for a full-screen window). @ref TOVU_RESIZABLE, @ref TOVU_DECORATED and @ref TOVU_FLOATING are the values the
  * window was created with. The context attributes were read from the context itself when the
  * window was created: the version, profile and flags obtained, which may exceed the request.
  * @param window The window.
- * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, or of
- * @ref context_hints.
+ * @param attrib A token of @ref window_hints except @ref TOVU_AUTO_ICONIFY, of
+ * @ref context_hints, or @ref TOVU_MAXIMIZED.
  * @return The value; 0 on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid window attribute") for any other
@@ -1228,8 +1420,9 @@ TOVUAPI void tovuPostEmptyEvent(void);
 /* Input */
 /** Answers an input mode of the window.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
- * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the sticky modes; 0
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS,
+ * @ref TOVU_LOCK_KEY_MODS or @ref TOVU_RAW_MOUSE_MOTION.
+ * @return The cursor mode token, or @ref TOVU_TRUE / @ref TOVU_FALSE for the other modes; 0
  * on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode").
@@ -1246,17 +1439,99 @@ TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode);
  * window without the focus the new mode is applied when it gains the focus.
  *
  * Sticky modes: turning one off forgets the presses not read yet.
+ *
+ * Lock-key modifiers: the next event carries the lock keys' state as it is then.
  * @param window The window.
- * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS or @ref TOVU_STICKY_MOUSE_BUTTONS.
+ * @param mode @ref TOVU_CURSOR, @ref TOVU_STICKY_KEYS, @ref TOVU_STICKY_MOUSE_BUTTONS,
+ * @ref TOVU_LOCK_KEY_MODS or @ref TOVU_RAW_MOUSE_MOTION.
  * @param value For @ref TOVU_CURSOR one of @ref TOVU_CURSOR_NORMAL, @ref TOVU_CURSOR_HIDDEN
- * and @ref TOVU_CURSOR_DISABLED; for the sticky modes any non-zero value turns it on.
+ * and @ref TOVU_CURSOR_DISABLED; for the other modes any non-zero value turns it on.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid input mode", "Invalid cursor
- * mode").
+ * mode"); @ref TOVU_FEATURE_UNAVAILABLE ("Raw mouse motion is not supported") for
+ * @ref TOVU_RAW_MOUSE_MOTION where tovuRawMouseMotionSupported() is false.
  * @par Thread
  * The main thread.
  */
 TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value);
+/** @defgroup modern_input Key names, lock keys, raw motion, event times and more cursor shapes
+ * Additions for input that the 3.1.1 API lacks; @ref TOVU_HAS_MODERN_INPUT tells that the
+ * header has them. The functions (key names, raw motion, event
+ * timestamps) are in ELF version node `TOVU_MODERN_INPUT`; the lock-key modifiers (@ref TOVU_LOCK_KEY_MODS) and the cursor shapes
+ * from @ref TOVU_RESIZE_NWSE_CURSOR on are tokens of their groups.
+ * @{ */
+/** Defined (to 1) where the header declares the functions of this group. */
+#define TOVU_HAS_MODERN_INPUT 1
+/** Answers the name a key has in the keyboard layout in use: the character it types without
+ * modifiers, for showing key bindings ("press Z to jump" names the key that a French keyboard
+ * has there: W).
+ *
+ * For a printable key token (@ref TOVU_KEY_APOSTROPHE to @ref TOVU_KEY_GRAVE, the two non-US
+ * keys and the keypad's digits and operators) the scancode is ignored; for
+ * @ref TOVU_KEY_UNKNOWN the key is the one with that scancode, as the key callback reported
+ * it. Letters are named in lower case; a dead key by the accent it adds (the grave key of a
+ * French layout is "^"), without starting a composition. On X11 the keyboard's current Xkb
+ * group is followed (`setxkbmap` and group switches while running are seen); on Wayland the
+ * keymap and layout the compositor gave last; on Windows the thread's keyboard layout.
+ * @param key A @ref keys token or @ref TOVU_KEY_UNKNOWN.
+ * @param scancode The platform scancode, used only with @ref TOVU_KEY_UNKNOWN.
+ * @return The name as UTF-8, or `NULL` for keys that type nothing (Space, Enter, function keys,
+ * modifiers) or nothing in this layout. The text is the library's, valid until the next call
+ * or tovuTerminate().
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid key N") for a token outside the
+ * range; @ref TOVU_INVALID_VALUE ("Invalid scancode N", or the backend's "X11: Invalid
+ * scancode N" for one the platform has no key for).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char* tovuGetKeyName(int key, int scancode);
+/** Answers the platform scancode of a key token: what the key callback reports for that key
+ * (an X or Xkb key code on X11 and Wayland, the scan code with the extended-key flag in bit 8
+ * on Windows).
+ * @param key A @ref keys token, @ref TOVU_KEY_SPACE to @ref TOVU_KEY_LAST.
+ * @return The scancode, or -1 when the keyboard has no such key, or on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid key N").
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetKeyScancode(int key);
+/** Answers whether the platform can report raw (unaccelerated) mouse motion, for the input
+ * mode @ref TOVU_RAW_MOUSE_MOTION. On X11 it comes from the XInput 2 raw motion events, on
+ * Wayland from the relative pointer protocol's unaccelerated deltas, on Windows from raw input
+ * (registered only while a window needs it).
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE (also on an error).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuRawMouseMotionSupported(void);
+/** Answers when the window system stamped the input event whose callback is running, on the
+ * clock of tovuGetTime(): compared with tovuGetTime() it gives the delay until dispatch.
+ *
+ * It has a value inside the key, character, mouse-button, cursor-position, cursor-enter, scroll
+ * and drop callbacks. Stamps come from the X server (milliseconds), the compositor
+ * (milliseconds; microseconds for relative motion) or the message queue (Windows: the tick
+ * count, milliseconds, with its coarse resolution of 10 to 16 ms). When the stamps' clock is
+ * one of this machine's (X servers and compositors stamp with `CLOCK_MONOTONIC` or, as weston's
+ * X11 backend does, `CLOCK_REALTIME`) the time is exact to the millisecond; otherwise it is
+ * placed by an offset measured from the events themselves (the least delay seen, measured again
+ * every 10 seconds). An X server reached over the network has an unrelated clock: its events
+ * have their dispatch time. Crossings and drops on Wayland and the repeats the library makes
+ * have their dispatch time too. The stamps' 32-bit wrap is followed. A time is never later than
+ * the dispatch and never earlier than the stamp before it; tovuSetTime() starts the mapping
+ * anew.
+ * @return The event's time in seconds, or 0 outside such a callback and on an error.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI double tovuGetEventTime(void);
+/** @} */
+
 /** Answers the last state the window saw for a key, as its key events left it. With
  * @ref TOVU_STICKY_KEYS a key pressed and released since the last call reads
  * @ref TOVU_PRESS once.
@@ -1325,11 +1600,18 @@ TOVUAPI void tovuSetCursorPos(TovuWindow* window, double xpos, double ypos);
  */
 TOVUAPI TovuCursor* tovuCreateCursor(const TovuImage* image, int xhot, int yhot);
 /** Creates a cursor with one of the system's standard shapes.
+ *
+ * On X11 and Wayland the shape comes from the cursor theme (`XCURSOR_THEME`, or the X
+ * resource `Xcursor.theme`, else the default theme) by its freedesktop name and then older
+ * names; on X11 the core cursor font is the fallback for the shapes it has (all but the two
+ * diagonal resize arrows and @ref TOVU_NOT_ALLOWED_CURSOR). On Windows every shape is a
+ * system cursor.
  * @param shape A token of @ref cursor_shapes.
  * @return The cursor, owned by the library and valid until tovuDestroyCursor() or
  * tovuTerminate(), or `NULL` on an error.
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_ENUM ("Invalid standard cursor");
+ * @ref TOVU_CURSOR_UNAVAILABLE when neither the theme nor a fallback has the shape;
  * @ref TOVU_PLATFORM_ERROR when the system cannot make it.
  * @par Thread
  * The main thread.
@@ -1567,7 +1849,8 @@ TOVUAPI void tovuSetTime(double time);
  * not check this.
  * @param window The window, or `NULL` to release.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED.
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_NO_WINDOW_CONTEXT for a window without a context
+ * (nothing changes).
  * @par Thread
  * Any thread.
  */
@@ -1584,7 +1867,7 @@ TOVUAPI TovuWindow* tovuGetCurrentContext(void);
  * current on the calling thread.
  * @param window The window.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED.
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_NO_WINDOW_CONTEXT for a window without a context.
  * @par Thread
  * Any thread, typically the one rendering to the window.
  */
@@ -1628,8 +1911,321 @@ TOVUAPI int tovuExtensionSupported(const char* extension);
 TOVUAPI TovuGLProc tovuGetProcAddress(const char* procname);
 /** @} */
 
+/** @defgroup vulkan Vulkan
+ * Windows for a Vulkan renderer: a window created with the @ref TOVU_CLIENT_API hint set to
+ * @ref TOVU_NO_API has no context, and tovuCreateWindowSurface() makes a `VkSurfaceKHR` for it.
+ *
+ * The library is not linked with Vulkan and builds without its headers: the loader
+ * (`libvulkan.so.1` on Linux, `vulkan-1.dll` on Windows) is loaded when one of these functions
+ * first needs it, never by tovuInit(), and released by tovuTerminate(). The functions whose
+ * arguments have Vulkan types (tovuGetInstanceProcAddress(),
+ * tovuGetPhysicalDevicePresentationSupport(), tovuCreateWindowSurface()) are declared by an
+ * inclusion of tovu.h that follows `<vulkan/vulkan.h>` (or `<vulkan/vulkan_core.h>`): include
+ * the Vulkan header first, or include tovu.h again after it. The others need no Vulkan
+ * header.
+ *
+ * What each backend uses:
+ * | Backend | Instance extensions | Surface | Presentation support |
+ * |---|---|---|---|
+ * | X11 | `VK_KHR_surface`, `VK_KHR_xcb_surface` where the loader offers it and `libX11-xcb.so.1` loads, else `VK_KHR_xlib_surface` | `vkCreateXcbSurfaceKHR` on the display's XCB connection, or `vkCreateXlibSurfaceKHR` | `vkGetPhysicalDeviceXcbPresentationSupportKHR` or `...XlibPresentationSupportKHR` with the screen's default visual (the visual of every window without a context) |
+ * | Wayland | `VK_KHR_surface`, `VK_KHR_wayland_surface` | `vkCreateWaylandSurfaceKHR` on the window's `wl_surface` | `vkGetPhysicalDeviceWaylandPresentationSupportKHR` |
+ * | Windows | `VK_KHR_surface`, `VK_KHR_win32_surface` | `vkCreateWin32SurfaceKHR` | `vkGetPhysicalDeviceWin32PresentationSupportKHR` |
+ *
+ * A window without a context is created, resized, iconified and made full screen as any
+ * other; its framebuffer size (tovuGetFramebufferSize()) is the extent its swapchain must
+ * have, and a framebuffer size callback is the sign to recreate the swapchain. The library
+ * makes no GLX, EGL or WGL call for it and never draws into it. Of the context functions,
+ * tovuMakeContextCurrent() and tovuSwapBuffers() report @ref TOVU_NO_WINDOW_CONTEXT for it
+ * and change nothing; those working on the current context (tovuSwapInterval(),
+ * tovuExtensionSupported(), tovuGetProcAddress()) cannot be reached through it, as it never
+ * becomes current; tovuGetWindowAttrib() answers @ref TOVU_NO_API for @ref TOVU_CLIENT_API and
+ * 0 for the version, robustness, profile and release attributes. The native context accessors
+ * (tovuGetGLXContext(), tovuGetEGLContext(), tovuGetEGLSurface(), tovuGetWGLContext()) answer
+ * `NULL` for it.
+ * @{ */
+/** Defined when the header declares the Vulkan functions and @ref TOVU_NO_API. */
+#define TOVU_HAS_VULKAN 1
+/** Value of the @ref TOVU_CLIENT_API hint: the window gets no context (for Vulkan). Also the
+ * attribute's value for such a window. */
+#define TOVU_NO_API 0
+/** A context function was given a window without a context (created with @ref TOVU_NO_API)
+ * ("The specified window has no context").
+ * @ingroup errors */
+#define TOVU_NO_WINDOW_CONTEXT 0x0001000C
+
+/** A Vulkan function as tovuGetInstanceProcAddress() answers it: cast it to the function's
+ * `PFN_vk...` type before calling it. */
+typedef void (*TovuVKProc)(void);
+
+/** Answers whether Vulkan can be used with the library's windows: a loader was found and it
+ * offers the instance extensions the backend needs (see tovuGetRequiredInstanceExtensions()).
+ * The first call of one of the Vulkan functions after tovuInit() loads the loader and asks
+ * it for its instance extensions; the answer holds until tovuTerminate().
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuVulkanSupported(void);
+/** Answers the instance extensions a `VkInstance` needs for the library's surfaces:
+ * `VK_KHR_surface` and the backend's platform surface extension (see @ref vulkan). Pass them
+ * in `VkInstanceCreateInfo::ppEnabledExtensionNames`, with any others the application needs.
+ * @param count Where the number of names is written (0 on failure). Must not be `NULL`.
+ * @return An array of `*count` UTF-8 names, owned by the library and valid until
+ * tovuTerminate(), or `NULL`.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a `NULL` count; @ref
+ * TOVU_API_UNAVAILABLE ("Vulkan: ...") when no loader was found or it lacks one of the
+ * extensions.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI const char** tovuGetRequiredInstanceExtensions(uint32_t* count);
+/** @} */
+
+/** @defgroup additions Additions to API 3.1.1
+ * The API version stays 3.1.1 (tovuGetVersion(), the version macros and the version strings);
+ * later releases add functions and tokens to it in groups, as a graphics driver adds extensions
+ * to the version it reports.
+ *
+ * - Each group has a feature macro `TOVU_HAS_<GROUP>`, defined to 1 next to its declarations,
+ *   so code can test for it with `#ifdef`.
+ * - On Linux the functions of API 3.1.1 carry the symbol version node `TOVU_3.1.1`, each group's
+ *   functions the node `TOVU_<GROUP>`. A program using a function of a group, run against a
+ *   library without it, is refused when it is loaded, the loader naming the node (`version
+ *   'TOVU_MAXIMIZE' not found`); Debian's packages list the nodes in their symbols file, so such
+ *   a program depends on a package release that has it. Programs linked against a library
+ *   without version nodes keep working.
+ * - The package release (CMake package version, `.deb` version, pkg-config version, the DLL's
+ *   file version, the name of the `.so` file) is the API version with a fourth number counting
+ *   the releases that added to it: 3.1.1.1 is the first.
+ *
+ * The groups, each with its macro `TOVU_HAS_<GROUP>` and node `TOVU_<GROUP>`, all of release
+ * 3.1.1.1:
+ * - `PLATFORM_SELECTION`: tovuGetPlatform(), tovuPlatformSupported(), tovuInitHint() with
+ *   @ref TOVU_PLATFORM; @ref TOVU_PLATFORM_UNAVAILABLE.
+ * - `MAXIMIZE`: tovuMaximizeWindow(), tovuSetWindowMaximizeCallback(), the hint and attribute
+ *   @ref TOVU_MAXIMIZED; tovuRestoreWindow() also restores a maximised window.
+ * - `CONTENT_SCALE`: tovuGetWindowContentScale(), tovuGetMonitorContentScale(),
+ *   tovuSetWindowContentScaleCallback(), the hint @ref TOVU_SCALE_TO_MONITOR.
+ * - `WINDOW_MONITOR`: tovuSetWindowMonitor().
+ * - `VULKAN`: tovuVulkanSupported(), tovuGetRequiredInstanceExtensions(),
+ *   tovuGetInstanceProcAddress(), tovuGetPhysicalDevicePresentationSupport(),
+ *   tovuCreateWindowSurface(), @ref TOVU_NO_API, @ref TOVU_NO_WINDOW_CONTEXT.
+ * - `MODERN_INPUT`: tovuGetKeyName(), tovuGetKeyScancode(), tovuRawMouseMotionSupported(),
+ *   tovuGetEventTime(), the input modes @ref TOVU_RAW_MOUSE_MOTION and @ref TOVU_LOCK_KEY_MODS,
+ *   four more standard cursor shapes and @ref TOVU_CURSOR_UNAVAILABLE.
+ *
+ * Every function of an addition is checked like those of API 3.1.1 (@ref TOVU_NOT_INITIALIZED,
+ * @ref TOVU_INVALID_ENUM, @ref TOVU_INVALID_VALUE) before the window system is asked; where a
+ * window system lacks what it asks for it reports @ref TOVU_FEATURE_UNAVAILABLE.
+ * @{ */
+/** @} */
+
+/** @defgroup platform_selection Which backend runs (addition PLATFORM_SELECTION)
+ * The Linux library holds an X11 and a Wayland backend and chooses one in tovuInit(); the
+ * Windows DLLs hold the Win32 backend alone. These functions tell which one runs, which ones
+ * could, and choose one in code. See @ref additions.
+ * @{ */
+/** Defined when the header declares the functions and tokens of this group. */
+#define TOVU_HAS_PLATFORM_SELECTION 1
+
+/** Init hint (tovuInitHint()): the backend tovuInit() starts. One of @ref TOVU_ANY_PLATFORM
+ * (the default), @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND, @ref TOVU_PLATFORM_WIN32,
+ * @ref TOVU_PLATFORM_WEB. Wins over the `TOVU_PLATFORM` environment variable. */
+#define TOVU_PLATFORM 0x00050001
+/** Let the library choose: on Linux the `TOVU_PLATFORM` environment variable (`x11` or
+ * `wayland`), else X11 where `DISPLAY` is set, else Wayland where a compositor answers on
+ * `WAYLAND_DISPLAY`, else X11. */
+#define TOVU_ANY_PLATFORM 0x00060000
+/** The X11 backend (with GLX). */
+#define TOVU_PLATFORM_X11 0x00060001
+/** The native Wayland backend (with EGL). */
+#define TOVU_PLATFORM_WAYLAND 0x00060002
+/** The Win32 backend (with WGL). */
+#define TOVU_PLATFORM_WIN32 0x00060003
+/** The web backend (WebGL in a browser); not built into the Linux or Windows libraries. */
+#define TOVU_PLATFORM_WEB 0x00060004
+
+/** Answers the backend the library runs on.
+ * @return @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND or @ref TOVU_PLATFORM_WIN32; 0 when
+ * the library is not initialised.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetPlatform(void);
+/** Answers whether tovuInit() could start a backend: it is built into this library and the
+ * libraries it needs can be loaded (for Wayland libwayland-client, -egl, -cursor, libxkbcommon
+ * and libEGL, loaded to check and let go again). Whether a server answers is not asked: a
+ * supported backend whose server cannot be reached still fails in tovuInit() with
+ * @ref TOVU_PLATFORM_ERROR.
+ *
+ * Callable before tovuInit().
+ * @param platform @ref TOVU_PLATFORM_X11, @ref TOVU_PLATFORM_WAYLAND, @ref TOVU_PLATFORM_WIN32
+ * or @ref TOVU_PLATFORM_WEB.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE. The Linux library answers true for X11 and (when
+ * its libraries load) Wayland, the Windows DLLs for Win32 alone.
+ * @par Errors
+ * @ref TOVU_INVALID_ENUM ("Invalid platform 0x...") for any other value,
+ * @ref TOVU_ANY_PLATFORM included.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuPlatformSupported(int platform);
+/** Sets an init hint for the following tovuInit() calls.
+ *
+ * Init hints are kept outside the library's state: they may be set before tovuInit(), keep their
+ * value across tovuInit() and tovuTerminate(), and a change while the library is initialised
+ * takes effect at the next tovuInit().
+ *
+ * With @ref TOVU_PLATFORM set to a platform, tovuInit() starts that backend whatever the
+ * `TOVU_PLATFORM` environment variable says; when tovuPlatformSupported() answers false for it,
+ * tovuInit() fails with @ref TOVU_PLATFORM_UNAVAILABLE ("The requested platform is not
+ * available") before anything is started. A supported backend whose server cannot be reached
+ * fails as without the hint (@ref TOVU_PLATFORM_ERROR with the backend's message).
+ * @param hint @ref TOVU_PLATFORM.
+ * @param value For @ref TOVU_PLATFORM, @ref TOVU_ANY_PLATFORM or one of the platforms.
+ * @par Errors
+ * @ref TOVU_INVALID_ENUM ("Invalid init hint 0x...", "Invalid platform 0x...") for any other
+ * hint or value; the hint then keeps its value.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuInitHint(int hint, int value);
+/** @} */
+
+/** @defgroup maximize Maximising windows (addition MAXIMIZE)
+ * A maximised window fills the work area of its monitor (the monitor without panels and docks)
+ * and keeps its frame; tovuRestoreWindow() gives it back its earlier size and position. The
+ * window manager or compositor decides: the library asks, and reports what it did through the
+ * maximize callback and the attribute @ref TOVU_MAXIMIZED. See @ref additions.
+ *
+ * - X11: through the EWMH window manager's `_NET_WM_STATE_MAXIMIZED_VERT` and `_HORZ` states
+ *   (both set is maximised). Without such a window manager nothing can maximise a window: the
+ *   window is left as it is, the attribute stays false and @ref TOVU_FEATURE_UNAVAILABLE is
+ *   reported.
+ * - Wayland: the xdg-shell `set_maximized` and `unset_maximized` requests and the `maximized`
+ *   state of the compositor's configure events.
+ * - Windows: `ShowWindow` with `SW_MAXIMIZE` and `SW_RESTORE`; `WM_SIZE` with `SIZE_MAXIMIZED`.
+ *
+ * Full-screen windows are not maximised: for them these functions do nothing.
+ * @{ */
+/** Defined when the header declares the functions and tokens of this group. */
+#define TOVU_HAS_MAXIMIZE 1
+
+/** Hint and attribute (@ref window_hints): maximise the window when it is shown first (default
+ * false; ignored for full-screen windows). Attribute: the window manager or compositor has the
+ * window maximised (as last reported by it). */
+#define TOVU_MAXIMIZED 0x00020009
+
+/** Maximize callback: `maximized` is @ref TOVU_TRUE when the window manager or compositor
+ * maximised the window, @ref TOVU_FALSE when it gave it back its earlier size; called for changes
+ * the application asked for and for those the user made (the title bar's button, a double
+ * click). On X11 it follows the window manager's `_NET_WM_STATE`, on Wayland the configure
+ * states, on Windows `WM_SIZE`. */
+typedef void (*TovuWindowMaximizeFun)(TovuWindow* window, int maximized);
+
+/** Maximises the window: it fills the work area of its monitor. The maximize callback reports
+ * when it happened; a hidden window is maximised when it is shown. Does nothing for a
+ * full-screen window or one already maximised.
+ * @param window The window.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; X11: @ref TOVU_FEATURE_UNAVAILABLE when no EWMH window manager
+ * that offers the maximised states runs (the window is left as it is).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI void tovuMaximizeWindow(TovuWindow* window);
+/** Sets the window's maximize callback (@ref TovuWindowMaximizeFun).
+ * @param window The window.
+ * @param cb The new callback, or `NULL` to remove it.
+ * @return The previous callback, or `NULL` (also when not initialised).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED.
+ * @par Thread
+ * The main thread.
+ * @par Lifetime
+ * The callback stays set until replaced or the window is destroyed.
+ */
+TOVUAPI TovuWindowMaximizeFun tovuSetWindowMaximizeCallback(TovuWindow* window,
+                                                            TovuWindowMaximizeFun cb);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif
 
 #endif /* TOVU_TOVU_H */
+
+/* The Vulkan functions with Vulkan types, declared once a Vulkan header has been included
+ * (before this inclusion of tovu.h). */
+#if defined(VK_VERSION_1_0) && !defined(TOVU_VULKAN_DECLARED)
+/** Defined once tovu.h has declared the Vulkan functions with Vulkan types (see @ref vulkan). */
+#define TOVU_VULKAN_DECLARED
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/** @addtogroup vulkan
+ * @{ */
+/** Answers the address of a Vulkan function through the loader's `vkGetInstanceProcAddr`.
+ * @param instance The instance, or `NULL` for the global functions (such as
+ * `vkCreateInstance` and `vkEnumerateInstanceExtensionProperties`).
+ * @param procname The function's name, such as `"vkCreateDevice"`.
+ * @return The address, or `NULL` when the loader does not know the name for that instance.
+ * Valid until tovuTerminate() releases the loader (while the instance lives).
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Null function name"); @ref
+ * TOVU_API_UNAVAILABLE when no loader was found.
+ * @par Thread
+ * Any thread, once the main thread has called one of the Vulkan functions.
+ */
+TOVUAPI TovuVKProc tovuGetInstanceProcAddress(VkInstance instance, const char* procname);
+/** Answers whether a queue family of a physical device can present to the library's windows.
+ * @param instance The instance the device belongs to, created with the extensions of
+ * tovuGetRequiredInstanceExtensions().
+ * @param device The physical device.
+ * @param queuefamily The queue family's index.
+ * @return @ref TOVU_TRUE or @ref TOVU_FALSE.
+ * @par Errors
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE for a `NULL` instance or device; @ref
+ * TOVU_API_UNAVAILABLE when Vulkan is not supported (tovuVulkanSupported()) or the instance
+ * lacks the platform surface extension.
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI int tovuGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhysicalDevice device,
+                                                     uint32_t queuefamily);
+/** Creates a Vulkan surface for a window without a context. Destroy it with
+ * `vkDestroySurfaceKHR` before the window.
+ * @param instance The instance, created with the extensions of
+ * tovuGetRequiredInstanceExtensions().
+ * @param window A window created with @ref TOVU_CLIENT_API set to @ref TOVU_NO_API.
+ * @param allocator The allocation callbacks handed to Vulkan, or `NULL`.
+ * @param surface Where the surface is written; `VK_NULL_HANDLE` on every failure. Must not be
+ * `NULL`.
+ * @return `VK_SUCCESS`, or:
+ * - `VK_ERROR_INITIALIZATION_FAILED`: not initialised (@ref TOVU_NOT_INITIALIZED), a `NULL`
+ *   instance, window or surface (@ref TOVU_INVALID_VALUE), or no Vulkan support (@ref
+ *   TOVU_API_UNAVAILABLE, "Vulkan: ...");
+ * - `VK_ERROR_NATIVE_WINDOW_IN_USE_KHR`: the window has a context (@ref TOVU_INVALID_VALUE);
+ * - `VK_ERROR_EXTENSION_NOT_PRESENT`: the instance was created without the platform surface
+ *   extension (@ref TOVU_API_UNAVAILABLE);
+ * - any other failure of the driver's surface call (@ref TOVU_PLATFORM_ERROR).
+ * @par Thread
+ * The main thread.
+ */
+TOVUAPI VkResult tovuCreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                         const VkAllocationCallbacks* allocator,
+                                         VkSurfaceKHR* surface);
+/** @} */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VK_VERSION_1_0 */

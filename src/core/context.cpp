@@ -136,6 +136,10 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions) {
 extern "C" TOVUAPI void tovuMakeContextCurrent(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
 
+    if (window && window->noContext) {
+        _tovuInputError(TOVU_NO_WINDOW_CONTEXT, nullptr);
+        return;
+    }
     if (_tovuPlatformGetCurrentContext() == window) return;
     _tovuPlatformMakeContextCurrent(window);
 }
@@ -147,6 +151,10 @@ extern "C" TOVUAPI TovuWindow* tovuGetCurrentContext(void) {
 
 extern "C" TOVUAPI void tovuSwapBuffers(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
+    if (window->noContext) {
+        _tovuInputError(TOVU_NO_WINDOW_CONTEXT, nullptr);
+        return;
+    }
     _tovuPlatformSwapBuffers(window);
 }
 

@@ -25,6 +25,8 @@ static bool isKnownVersion(int major, int minor, const LastMinor (&lastMinors)[N
 }
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig) {
+    // No context: the other context hints do not matter.
+    if (ctxconfig->api == TOVU_NO_API) return true;
     if (ctxconfig->api != TOVU_OPENGL_API && ctxconfig->api != TOVU_OPENGL_ES_API) {
         _tovuInputError(TOVU_INVALID_ENUM, "Invalid client API");
         return false;

@@ -3,8 +3,11 @@
 
 namespace {
 
-constexpr int standardShapes[] = {TOVU_ARROW_CURSOR, TOVU_IBEAM_CURSOR,   TOVU_CROSSHAIR_CURSOR,
-                                  TOVU_HAND_CURSOR,  TOVU_HRESIZE_CURSOR, TOVU_VRESIZE_CURSOR};
+constexpr int standardShapes[] = {TOVU_ARROW_CURSOR,       TOVU_IBEAM_CURSOR,
+                                  TOVU_CROSSHAIR_CURSOR,   TOVU_HAND_CURSOR,
+                                  TOVU_HRESIZE_CURSOR,     TOVU_VRESIZE_CURSOR,
+                                  TOVU_RESIZE_NWSE_CURSOR, TOVU_RESIZE_NESW_CURSOR,
+                                  TOVU_RESIZE_ALL_CURSOR,  TOVU_NOT_ALLOWED_CURSOR};
 
 TovuCursor* linkNewCursor() {
     TovuCursor* cursor = _tovuAllocRecord<TovuCursor>();

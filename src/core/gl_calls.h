@@ -27,4 +27,3 @@ const unsigned char* TOVU_GL_CALL glGetString(unsigned int name);
 void TOVU_GL_CALL glGetIntegerv(unsigned int pname, int* data);
 void TOVU_GL_CALL glClear(unsigned int mask);
 }
-

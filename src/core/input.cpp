@@ -51,6 +51,16 @@ void changeCursorMode(TovuWindow* window, int mode) {
     _tovuPlatformApplyCursorMode(window);
 }
 
+void changeRawMouseMotion(TovuWindow* window, bool enabled) {
+    if (enabled && !_tovuPlatformRawMouseMotionSupported()) {
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, "Raw mouse motion is not supported");
+        return;
+    }
+    if (window->rawMouseMotion == enabled) return;
+    window->rawMouseMotion = enabled;
+    _tovuPlatformSetRawMouseMotion(window, enabled);
+}
+
 // Answers a stored state, consuming the stick marker: a sticky press is seen exactly once.
 int readState(unsigned char* state) {
     if (*state == _TOVU_STICK) {
@@ -60,7 +70,17 @@ int readState(unsigned char* state) {
     return *state;
 }
 
+// Backends always report the lock keys; only windows that asked for them see them.
+int visibleMods(const TovuWindow* window, int mods) {
+    return window->lockKeyMods ? mods : mods & ~(TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK);
+}
+
 }  // namespace
+
+extern "C" TOVUAPI int tovuRawMouseMotionSupported(void) {
+    _TOVU_REQUIRE_INIT_OR_RETURN(TOVU_FALSE);
+    return _tovuPlatformRawMouseMotionSupported() ? TOVU_TRUE : TOVU_FALSE;
+}
 
 extern "C" TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode) {
     _TOVU_REQUIRE_INIT_OR_RETURN(0);
@@ -68,6 +88,8 @@ extern "C" TOVUAPI int tovuGetInputMode(TovuWindow* window, int mode) {
         case TOVU_CURSOR: return window->cursorMode;
         case TOVU_STICKY_KEYS: return window->stickyKeys;
         case TOVU_STICKY_MOUSE_BUTTONS: return window->stickyMouseButtons;
+        case TOVU_LOCK_KEY_MODS: return window->lockKeyMods;
+        case TOVU_RAW_MOUSE_MOTION: return window->rawMouseMotion;
         default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); return 0;
     }
 }
@@ -78,6 +100,8 @@ extern "C" TOVUAPI void tovuSetInputMode(TovuWindow* window, int mode, int value
         case TOVU_CURSOR: changeCursorMode(window, value); break;
         case TOVU_STICKY_KEYS: changeStickyKeys(window, value != 0); break;
         case TOVU_STICKY_MOUSE_BUTTONS: changeStickyButtons(window, value != 0); break;
+        case TOVU_LOCK_KEY_MODS: window->lockKeyMods = value != 0; break;
+        case TOVU_RAW_MOUSE_MOTION: changeRawMouseMotion(window, value != 0); break;
         default: _tovuInputError(TOVU_INVALID_ENUM, "Invalid input mode"); break;
     }
 }
@@ -139,14 +163,16 @@ bool _tovuInputKey(TovuWindow* window, int key, int scancode, int action, int mo
         if (repeated) action = TOVU_REPEAT;
     }
 
-    return _tovuCallWindow(window, window->callbacks.key, key, scancode, action, mods);
+    return _tovuCallWindow(window, window->callbacks.key, key, scancode, action,
+                           visibleMods(window, mods));
 }
 
 bool _tovuInputChar(TovuWindow* window, unsigned int codepoint, int mods, bool plain) {
     // C0 and C1 control characters carry no text.
     if (codepoint < 32 || (codepoint >= 127 && codepoint <= 159)) return true;
 
-    if (!_tovuCallWindow(window, window->callbacks.charMods, codepoint, mods)) return false;
+    if (!_tovuCallWindow(window, window->callbacks.charMods, codepoint, visibleMods(window, mods)))
+        return false;
     return !plain || _tovuCallWindow(window, window->callbacks.character, codepoint);
 }
 
@@ -162,7 +188,8 @@ bool _tovuInputMouseClick(TovuWindow* window, int button, int action, int mods) 
     else
         window->mouseButtons[button] = static_cast<unsigned char>(action);
 
-    return _tovuCallWindow(window, window->callbacks.mouseButton, button, action, mods);
+    return _tovuCallWindow(window, window->callbacks.mouseButton, button, action,
+                           visibleMods(window, mods));
 }
 
 bool _tovuInputCursorMotion(TovuWindow* window, double x, double y) {

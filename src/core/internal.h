@@ -7,6 +7,9 @@
 #include <tovu/tovu.h>
 
 #include <cstdint>
+#include <span>
+
+#include "core/vulkan_types.h"
 
 #if defined(TOVU_PLATFORM_HEADER)
 #include TOVU_PLATFORM_HEADER
@@ -25,7 +28,7 @@
 // Stored state of a key or button released with a press not read yet (sticky modes).
 #define _TOVU_STICK 3
 
-// Pending hints: thirty ints, in this order.
+// Pending hints: ints, in this order.
 struct TovuHints {
     int redBits, greenBits, blueBits, alphaBits;
     int depthBits, stencilBits;
@@ -40,6 +43,9 @@ struct TovuHints {
     int api, major, minor;
     int forward, debug;
     int profile, robustness, release;
+    // Content scale.
+    int scaleToMonitor;
+    int maximized;
 };
 
 struct TovuWndConfig {
@@ -53,6 +59,9 @@ struct TovuWndConfig {
     bool autoIconify;
     bool floating;
     TovuMonitor* monitor;
+    // Content scale: the size is in units of the default DPI, to be multiplied by the scale.
+    bool scaleToMonitor;
+    bool maximized;
 };
 
 struct TovuCtxConfig {
@@ -79,7 +88,7 @@ struct TovuFbConfig {
     uintptr_t handle;
 };
 
-// The fifteen window callbacks, in slot order.
+// The window callbacks, in slot order.
 struct TovuWindowCallbacks {
     TovuWindowPosFun pos;
     TovuWindowSizeFun size;
@@ -96,6 +105,9 @@ struct TovuWindowCallbacks {
     TovuCharFun character;
     TovuCharModsFun charMods;
     TovuDropFun drop;
+    // Content scale.
+    TovuWindowContentScaleFun contentScale;
+    TovuWindowMaximizeFun maximize;
 };
 
 #if defined(_WIN32)
@@ -103,7 +115,8 @@ struct TovuWindowCallbacks {
 #else
 #define TOVU_GL_CALL
 #endif
-typedef const unsigned char*(TOVU_GL_CALL* TovuGetStringiFun)(unsigned int name, unsigned int index);
+typedef const unsigned char*(TOVU_GL_CALL* TovuGetStringiFun)(unsigned int name,
+                                                              unsigned int index);
 
 struct TovuContextAttribs {
     int api;
@@ -121,6 +134,7 @@ struct TovuWindow {
     bool decorated;
     bool autoIconify;
     bool floating;
+    bool scaleToMonitor;  // content scale: the size follows the scale (X11, Windows)
     unsigned char shouldClose;
     void* userPointer;
     TovuVidMode videoMode;
@@ -128,11 +142,14 @@ struct TovuWindow {
     TovuCursor* cursor;
     bool stickyKeys;
     bool stickyMouseButtons;
+    bool lockKeyMods;
+    bool rawMouseMotion;
     double cursorPosX, cursorPosY;
     int cursorMode;
     unsigned char mouseButtons[TOVU_MOUSE_BUTTON_LAST + 1];
     unsigned char keys[TOVU_KEY_LAST + 1];
     TovuContextAttribs context;
+    bool noContext;  // created with TOVU_NO_API (for Vulkan): no context at all
     TovuWindowCallbacks callbacks;
     TOVU_PLATFORM_WINDOW_STATE
 };
@@ -161,8 +178,24 @@ struct TovuCallbackGuard {
     bool alive;
 };
 
+// What maps a window system's 32-bit millisecond event stamps to the library's clock: one of
+// the backend's reference clocks (the one the stamps come from), or else an offset measured
+// from the events themselves.
+struct TovuEventClock {
+    int source;  // 1 + the index of the reference clock the stamps came from last, else 0
+    bool started;
+    uint32_t lastMs;
+    int64_t unwrappedMs;
+    double offset;  // seconds from a stamp to the library's clock, the least delay seen
+    double windowBest, windowStart;
+    bool windowSample;
+    double lastMapped;
+};
+
 struct TovuLibrary {
     TovuHints hints;
+    double eventTime;  // the stamp of the input event being dispatched, else 0
+    TovuEventClock eventClock;
     TovuCallbackGuard* callbackGuards;  // innermost first
     double savedCursorPosX, savedCursorPosY;
     TovuCursor* cursorListHead;
@@ -171,28 +204,39 @@ struct TovuLibrary {
     TovuMonitor** monitors;
     int monitorCount;
     TovuMonitorFun monitorCallback;
+    TovuLibraryVulkan vk;
     TOVU_PLATFORM_LIBRARY_STATE
 };
 
 extern bool _tovuInitialized;
 extern TovuLibrary _tovu;
 
+// Init hints (tovuInitHint): outside _tovu, they survive termination.
+struct TovuInitHints {
+    int platform;  // TOVU_ANY_PLATFORM or the one tovuInit must start
+};
+extern TovuInitHints _tovuInitHints;
+
 // The check every exported function starts with (after zeroing its outputs).
-#define _TOVU_REQUIRE_INIT()                          \
-    if (!_tovuInitialized) {                          \
+#define _TOVU_REQUIRE_INIT()                            \
+    if (!_tovuInitialized) {                            \
         _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
-        return;                                       \
+        return;                                         \
     }
-#define _TOVU_REQUIRE_INIT_OR_RETURN(x)               \
-    if (!_tovuInitialized) {                          \
+#define _TOVU_REQUIRE_INIT_OR_RETURN(x)                 \
+    if (!_tovuInitialized) {                            \
         _tovuInputError(TOVU_NOT_INITIALIZED, nullptr); \
-        return x;                                     \
+        return x;                                       \
     }
 
 // Platform contract: implemented by exactly one backend per build.
 int _tovuPlatformInit(void);
 void _tovuPlatformTerminate(void);
 const char* _tovuPlatformGetVersionString(void);
+// Whether the backend of a platform token is built in and its libraries load; callable before
+// initialisation. The token is a known platform.
+bool _tovuPlatformSupported(int platform);
+int _tovuPlatformGetPlatform(void);
 
 TovuMonitor** _tovuPlatformGetMonitors(int* count);
 bool _tovuPlatformIsSameMonitor(TovuMonitor* first, TovuMonitor* second);
@@ -214,7 +258,12 @@ void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height
 void _tovuPlatformGetWindowFrameSize(TovuWindow* window, int* left, int* top, int* right,
                                      int* bottom);
 void _tovuPlatformIconifyWindow(TovuWindow* window);
+// Restores an iconified window, and a maximised one to its earlier size.
 void _tovuPlatformRestoreWindow(TovuWindow* window);
+// Asks the window manager to maximise; reports TOVU_FEATURE_UNAVAILABLE where nothing can.
+void _tovuPlatformMaximizeWindow(TovuWindow* window);
+// The maximised state as the window system last reported it.
+int _tovuPlatformWindowMaximized(TovuWindow* window);
 void _tovuPlatformShowWindow(TovuWindow* window);
 void _tovuPlatformUnhideWindow(TovuWindow* window);
 void _tovuPlatformHideWindow(TovuWindow* window);
@@ -252,6 +301,41 @@ void _tovuPlatformSwapInterval(int interval);
 int _tovuPlatformExtensionSupported(const char* extension);
 TovuGLProc _tovuPlatformGetProcAddress(const char* procname);
 
+// Content scale.
+void _tovuPlatformGetWindowContentScale(TovuWindow* window, float* xscale, float* yscale);
+void _tovuPlatformGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale);
+// Full screen switched at run time: the core has already set window->monitor (and, with a
+// monitor, window->videoMode) to what is asked for; `previous` is the monitor the window was
+// full screen on before, or null. Without a monitor the window becomes a windowed one at the
+// given client-area position and size.
+void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                                   int width, int height);
+// Shared libraries loaded at run time (the Vulkan loader and what surfaces need): null when
+// the library is missing or lacks the name.
+void* _tovuPlatformLoadModule(const char* name);
+void _tovuPlatformFreeModule(void* module);
+TovuVkVoidFunction _tovuPlatformGetModuleSymbol(void* module, const char* name);
+
+// The backend's part of Vulkan: its platform surface extension (among those the loader offers,
+// or null), presentation support, and a surface for a window without a context. The core has
+// checked the arguments and that the loader offers the extensions.
+const char* _tovuPlatformGetVulkanSurfaceExtension(void);
+int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance instance, VkPhysicalDevice device,
+                                                      uint32_t queuefamily);
+TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance instance, TovuWindow* window,
+                                              const VkAllocationCallbacks* allocator,
+                                              VkSurfaceKHR* surface);
+// The platform scancode of a key token, -1 when no key has it; and what the scancode's key
+// types without modifiers in the current layout, as UTF-8 kept by the backend until the next
+// call, or null (reported as TOVU_INVALID_VALUE when the scancode is out of the platform's
+// range).
+int _tovuPlatformGetKeyScancode(int key);
+// Whether the platform can report unaccelerated pointer motion, and the window's mode changed:
+// while its cursor is disabled and it has the focus, its virtual position moves by that motion.
+int _tovuPlatformRawMouseMotionSupported(void);
+void _tovuPlatformSetRawMouseMotion(TovuWindow* window, bool enabled);
+const char* _tovuPlatformGetScancodeName(int scancode);
+
 // Intake: the backend reports what the window system said. None of these fails. Those that take
 // a window answer whether it still exists afterwards: a callback may destroy it, and then the
 // caller must not touch the record or its native window again.
@@ -259,6 +343,7 @@ bool _tovuInputWindowFocus(TovuWindow* window, bool focused);
 bool _tovuInputWindowPos(TovuWindow* window, int xpos, int ypos);
 bool _tovuInputWindowSize(TovuWindow* window, int width, int height);
 bool _tovuInputWindowIconify(TovuWindow* window, int iconified);
+bool _tovuInputWindowMaximize(TovuWindow* window, int maximized);
 bool _tovuInputFramebufferSize(TovuWindow* window, int width, int height);
 bool _tovuInputWindowDamage(TovuWindow* window);
 bool _tovuInputWindowCloseRequest(TovuWindow* window);
@@ -270,6 +355,8 @@ bool _tovuInputCursorMotion(TovuWindow* window, double x, double y);
 bool _tovuInputCursorEnter(TovuWindow* window, int entered);
 bool _tovuInputDrop(TovuWindow* window, int count, const char** paths);
 void _tovuInputMonitorChange(void);
+// Content scale: the window's scale changed to these values.
+bool _tovuInputWindowContentScale(TovuWindow* window, float xscale, float yscale);
 
 // Core services for backends.
 #if defined(__GNUC__)
@@ -287,6 +374,9 @@ void _tovuFreeMonitors(TovuMonitor** monitors, int count);
 const TovuVidMode* _tovuChooseVideoMode(TovuMonitor* monitor, const TovuVidMode* desired);
 int _tovuCompareVideoModes(const TovuVidMode* first, const TovuVidMode* second);
 void _tovuSplitBPP(int bpp, int* red, int* green, int* blue);
+// Content scale: multiplies a window size by the factor, rounded, within the sizes every
+// backend can hold (the factor is lowered as far as needed); each side stays at least 1.
+void _tovuScaleWindowSize(int* width, int* height, float factor);
 
 void _tovuAllocGammaArrays(TovuGammaRamp* ramp, unsigned int size);
 void _tovuFreeGammaArrays(TovuGammaRamp* ramp);
@@ -297,11 +387,19 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions);
 // The length of the longest start of the UTF-8 text that has at most limit bytes and ends at a
 // character boundary.
 size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
+// The UTF-8 form of a code point in `out` (five bytes), empty for one that is no character.
+void _tovuEncodeUtf8(unsigned int codepoint, char* out);
 // Reads the client API and version from a GL_VERSION string ("4.5 (Core Profile) Mesa ...",
 // "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
 // version number follows.
-bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor,
-                             int* revision);
+bool _tovuParseVersionString(const char* version, int* api, int* major, int* minor, int* revision);
+
+// Vulkan for the backends (vulkan.cpp): whether the loader offers an instance extension, and
+// an instance function through the loader (null when the instance lacks it).
+bool _tovuVulkanOffers(const char* extension);
+TovuVkVoidFunction _tovuVulkanInstanceFunction(VkInstance instance, const char* name);
+// Releases the loader and what the surfaces loaded (at termination).
+void _tovuTerminateVulkan(void);
 
 bool _tovuIsValidContextConfig(const TovuCtxConfig* ctxconfig);
 bool _tovuIsValidContext(const TovuCtxConfig* ctxconfig);
@@ -317,6 +415,24 @@ bool _tovuCallWindow(TovuWindow* window, Fun callback, Args... args) {
     _tovu.callbackGuards = guard.outer;
     return guard.alive;
 }
+
+// The library-clock time of an event stamped `ms` by the window system, dispatched `now`:
+// `references` are the backend's candidate clocks for the stamps, read now, in milliseconds
+// modulo 2^32. Never later than now, never earlier than the last one mapped.
+double _tovuMapEventTime(TovuEventClock* clock, uint32_t ms, double now,
+                         std::span<const uint32_t> references);
+
+// Makes an input event's time what tovuGetEventTime answers while its callbacks run.
+class TovuEventTimeScope {
+public:
+    explicit TovuEventTimeScope(double time) : saved_(_tovu.eventTime) { _tovu.eventTime = time; }
+    ~TovuEventTimeScope() { _tovu.eventTime = saved_; }
+    TovuEventTimeScope(const TovuEventTimeScope&) = delete;
+    TovuEventTimeScope& operator=(const TovuEventTimeScope&) = delete;
+
+private:
+    double saved_;
+};
 
 // Zero-filled allocation for records; freed with _tovuFree.
 void* _tovuCalloc(size_t count, size_t size);

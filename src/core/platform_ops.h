@@ -9,6 +9,7 @@
 #pragma once
 
 #define TOVU_PLATFORM_OPS(X)                                                                       \
+    X(int, GetPlatform, (void), ())                                                                \
     X(TovuMonitor**, GetMonitors, (int* count), (count))                                           \
     X(bool, IsSameMonitor, (TovuMonitor * first, TovuMonitor * second), (first, second))           \
     X(void, GetMonitorPos, (TovuMonitor * monitor, int* xpos, int* ypos), (monitor, xpos, ypos))   \
@@ -27,6 +28,9 @@
     X(void, GetWindowSize, (TovuWindow * window, int* width, int* height),                         \
       (window, width, height))                                                                     \
     X(void, SetWindowSize, (TovuWindow * window, int width, int height), (window, width, height))  \
+    X(void, SetWindowMonitor,                                                                      \
+      (TovuWindow * window, TovuMonitor * previous, int xpos, int ypos, int width, int height),    \
+      (window, previous, xpos, ypos, width, height))                                               \
     X(void, GetFramebufferSize, (TovuWindow * window, int* width, int* height),                    \
       (window, width, height))                                                                     \
     X(void, GetWindowFrameSize,                                                                    \
@@ -57,4 +61,26 @@
     X(void, SwapBuffers, (TovuWindow * window), (window))                                          \
     X(void, SwapInterval, (int interval), (interval))                                              \
     X(int, ExtensionSupported, (const char* extension), (extension))                               \
-    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))
+    X(TovuGLProc, GetProcAddress, (const char* procname), (procname))                              \
+    /* Content scale */                                                                            \
+    X(void, GetWindowContentScale, (TovuWindow * window, float* xscale, float* yscale),            \
+      (window, xscale, yscale))                                                                    \
+    X(void, GetMonitorContentScale, (TovuMonitor * monitor, float* xscale, float* yscale),         \
+      (monitor, xscale, yscale))                                                                   \
+    /* Vulkan */                                                                                   \
+    X(const char*, GetVulkanSurfaceExtension, (void), ())                                          \
+    X(int, GetPhysicalDevicePresentationSupport,                                                   \
+      (VkInstance instance, VkPhysicalDevice device, uint32_t queuefamily),                        \
+      (instance, device, queuefamily))                                                             \
+    X(TovuVkResult, CreateWindowSurface,                                                           \
+      (VkInstance instance, TovuWindow * window, const VkAllocationCallbacks* allocator,           \
+       VkSurfaceKHR* surface),                                                                     \
+      (instance, window, allocator, surface))                                                      \
+    /* Maximize */                                                                                 \
+    X(void, MaximizeWindow, (TovuWindow * window), (window))                                       \
+    X(int, WindowMaximized, (TovuWindow * window), (window))                                       \
+    /* Input */                                                                                    \
+    X(int, GetKeyScancode, (int key), (key))                                                       \
+    X(const char*, GetScancodeName, (int scancode), (scancode))                                    \
+    X(int, RawMouseMotionSupported, (void), ())                                                    \
+    X(void, SetRawMouseMotion, (TovuWindow * window, bool enabled), (window, enabled))

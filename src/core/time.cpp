@@ -15,4 +15,6 @@ extern "C" TOVUAPI void tovuSetTime(double time) {
         return;
     }
     _tovuPlatformSetTime(time);
+    // Stamps mapped before belong to the old clock.
+    _tovu.eventClock = TovuEventClock{};
 }

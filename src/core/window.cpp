@@ -45,6 +45,9 @@ constexpr HintField hintFields[] = {
     {TOVU_OPENGL_PROFILE, &TovuHints::profile, TOVU_OPENGL_ANY_PROFILE},
     {TOVU_CONTEXT_ROBUSTNESS, &TovuHints::robustness, TOVU_NO_ROBUSTNESS},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
+    // Content scale.
+    {TOVU_SCALE_TO_MONITOR, &TovuHints::scaleToMonitor, 0},
+    {TOVU_MAXIMIZED, &TovuHints::maximized, 0},
 };
 static_assert(sizeof(hintFields) / sizeof(hintFields[0]) == sizeof(TovuHints) / sizeof(int),
               "every hint field has a token");
@@ -70,6 +73,8 @@ constexpr WindowAttrib windowAttribs[] = {
     {TOVU_OPENGL_DEBUG_CONTEXT, [](TovuWindow* w) { return int{w->context.debug}; }},
     {TOVU_OPENGL_PROFILE, [](TovuWindow* w) { return w->context.profile; }},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, [](TovuWindow* w) { return w->context.release; }},
+    {TOVU_MAXIMIZED,
+     [](TovuWindow* w) { return w->monitor ? 0 : _tovuPlatformWindowMaximized(w); }},
 };
 
 // The three read-only records handed to the backend, made from the hints in force.
@@ -98,6 +103,8 @@ void configsFromHints(const TovuHints& h, TovuFbConfig* fb, TovuWndConfig* wnd,
     wnd->focused = h.focused != 0;
     wnd->autoIconify = h.autoIconify != 0;
     wnd->floating = h.floating != 0;
+    wnd->scaleToMonitor = h.scaleToMonitor != 0;
+    wnd->maximized = h.maximized != 0;
 
     ctx->api = h.api;
     ctx->major = h.major;
@@ -170,6 +177,10 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     wndconfig.monitor = monitor;
     ctxconfig.share = share;
 
+    if (share && share->noContext) {
+        _tovuInputError(TOVU_NO_WINDOW_CONTEXT, "The window to share with has no context");
+        return nullptr;
+    }
     if (!_tovuIsValidContextConfig(&ctxconfig)) return nullptr;
 
     TovuWindow* window = _tovuAllocRecord<TovuWindow>();
@@ -180,6 +191,7 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
         wndconfig.resizable = true;
         wndconfig.visible = true;
         wndconfig.focused = true;
+        wndconfig.maximized = false;
 
         window->videoMode.width = width;
         window->videoMode.height = height;
@@ -194,25 +206,31 @@ extern "C" TOVUAPI TovuWindow* tovuCreateWindow(int width, int height, const cha
     window->decorated = wndconfig.decorated;
     window->autoIconify = wndconfig.autoIconify;
     window->floating = wndconfig.floating;
+    window->scaleToMonitor = wndconfig.scaleToMonitor;
     window->cursorMode = TOVU_CURSOR_NORMAL;
+    window->noContext = ctxconfig.api == TOVU_NO_API;
 
+    // A window without a context (for Vulkan) gets no context call at all.
+    const bool hasContext = !window->noContext;
     TovuWindow* previous = _tovuPlatformGetCurrentContext();
 
     bool created = _tovuPlatformCreateWindow(window, &wndconfig, &ctxconfig, &fbconfig);
-    if (created) {
+    if (created && hasContext) {
         _tovuPlatformMakeContextCurrent(window);
         created = _tovuRefreshContextAttribs(&ctxconfig) && _tovuIsValidContext(&ctxconfig);
     }
     if (!created) {
         tovuDestroyWindow(window);
-        _tovuPlatformMakeContextCurrent(previous);
+        if (hasContext) _tovuPlatformMakeContextCurrent(previous);
         return nullptr;
     }
 
-    // Start from a defined picture rather than whatever the new buffer held.
-    glClear(TOVU_GL_COLOR_BUFFER_BIT);
-    _tovuPlatformSwapBuffers(window);
-    _tovuPlatformMakeContextCurrent(previous);
+    if (hasContext) {
+        // Start from a defined picture rather than whatever the new buffer held.
+        glClear(TOVU_GL_COLOR_BUFFER_BIT);
+        _tovuPlatformSwapBuffers(window);
+        _tovuPlatformMakeContextCurrent(previous);
+    }
 
     if (monitor) {
         int windowWidth = 0, windowHeight = 0;
@@ -330,6 +348,12 @@ extern "C" TOVUAPI void tovuRestoreWindow(TovuWindow* window) {
     _tovuPlatformRestoreWindow(window);
 }
 
+extern "C" TOVUAPI void tovuMaximizeWindow(TovuWindow* window) {
+    _TOVU_REQUIRE_INIT();
+    if (window->monitor) return;
+    _tovuPlatformMaximizeWindow(window);
+}
+
 extern "C" TOVUAPI void tovuShowWindow(TovuWindow* window) {
     _TOVU_REQUIRE_INIT();
     if (window->monitor) return;
@@ -345,6 +369,40 @@ extern "C" TOVUAPI void tovuHideWindow(TovuWindow* window) {
 extern "C" TOVUAPI TovuMonitor* tovuGetWindowMonitor(TovuWindow* window) {
     _TOVU_REQUIRE_INIT_OR_RETURN(nullptr);
     return window->monitor;
+}
+
+// ---- full screen switched at run time ----
+
+extern "C" TOVUAPI void tovuSetWindowMonitor(TovuWindow* window, TovuMonitor* monitor, int xpos,
+                                             int ypos, int width, int height, int refreshRate) {
+    _TOVU_REQUIRE_INIT();
+    if (!validWindowSize(width, height)) {
+        _tovuInputError(TOVU_INVALID_VALUE, "Invalid window size");
+        return;
+    }
+    if (refreshRate != TOVU_DONT_CARE && refreshRate <= 0) {
+        _tovuInputError(TOVU_INVALID_VALUE, "Invalid refresh rate %d", refreshRate);
+        return;
+    }
+
+    // The record says where the window is going before the backend moves it, so the callbacks
+    // the move runs already see the new monitor; the backend is told where it came from. A
+    // callback may destroy the window: nothing of it is touched after the backend's call.
+    TovuMonitor* previous = window->monitor;
+    window->monitor = monitor;
+    if (monitor) {
+        // A window that never had a mode asks for the colour depth of the hints in force, as a
+        // window created full screen now would; one that had keeps its own.
+        if (window->videoMode.width == 0) {
+            window->videoMode.redBits = _tovu.hints.redBits;
+            window->videoMode.greenBits = _tovu.hints.greenBits;
+            window->videoMode.blueBits = _tovu.hints.blueBits;
+        }
+        window->videoMode.width = width;
+        window->videoMode.height = height;
+        window->videoMode.refreshRate = refreshRate;
+    }
+    _tovuPlatformSetWindowMonitor(window, previous, xpos, ypos, width, height);
 }
 
 extern "C" TOVUAPI int tovuGetWindowAttrib(TovuWindow* window, int attrib) {

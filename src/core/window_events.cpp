@@ -22,7 +22,7 @@ typename SlotType<decltype(Slot)>::type exchangeCallback(
 
 }  // namespace
 
-// The fifteen setters, one per slot of TovuWindowCallbacks.
+// The setters, one per slot of TovuWindowCallbacks.
 #define TOVU_CALLBACK_SETTER(name, Fun, slot)                                  \
     extern "C" TOVUAPI Fun name(TovuWindow* window, Fun callback) {            \
         return exchangeCallback<&TovuWindowCallbacks::slot>(window, callback); \
@@ -43,6 +43,7 @@ TOVU_CALLBACK_SETTER(tovuSetKeyCallback, TovuKeyFun, key)
 TOVU_CALLBACK_SETTER(tovuSetCharCallback, TovuCharFun, character)
 TOVU_CALLBACK_SETTER(tovuSetCharModsCallback, TovuCharModsFun, charMods)
 TOVU_CALLBACK_SETTER(tovuSetDropCallback, TovuDropFun, drop)
+TOVU_CALLBACK_SETTER(tovuSetWindowMaximizeCallback, TovuWindowMaximizeFun, maximize)
 
 #undef TOVU_CALLBACK_SETTER
 
@@ -78,6 +79,10 @@ bool _tovuInputWindowSize(TovuWindow* window, int width, int height) {
 
 bool _tovuInputWindowIconify(TovuWindow* window, int iconified) {
     return _tovuCallWindow(window, window->callbacks.iconify, iconified);
+}
+
+bool _tovuInputWindowMaximize(TovuWindow* window, int maximized) {
+    return _tovuCallWindow(window, window->callbacks.maximize, maximized);
 }
 
 bool _tovuInputFramebufferSize(TovuWindow* window, int width, int height) {

@@ -16,6 +16,7 @@ int _tovuX11Init(void);
 int _tovuWaylandInit(void);
 void _tovuX11Terminate(void);
 void _tovuWaylandTerminate(void);
+bool _tovuWaylandLibrariesLoad(void);
 #define TOVU_DECLARE_OP(result, name, parameters, arguments) \
     result _tovuX11##name parameters;                        \
     result _tovuWayland##name parameters;
@@ -76,10 +77,19 @@ bool waylandCompositorAnswers(void) {
     return result == 0;
 }
 
-// TOVU_PLATFORM=wayland|x11 decides; otherwise X11 wherever an X display is named, Wayland
-// where only a compositor answers, and X11 again when neither, so that its error is the one
-// reported. Keeping X11 first keeps the X11 native accessors working under Xwayland.
+// The TOVU_PLATFORM init hint decides (the core has checked that it names a backend of this
+// library), then TOVU_PLATFORM=wayland|x11; otherwise X11 wherever an X display is named,
+// Wayland where only a compositor answers, and X11 again when neither, so that its error is the
+// one reported. Keeping X11 first keeps the X11 native accessors working under Xwayland.
 bool chooseBackend(TovuLinuxBackend* backend) {
+    if (_tovuInitHints.platform == TOVU_PLATFORM_X11) {
+        *backend = TOVU_BACKEND_X11;
+        return true;
+    }
+    if (_tovuInitHints.platform == TOVU_PLATFORM_WAYLAND) {
+        *backend = TOVU_BACKEND_WAYLAND;
+        return true;
+    }
     const char* forced = getenv("TOVU_PLATFORM");
     if (forced && *forced) {
         if (strcmp(forced, "x11") == 0) {
@@ -103,6 +113,13 @@ bool chooseBackend(TovuLinuxBackend* backend) {
 }
 
 }  // namespace
+
+// X11 is linked in; Wayland's libraries are loaded at its start, so they must load.
+bool _tovuPlatformSupported(int platform) {
+    if (platform == TOVU_PLATFORM_X11) return true;
+    if (platform == TOVU_PLATFORM_WAYLAND) return _tovuWaylandLibrariesLoad();
+    return false;
+}
 
 int _tovuPlatformInit(void) {
     TovuLinuxBackend backend = TOVU_BACKEND_NONE;

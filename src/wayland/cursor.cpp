@@ -9,27 +9,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <iterator>
+
+#include "linux/cursor_names.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
 
-// Names of each shape in the freedesktop cursor naming, then the X cursor font's and other
-// themes' older names, best first.
-struct ShapeNames {
-    int shape;
-    const char* names[5];
-};
-
-constexpr ShapeNames kShapeNames[] = {
-    {TOVU_ARROW_CURSOR, {"default", "left_ptr", "arrow"}},
-    {TOVU_IBEAM_CURSOR, {"text", "xterm", "ibeam"}},
-    {TOVU_CROSSHAIR_CURSOR, {"crosshair", "cross", "tcross"}},
-    {TOVU_HAND_CURSOR, {"pointer", "hand2", "hand1", "hand", "pointing_hand"}},
-    {TOVU_HRESIZE_CURSOR,
-     {"ew-resize", "sb_h_double_arrow", "h_double_arrow", "col-resize", "size_hor"}},
-    {TOVU_VRESIZE_CURSOR,
-     {"ns-resize", "sb_v_double_arrow", "v_double_arrow", "row-resize", "size_ver"}},
-};
+// The shapes of TovuLibraryWayland::decorationCursors, in order.
+constexpr int kDecorationShapes[] = {TOVU_ARROW_CURSOR, TOVU_HRESIZE_CURSOR, TOVU_VRESIZE_CURSOR,
+                                     TOVU_RESIZE_NWSE_CURSOR, TOVU_RESIZE_NESW_CURSOR};
 
 // The size a user without XCURSOR_SIZE gets from every toolkit.
 constexpr int kDefaultCursorSize = 24;
@@ -60,15 +49,13 @@ wl_cursor_theme* themeAt(int scale) {
 }
 
 wl_cursor* themedCursor(wl_cursor_theme* loaded, int shape) {
-    if (!loaded) return nullptr;
-    for (const ShapeNames& entry : kShapeNames) {
-        if (entry.shape != shape) continue;
-        for (const char* name : entry.names) {
-            if (!name) break;
-            // Cursors without images are no use; a theme may have empty entries.
-            wl_cursor* cursor = _tovuWlCursor.theme_get_cursor(loaded, name);
-            if (cursor && cursor->image_count > 0) return cursor;
-        }
+    const TovuCursorShapeNames* entry = _tovuFindCursorShapeNames(shape);
+    if (!loaded || !entry) return nullptr;
+    for (const char* name : entry->names) {
+        if (!name) break;
+        // Cursors without images are no use; a theme may have empty entries.
+        wl_cursor* cursor = _tovuWlCursor.theme_get_cursor(loaded, name);
+        if (cursor && cursor->image_count > 0) return cursor;
     }
     return nullptr;
 }
@@ -217,10 +204,22 @@ void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor) {
 }
 
 void _tovuWaylandShowArrowCursor(const TovuWindow* window) {
+    _tovuWaylandShowDecorationCursor(window, TOVU_ARROW_CURSOR);
+}
+
+void _tovuWaylandShowDecorationCursor(const TovuWindow* window, int shape) {
     TovuLibraryWayland& wl = _tovu.wl;
-    TovuCursorWayland arrow{};
-    const bool haveArrow = wl.arrowCursor && describeThemed(wl.arrowCursor, &arrow);
-    if (wl.pointer) showThemed(window, TOVU_ARROW_CURSOR, haveArrow ? &arrow : nullptr);
+    wl_cursor* themed = nullptr;
+    for (size_t i = 0; i < std::size(kDecorationShapes); i++)
+        if (kDecorationShapes[i] == shape) themed = wl.decorationCursors[i];
+    // A theme without the resize arrows shows its arrow there.
+    if (!themed) {
+        shape = TOVU_ARROW_CURSOR;
+        themed = wl.decorationCursors[0];
+    }
+    TovuCursorWayland image{};
+    const bool have = themed && describeThemed(themed, &image);
+    if (wl.pointer) showThemed(window, shape, have ? &image : nullptr);
 }
 
 void _tovuWaylandPrepareCursorScale(int scale) {
@@ -231,7 +230,7 @@ void _tovuWaylandPrepareCursorScale(int scale) {
     wl.scaledCursorThemes[scale - 2] =
         _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize() * scale, wl.shm);
     if (!wl.scaledCursorThemes[scale - 2]) return;
-    prepareScaled(TOVU_ARROW_CURSOR);
+    for (int shape : kDecorationShapes) prepareScaled(shape);
     for (TovuCursor* cursor = _tovu.cursorListHead; cursor; cursor = cursor->next)
         if (cursor->wl.themed) prepareScaled(cursor->wl.shape);
 }
@@ -245,11 +244,14 @@ void _tovuWaylandInitCursors(void) {
     // An unknown theme leaves the default one (or libwayland-cursor's own few cursors).
     wl.cursorTheme = _tovuWlCursor.theme_load(name && *name ? name : nullptr, themeSize(), wl.shm);
     wl.cursorSurfaceScale = 1;
-    wl.arrowCursor = themedCursor(wl.cursorTheme, TOVU_ARROW_CURSOR);
-    // libwayland-cursor makes a cursor's buffer when it is first asked for: the arrow's now,
-    // so that showing it at a pointer's entry makes nothing.
-    TovuCursorWayland arrow{};
-    if (wl.arrowCursor && !describeThemed(wl.arrowCursor, &arrow)) wl.arrowCursor = nullptr;
+    // libwayland-cursor makes a cursor's buffer when it is first asked for: the decorations'
+    // cursors' now, so that showing one at a pointer's entry or motion makes nothing.
+    for (size_t i = 0; i < std::size(kDecorationShapes); i++) {
+        wl.decorationCursors[i] = themedCursor(wl.cursorTheme, kDecorationShapes[i]);
+        TovuCursorWayland image{};
+        if (wl.decorationCursors[i] && !describeThemed(wl.decorationCursors[i], &image))
+            wl.decorationCursors[i] = nullptr;
+    }
 }
 
 void _tovuWaylandTerminateCursors(void) {
@@ -264,7 +266,7 @@ void _tovuWaylandTerminateCursors(void) {
     wl.cursorSurface = nullptr;
     wl.cursorSurfaceBuffer = nullptr;
     wl.cursorTheme = nullptr;
-    wl.arrowCursor = nullptr;
+    for (wl_cursor*& cursor : wl.decorationCursors) cursor = nullptr;
 }
 
 int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, int yhot) {
@@ -278,9 +280,16 @@ int _tovuWaylandCreateCursor(TovuCursor* cursor, const TovuImage* image, int xho
 }
 
 int _tovuWaylandCreateStandardCursor(TovuCursor* cursor, int shape) {
-    // A shape the theme lacks fails as a standard cursor the X server cannot make does.
+    if (!_tovu.wl.cursorTheme) {
+        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: No cursor theme could be loaded");
+        return false;
+    }
     wl_cursor* themed = themedCursor(_tovu.wl.cursorTheme, shape);
-    if (!themed || !describeThemed(themed, &cursor->wl)) {
+    if (!themed) {
+        _tovuInputError(TOVU_CURSOR_UNAVAILABLE, "Wayland: The cursor theme lacks the shape");
+        return false;
+    }
+    if (!describeThemed(themed, &cursor->wl)) {
         cursor->wl = TovuCursorWayland{};
         _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create standard cursor");
         return false;

@@ -442,6 +442,30 @@ void _tovuWaylandDrawDecorations(TovuWindow* window) {
     wl_display_flush(_tovu.wl.display);
 }
 
+namespace {
+
+// The cursor a place of the frame shows: the resize arrow of its edges, else the arrow.
+int cursorShapeAt(const TovuWindow* window) {
+    const Hit hit = hitTest(window, _tovu.wl.decorationX, _tovu.wl.decorationY);
+    if (hit.region != Region::Resize) return TOVU_ARROW_CURSOR;
+    constexpr uint32_t left = XDG_TOPLEVEL_RESIZE_EDGE_LEFT, right = XDG_TOPLEVEL_RESIZE_EDGE_RIGHT;
+    constexpr uint32_t top = XDG_TOPLEVEL_RESIZE_EDGE_TOP, bottom = XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM;
+    const uint32_t edges = hit.edges;
+    if (edges == (top | left) || edges == (bottom | right)) return TOVU_RESIZE_NWSE_CURSOR;
+    if (edges == (top | right) || edges == (bottom | left)) return TOVU_RESIZE_NESW_CURSOR;
+    if (edges & (left | right)) return TOVU_HRESIZE_CURSOR;
+    return TOVU_VRESIZE_CURSOR;
+}
+
+void showCursorAtPointer(const TovuWindow* window) {
+    const int shape = cursorShapeAt(window);
+    if (shape == _tovu.wl.decorationShape) return;
+    _tovu.wl.decorationShape = shape;
+    _tovuWaylandShowDecorationCursor(window, shape);
+}
+
+}  // namespace
+
 bool _tovuWaylandDecorationPointerEnter(wl_surface* surface, double x, double y) {
     int part = 0;
     TovuWindow* window = windowOfDecoration(surface, &part);
@@ -452,7 +476,8 @@ bool _tovuWaylandDecorationPointerEnter(wl_surface* surface, double x, double y)
     setPointerPosition(x, y);
     // The pointer shows what the compositor's decorations would: the application's cursor
     // (hidden, say) is for its content.
-    _tovuWaylandShowArrowCursor(window);
+    _tovu.wl.decorationShape = 0;
+    showCursorAtPointer(window);
     return true;
 }
 
@@ -462,7 +487,10 @@ void _tovuWaylandDecorationPointerLeave(void) {
 }
 
 void _tovuWaylandDecorationPointerMotion(double x, double y) {
-    if (_tovu.wl.decorationFocus) setPointerPosition(x, y);
+    TovuWindow* window = _tovu.wl.decorationFocus;
+    if (!window) return;
+    setPointerPosition(x, y);
+    showCursorAtPointer(window);
 }
 
 void _tovuWaylandDecorationPointerButton(uint32_t serial, uint32_t button, uint32_t state) {

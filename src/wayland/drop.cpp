@@ -47,6 +47,7 @@ void endDrop(bool complete) {
         int count = 0;
         char** paths = _tovuSplitUriList(std::string_view(incoming.data, incoming.used), &count);
         if (paths) {
+            const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
             _tovuInputDrop(window, count, const_cast<const char**>(paths));
             _tovuFreeUriList(paths, count);
             delivered = true;

@@ -295,6 +295,9 @@ void _tovuWaylandTerminate(void) {
     _tovuUnloadWaylandLibraries();
 }
 
+int _tovuWaylandGetPlatform(void) {
+    return TOVU_PLATFORM_WAYLAND;
+}
 void _tovuWaylandPollEvents(void) {
     _tovuWaylandHandleEvents(0.0);
 }

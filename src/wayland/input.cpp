@@ -3,6 +3,7 @@
 #include <linux/input-event-codes.h>
 #include <string.h>
 
+#include "linux/event_time.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -17,6 +18,8 @@ TovuWindow* windowOfSurface(wl_surface* surface) {
 
 void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                  wl_fixed_t y) {
+    // Crossings carry no stamp: their time is their dispatch.
+    const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
     TovuWindow* window = windowOfSurface(surface);
     _tovu.wl.pointerSerial = serial;
     _tovu.wl.pointerEnterSerial = serial;
@@ -37,6 +40,7 @@ void handleEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fi
 }
 
 void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
+    const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
     TovuWindow* window = _tovu.wl.pointerFocus;
     _tovu.wl.pointerSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
@@ -45,7 +49,8 @@ void handleLeave(void*, wl_pointer*, uint32_t serial, wl_surface*) {
     if (window) _tovuInputCursorEnter(window, false);
 }
 
-void handleMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+void handleMotion(void*, wl_pointer*, uint32_t time, wl_fixed_t x, wl_fixed_t y) {
+    const TovuEventTimeScope eventTime(_tovuLinuxEventTime(time));
     TovuWindow* window = _tovu.wl.pointerFocus;
     if (!window)
         return _tovuWaylandDecorationPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
@@ -62,7 +67,9 @@ void handleMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     _tovuInputCursorMotion(window, window->wl.cursorX - lastX, window->wl.cursorY - lastY);
 }
 
-void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+void handleButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button,
+                  uint32_t state) {
+    const TovuEventTimeScope eventTime(_tovuLinuxEventTime(time));
     TovuWindow* window = _tovu.wl.pointerFocus;
     _tovu.wl.pointerSerial = serial;
     _tovuWaylandNoteInputSerial(serial);
@@ -83,6 +90,7 @@ struct AxisFrame {
     int steps[2];
     bool discrete[2];
     bool any;
+    double time;  // the frame's first axis event's stamp
 };
 AxisFrame axisFrame;
 
@@ -91,6 +99,7 @@ void flushScroll(void) {
     const AxisFrame frame = axisFrame;
     axisFrame = AxisFrame{};
     if (!window || !frame.any) return;
+    const TovuEventTimeScope eventTime(frame.time);
     double offsets[2];
     for (int axis = 0; axis < 2; axis++)
         offsets[axis] = frame.discrete[axis] ? frame.steps[axis] : frame.distance[axis] / 10.0;
@@ -100,8 +109,9 @@ void flushScroll(void) {
                      0.0 - offsets[WL_POINTER_AXIS_VERTICAL_SCROLL]);
 }
 
-void handleAxis(void*, wl_pointer* pointer, uint32_t, uint32_t axis, wl_fixed_t value) {
+void handleAxis(void*, wl_pointer* pointer, uint32_t time, uint32_t axis, wl_fixed_t value) {
     if (axis > WL_POINTER_AXIS_HORIZONTAL_SCROLL) return;
+    if (!axisFrame.any) axisFrame.time = _tovuLinuxEventTime(time);
     axisFrame.distance[axis] += wl_fixed_to_double(value);
     axisFrame.any = true;
     // Before version 5 no frame event groups the axes: each event stands alone.
@@ -110,6 +120,7 @@ void handleAxis(void*, wl_pointer* pointer, uint32_t, uint32_t axis, wl_fixed_t 
 
 void handleAxisDiscrete(void*, wl_pointer*, uint32_t axis, int32_t discrete) {
     if (axis > WL_POINTER_AXIS_HORIZONTAL_SCROLL) return;
+    if (!axisFrame.any) axisFrame.time = _tovuPlatformGetTime();
     axisFrame.steps[axis] += discrete;
     axisFrame.discrete[axis] = true;
     axisFrame.any = true;

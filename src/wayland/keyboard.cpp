@@ -8,6 +8,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include "linux/dead_keys.h"
+#include "linux/event_time.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -150,6 +152,8 @@ void handleKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t siz
     wl.controlIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
     wl.altIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_ALT);
     wl.superIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_LOGO);
+    wl.capsLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_CAPS);
+    wl.numLockIndex = _tovuXKB.keymap_mod_get_index(keymap, XKB_MOD_NAME_NUM);
     buildKeyTable();
     // The compose table follows the locale, not the keymap: read at the first keymap and kept
     // for the connection's life. A sequence begun under the old keymap ends with it.
@@ -188,7 +192,8 @@ void handleLeave(void*, wl_keyboard*, uint32_t serial, wl_surface*) {
     if (window) _tovuWaylandKeyboardFocus(window, false);
 }
 
-void handleKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
+void handleKey(void*, wl_keyboard*, uint32_t serial, uint32_t time, uint32_t key, uint32_t state) {
+    const TovuEventTimeScope eventTime(_tovuLinuxEventTime(time));
     _tovuWaylandNoteInputSerial(serial);
     TovuLibraryWayland& wl = _tovu.wl;
     TovuWindow* window = wl.keyboardFocus;
@@ -213,6 +218,7 @@ void handleModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t
     TovuLibraryWayland& wl = _tovu.wl;
     if (!wl.xkbState) return;
     _tovuXKB.state_update_mask(wl.xkbState, depressed, latched, locked, 0, 0, group);
+    wl.keyboardGroup = group;
     struct Bit {
         xkb_mod_index_t index;
         int mod;
@@ -220,7 +226,9 @@ void handleModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t
     const Bit bits[] = {{wl.shiftIndex, TOVU_MOD_SHIFT},
                         {wl.controlIndex, TOVU_MOD_CONTROL},
                         {wl.altIndex, TOVU_MOD_ALT},
-                        {wl.superIndex, TOVU_MOD_SUPER}};
+                        {wl.superIndex, TOVU_MOD_SUPER},
+                        {wl.capsLockIndex, TOVU_MOD_CAPS_LOCK},
+                        {wl.numLockIndex, TOVU_MOD_NUM_LOCK}};
     wl.modifiers = 0;
     for (const Bit& bit : bits) {
         if (bit.index != XKB_MOD_INVALID &&
@@ -283,6 +291,36 @@ void _tovuWaylandRepeatKey(void) {
     TovuWindow* window = wl.keyboardFocus;
     if (!window || !wl.repeatKey) return;
     const uint32_t key = wl.repeatKey;
+    // Repeats are the library's own: their time is their dispatch.
+    const TovuEventTimeScope eventTime(_tovuPlatformGetTime());
     for (uint64_t i = 0; i < due && wl.repeatKey == key; i++)
         if (!emitPress(window, key)) return;
+}
+
+int _tovuWaylandGetKeyScancode(int key) {
+    for (xkb_keycode_t keycode = 0; keycode < kKeyCodes; keycode++)
+        if (_tovu.wl.keyTable[keycode] == key) return static_cast<int>(keycode);
+    return -1;
+}
+
+const char* _tovuWaylandGetScancodeName(int scancode) {
+    TovuLibraryWayland& wl = _tovu.wl;
+    if (scancode < 8 || scancode >= static_cast<int>(kKeyCodes)) {
+        _tovuInputError(TOVU_INVALID_VALUE, "Wayland: Invalid scancode %d", scancode);
+        return nullptr;
+    }
+    if (!wl.keymap) return nullptr;
+    // The key's first level in the active layout; the keypad's digits and operators are its
+    // second (the first is what it does without Num Lock).
+    const int token = wl.keyTable[scancode];
+    const xkb_level_index_t level = token >= TOVU_KEY_KP_0 && token <= TOVU_KEY_KP_EQUAL ? 1 : 0;
+    const xkb_keysym_t* syms = nullptr;
+    const int count = _tovuXKB.keymap_key_get_syms_by_level(
+        wl.keymap, static_cast<xkb_keycode_t>(scancode), wl.keyboardGroup, level, &syms);
+    if (count != 1) return nullptr;
+    long long codepoint = _tovuDeadKeyCharacter(syms[0]);
+    if (codepoint < 0) codepoint = _tovuKeySym2Unicode(syms[0]);
+    if (codepoint <= 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return nullptr;
+    _tovuEncodeUtf8(static_cast<unsigned int>(codepoint), wl.keyName);
+    return wl.keyName[0] ? wl.keyName : nullptr;
 }

@@ -110,7 +110,25 @@ void* open(const char* soname) {
     return dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
 }
 
+// The libraries the backend loads at start, in that order.
+constexpr const char* kLibraries[] = {"libwayland-client.so.0", "libwayland-egl.so.1",
+                                      "libwayland-cursor.so.0", "libxkbcommon.so.0", "libEGL.so.1"};
+
 }  // namespace
+
+// Whether every library the start loads can be loaded: each is opened and let go again, so a
+// program that only asks keeps none of them (unless the backend itself holds them).
+bool _tovuWaylandLibrariesLoad(void) {
+    void* handles[sizeof(kLibraries) / sizeof(kLibraries[0])] = {};
+    bool all = true;
+    for (size_t i = 0; i < sizeof(kLibraries) / sizeof(kLibraries[0]) && all; i++) {
+        handles[i] = open(kLibraries[i]);
+        all = handles[i] != nullptr;
+    }
+    for (size_t i = sizeof(handles) / sizeof(handles[0]); i-- > 0;)
+        if (handles[i]) dlclose(handles[i]);
+    return all;
+}
 
 bool _tovuLoadWaylandLibraries(void) {
     struct Library {

@@ -234,3 +234,11 @@ extern "C" TOVUAPI wl_output* tovuGetWaylandMonitor(TovuMonitor* monitor) {
     _TOVU_REQUIRE_WAYLAND_OR_RETURN(nullptr);
     return monitor->wl.output;
 }
+
+void _tovuWaylandGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale) {
+    // An output has only an integer scale; fractional ones are told to each surface.
+    const TovuOutputWayland* output = findOutputOf(monitor);
+    const float scale = output && output->scale > 0 ? static_cast<float>(output->scale) : 1.f;
+    if (xscale) *xscale = scale;
+    if (yscale) *yscale = scale;
+}

@@ -5,6 +5,7 @@
 // protocols gets a hidden cursor whose virtual position follows the pointer's own motion.
 #include <math.h>
 
+#include "linux/event_time.h"
 #include "wayland/wayland_internal.h"
 
 namespace {
@@ -16,15 +17,26 @@ void handleUnlocked(void*, zwp_locked_pointer_v1*) {}
 
 const zwp_locked_pointer_v1_listener kLockListener = {handleLocked, handleUnlocked};
 
-void handleRelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx,
-                          wl_fixed_t dy, wl_fixed_t, wl_fixed_t) {
+void handleRelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t timeHigh, uint32_t timeLow,
+                          wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t dxUnaccel,
+                          wl_fixed_t dyUnaccel) {
+    // Microseconds on the compositor's clock, as its millisecond stamps are; the milliseconds
+    // modulo 2^32 in floating point (no 64-bit division, which the i386 build would take from
+    // the compiler's run-time library).
+    const double millis = (timeHigh * 4294967296.0 + timeLow) / 1000.0;
+    const TovuEventTimeScope eventTime(
+        _tovuLinuxEventTime(static_cast<uint32_t>(fmod(millis, 4294967296.0))));
     // Relative motion is the pointer focus's; it belongs to the window holding the pointer only
-    // while the pointer is over it. The accelerated motion, as the X11 backend's pointer moves.
+    // while the pointer is over it. The accelerated motion, as the X11 backend's pointer moves,
+    // unless the window asked for the device's own.
     TovuWindow* window = _tovu.wl.pointerHolder;
     if (!window || window != _tovu.wl.pointerFocus || window != _tovu.focusedWindow ||
         window->cursorMode != TOVU_CURSOR_DISABLED)
         return;
-    if (!_tovuInputCursorMotion(window, wl_fixed_to_double(dx), wl_fixed_to_double(dy))) return;
+    const bool raw = window->rawMouseMotion;
+    if (!_tovuInputCursorMotion(window, wl_fixed_to_double(raw ? dxUnaccel : dx),
+                                wl_fixed_to_double(raw ? dyUnaccel : dy)))
+        return;
     window->wl.virtualX = window->cursorPosX;
     window->wl.virtualY = window->cursorPosY;
 }
@@ -138,3 +150,11 @@ void _tovuWaylandSetCursorPos(TovuWindow* window, double xpos, double ypos) {
     window->wl.cursorX = clampTo(xpos, window->wl.width);
     window->wl.cursorY = clampTo(ypos, window->wl.height);
 }
+
+// The relative pointer's unaccelerated deltas are the raw motion.
+int _tovuWaylandRawMouseMotionSupported(void) {
+    return _tovu.wl.relativePointerManager != nullptr;
+}
+
+// The deltas are chosen as each motion arrives.
+void _tovuWaylandSetRawMouseMotion(TovuWindow*, bool) {}

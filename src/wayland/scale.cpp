@@ -136,7 +136,8 @@ bool _tovuWaylandRefreshScale(TovuWindow* window) {
     const int before = _tovuWaylandCursorScale(window);
     wl.bufferScale = fractional(window) || !scalable() ? 1 : integerScale(window);
     refreshCursorScale(window, before);
-    return _tovuWaylandUpdateSize(window, wl.width, wl.height);
+    if (!_tovuWaylandUpdateSize(window, wl.width, wl.height)) return false;
+    return _tovuWaylandReportContentScale(window);
 }
 
 void _tovuWaylandStartOnOutput(TovuWindow* window, const wl_output* output) {

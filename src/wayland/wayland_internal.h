@@ -125,6 +125,7 @@ void _tovuWaylandShowCursor(TovuWindow* window, TovuCursor* cursor);
 // The theme's arrow on the pointer, over a surface the application draws no cursor for (the
 // decorations the library draws), at the window's scale.
 void _tovuWaylandShowArrowCursor(const TovuWindow* window);
+void _tovuWaylandShowDecorationCursor(const TovuWindow* window, int shape);
 // The cursor theme (XCURSOR_THEME, XCURSOR_SIZE) and the cursor surface; no failure is fatal.
 void _tovuWaylandInitCursors(void);
 // A window reached this cursor scale: the theme at that scale is loaded once, with the buffers
@@ -174,6 +175,12 @@ bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height);
 // After outputs went away: full-screen windows whose monitor went with them go back to their
 // windowed size, and every window takes the scale of the outputs it is still on.
 void _tovuWaylandOutputsChanged(void);
+
+// ---- content scale (content_scale.cpp) ----
+// After the scale of the window's buffers was decided: tells the application when the window's
+// content scale is no longer the one it was last told of. False when a callback destroyed the
+// window.
+bool _tovuWaylandReportContentScale(TovuWindow* window);
 
 // ---- scale (scale.cpp) ----
 // Watches which outputs the surface is on and, where offered, the compositor's fractional scale.

@@ -160,7 +160,9 @@ struct TovuLibraryWayland {
     // Cursor images (cursor.cpp): the theme, loaded at start and kept, its arrow for windows
     // without a cursor of their own, and the one surface every image is shown on.
     wl_cursor_theme* cursorTheme;
-    wl_cursor* arrowCursor;
+    // The theme's cursors the library's decorations show: the arrow, then the resize arrows
+    // (horizontal, vertical, and the two diagonals), prepared at start.
+    wl_cursor* decorationCursors[5];
     wl_surface* cursorSurface;
     wl_buffer* cursorSurfaceBuffer;  // the buffer committed on it
     // The theme again for each larger integer scale a window has reached (index: scale - 2), at
@@ -180,19 +182,22 @@ struct TovuLibraryWayland {
     xkb_compose_table* composeTable;
     xkb_compose_state* composeState;
     bool composeRead;  // once a connection: the table holds its own reference on the context
-    uint32_t shiftIndex, controlIndex, altIndex, superIndex;
+    uint32_t shiftIndex, controlIndex, altIndex, superIndex, capsLockIndex, numLockIndex;
     int modifiers;
     int repeatRate, repeatDelay;  // keys a second, milliseconds
     int repeatTimer;              // timerfd, -1 when none
     bool repeatTimerOpen;
-    uint32_t repeatKey;   // evdev code of the held key being repeated
-    short keyTable[256];  // key token by key code, built from each keymap
-    short heldAs[256];    // by key code: the token its press was reported with, 0 when up
+    uint32_t repeatKey;      // evdev code of the held key being repeated
+    short keyTable[256];     // key token by key code, built from each keymap
+    uint32_t keyboardGroup;  // the active layout, as the last modifiers event gave it
+    char keyName[8];         // the last answer of the key-name query
+    short heldAs[256];       // by key code: the token its press was reported with, 0 when up
 
     // The pointer over a decoration the library draws: the window, which part, where in the
     // window's frame, and whether the close button holds a press.
     TovuWindow* decorationFocus;
     int decorationPart;
+    int decorationShape;  // the cursor shape shown over the decoration the pointer is on
     double decorationX, decorationY;
     bool closePressed;
 
@@ -277,9 +282,16 @@ struct TovuWindowWayland {
     uint32_t scale120;      // the compositor's preferred fractional scale in 120ths, 0 before any
     wp_viewport* viewport;  // with a fractional scale: buffer pixels onto the logical size
     wp_fractional_scale_v1* fractionalScale;
+    float contentScale;  // the content scale the application was last told of; 0: 1, the first
     wl_output* enteredOutputs[16];  // the outputs the surface is shown on
     int enteredCount;
     bool fullScreen;  // set_fullscreen is in force for the current toplevel
+    // Maximising: the compositor's configure states say it. A window maximised while hidden
+    // (or by the hint, or hidden while maximised) asks for it when its toplevel is made.
+    bool pendingMaximized;
+    bool maximized;
+    bool maximizeWhenShown;
+    int unmaximizedWidth, unmaximizedHeight;  // the size to give back when it ends
     TovuDecorationsWayland decorations;
 };
 

@@ -22,7 +22,8 @@ char* copyString(const char* text) {
 void applySizeLimits(TovuWindow* window) {
     xdg_toplevel* toplevel = window->wl.toplevel;
     if (!toplevel) return;
-    if (window->resizable) {
+    // A full-screen window takes the output's size, whatever its own limits.
+    if (window->resizable || window->monitor) {
         xdg_toplevel_set_min_size(toplevel, 0, 0);
         xdg_toplevel_set_max_size(toplevel, 0, 0);
     } else {
@@ -50,10 +51,13 @@ void handleToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t h
     window->wl.pendingWidth = width;
     window->wl.pendingHeight = height;
     window->wl.pendingActivated = false;
+    window->wl.pendingMaximized = false;
     _tovuWaylandDecorationStates(window, states);
     const auto* state = static_cast<const uint32_t*>(states->data);
-    for (size_t i = 0; i < states->size / sizeof(uint32_t); i++)
+    for (size_t i = 0; i < states->size / sizeof(uint32_t); i++) {
         if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) window->wl.pendingActivated = true;
+        if (state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) window->wl.pendingMaximized = true;
+    }
 }
 
 void handleToplevelClose(void* data, xdg_toplevel*) {
@@ -76,6 +80,15 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     // Zero leaves the size to the client; a window that is not resizable keeps its size. The
     // compositor's size includes the decorations the library draws.
     int width = window->wl.width, height = window->wl.height;
+    const bool maximizeChanged = window->wl.pendingMaximized != window->wl.maximized;
+    if (maximizeChanged && window->wl.pendingMaximized) {
+        window->wl.unmaximizedWidth = width;
+        window->wl.unmaximizedHeight = height;
+    } else if (maximizeChanged && window->wl.unmaximizedWidth > 0) {
+        // Without a size of its own in the configure the window takes back the earlier one.
+        width = window->wl.unmaximizedWidth;
+        height = window->wl.unmaximizedHeight;
+    }
     if (window->resizable || window->monitor) {
         int left, top, right, bottom;
         _tovuWaylandGetWindowFrameSize(window, &left, &top, &right, &bottom);
@@ -85,6 +98,10 @@ void handleSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         if (height < 1) height = 1;
     }
     if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    if (maximizeChanged) {
+        window->wl.maximized = window->wl.pendingMaximized;
+        if (!_tovuInputWindowMaximize(window, window->wl.maximized)) return;
+    }
     if (!_tovu.wl.keyboard && window->wl.pendingActivated != window->wl.activated) {
         window->wl.activated = window->wl.pendingActivated;
         _tovuInputWindowFocus(window, window->wl.activated);
@@ -168,6 +185,7 @@ void destroyShellObjects(TovuWindow* window) {
 }  // namespace
 
 void _tovuWaylandUnhideWindow(TovuWindow* window);
+void _tovuWaylandHideWindow(TovuWindow* window);
 
 bool _tovuWaylandWindowAlive(const TovuWindow* window) {
     for (const TovuWindow* w = _tovu.windowListHead; w; w = w->next)
@@ -189,6 +207,8 @@ bool _tovuWaylandUpdateSize(TovuWindow* window, int width, int height) {
     if (wl.viewport && wl.scale120 && (sized || fbSized))
         wp_viewport_set_destination(wl.viewport, width, height);
     if (fbSized && wl.eglWindow) wl_egl_window_resize(wl.eglWindow, fbWidth, fbHeight, 0, 0);
+    // Without an EGL window the buffers are Vulkan's: their scale goes with the next commit.
+    if (fbSized && !wl.eglWindow) _tovuWaylandPrepareFrame(window);
     if (fbSized && !_tovuInputFramebufferSize(window, fbWidth, fbHeight)) return false;
     if (sized) return _tovuInputWindowSize(window, width, height);
     return true;
@@ -218,14 +238,19 @@ int _tovuWaylandCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
         return false;
     }
     wl_surface_set_user_data(window->wl.surface, window);
-    window->wl.eglWindow =
-        wl_egl_window_create(window->wl.surface, window->wl.width, window->wl.height);
-    if (!window->wl.eglWindow) {
-        _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the EGL window");
-        return false;
+    // A window without a context (for Vulkan) has neither an EGL window nor a context.
+    const bool hasContext = ctxconfig->api != TOVU_NO_API;
+    if (hasContext) {
+        window->wl.eglWindow =
+            wl_egl_window_create(window->wl.surface, window->wl.width, window->wl.height);
+        if (!window->wl.eglWindow) {
+            _tovuInputError(TOVU_PLATFORM_ERROR, "Wayland: Failed to create the EGL window");
+            return false;
+        }
     }
     _tovuWaylandInitScale(window);
-    if (!_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
+    window->wl.maximizeWhenShown = wndconfig->maximized && !wndconfig->monitor;
+    if (hasContext && !_tovuEGLCreateContext(window, ctxconfig, fbconfig)) return false;
     // A full-screen window is shown here, on its monitor's output, at the output's size.
     if (wndconfig->monitor) {
         _tovuWaylandStartOnOutput(window, wndconfig->monitor->wl.output);
@@ -281,6 +306,51 @@ void _tovuWaylandSetWindowSize(TovuWindow* window, int width, int height) {
     _tovuWaylandDrawDecorations(window);
 }
 
+// ---- full screen switched at run time ----
+
+void _tovuWaylandSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int, int, int width,
+                                  int height) {
+    TovuWindowWayland& wl = window->wl;
+    TovuMonitor* monitor = window->monitor;
+    if (monitor) {
+        // Wayland switches no mode: on the same output nothing changes.
+        if (monitor == previous && wl.fullScreen) return;
+        if (wl.fullScreen && wl.toplevel) {
+            // weston keeps a full-screen toplevel on its output when asked for another one, and
+            // answers no set_fullscreen after an unset_fullscreen until the client has drawn a
+            // frame in between: the window gets a new toplevel there instead, as one created
+            // full screen on it does.
+            _tovuWaylandHideWindow(window);
+            if (!_tovuWaylandWindowAlive(window)) return;
+        }
+        // The buffer takes the output's scale at once, as at creation; the configure that
+        // answers the request gives the size.
+        _tovuWaylandStartOnOutput(window, monitor->wl.output);
+        if (!_tovuWaylandWindowAlive(window)) return;
+        if (!wl.toplevel) {
+            // A hidden window is shown, as a full-screen one is created shown.
+            _tovuWaylandUnhideWindow(window);
+            return;
+        }
+        xdg_toplevel_set_fullscreen(wl.toplevel, monitor->wl.output);
+        wl.fullScreen = true;
+        applySizeLimits(window);
+        wl_surface_commit(wl.surface);
+        wl_display_flush(_tovu.wl.display);
+        return;
+    }
+
+    // Clients cannot place their windows: the position is not the client's to choose.
+    const bool wasFullScreen = wl.fullScreen;
+    wl.fullScreen = false;
+    if (wasFullScreen && wl.toplevel) xdg_toplevel_unset_fullscreen(wl.toplevel);
+    if (!_tovuWaylandUpdateSize(window, width, height)) return;
+    applySizeLimits(window);
+    if (wl.toplevel) wl_surface_commit(wl.surface);
+    _tovuWaylandDrawDecorations(window);
+    wl_display_flush(_tovu.wl.display);
+}
+
 void _tovuWaylandGetFramebufferSize(TovuWindow* window, int* width, int* height) {
     if (width) *width = window->wl.fbWidth;
     if (height) *height = window->wl.fbHeight;
@@ -307,8 +377,36 @@ void _tovuWaylandIconifyWindow(TovuWindow* window) {
     wl_display_flush(_tovu.wl.display);
 }
 
-void _tovuWaylandRestoreWindow(TovuWindow*) {
+void _tovuWaylandRestoreWindow(TovuWindow* window) {
     // Only the compositor brings a minimised window back; xdg-shell offers no request for it.
+    // A maximised one is asked to give its earlier size back.
+    TovuWindowWayland& wl = window->wl;
+    if (!wl.toplevel) {
+        wl.maximizeWhenShown = false;
+        if (wl.maximized) {
+            wl.maximized = false;
+            _tovuInputWindowMaximize(window, 0);
+        }
+        return;
+    }
+    if (!wl.maximized) return;
+    xdg_toplevel_unset_maximized(wl.toplevel);
+    wl_display_flush(_tovu.wl.display);
+}
+
+void _tovuWaylandMaximizeWindow(TovuWindow* window) {
+    TovuWindowWayland& wl = window->wl;
+    if (!wl.toplevel) {
+        wl.maximizeWhenShown = true;
+        return;
+    }
+    if (wl.maximized) return;
+    xdg_toplevel_set_maximized(wl.toplevel);
+    wl_display_flush(_tovu.wl.display);
+}
+
+int _tovuWaylandWindowMaximized(TovuWindow* window) {
+    return window->wl.maximized;
 }
 
 void _tovuWaylandUnhideWindow(TovuWindow* window) {
@@ -324,7 +422,10 @@ void _tovuWaylandUnhideWindow(TovuWindow* window) {
     if (window->monitor) {
         xdg_toplevel_set_fullscreen(wl.toplevel, window->monitor->wl.output);
         wl.fullScreen = true;
+    } else if (wl.maximizeWhenShown) {
+        xdg_toplevel_set_maximized(wl.toplevel);
     }
+    wl.maximizeWhenShown = false;
     // The first commit carries no buffer: the compositor answers it with the first configure,
     // which must be acknowledged before anything is drawn.
     wl_surface_commit(wl.surface);
@@ -358,6 +459,8 @@ void _tovuWaylandHideWindow(TovuWindow* window) {
     // A new toplevel is never minimised: showing the window again restores it, as mapping a
     // withdrawn window does on X11.
     window->wl.restoreWhenShown = window->wl.iconified;
+    // A new toplevel starts unmaximised: a maximised window asks for it again when shown.
+    window->wl.maximizeWhenShown = window->wl.maximized;
     destroyShellObjects(window);
     wl_surface_attach(window->wl.surface, nullptr, 0, 0);
     wl_surface_commit(window->wl.surface);

@@ -83,6 +83,12 @@ EM_JS(int, _tovuWebInstallScript, (TovuWebQueue * queue), {
             for (var id in T.windows) T.push(8, +id, document.hidden ? 1 : 0);
         });
     T.ratio = window.devicePixelRatio || 1;
+    T.layout = null;
+    try {
+        if (navigator.keyboard && navigator.keyboard.getLayoutMap)
+            navigator.keyboard.getLayoutMap().then(function(m) { T.layout = m; }).catch(function() {});
+    } catch (e) {
+    }
     T.dropCount = 0;
     T.drops = {};
     T.listen(
@@ -428,6 +434,21 @@ EM_JS(int, _tovuWebGamepadButtons, (int index, unsigned char* buttons, int size)
 
 EM_JS(void, _tovuWebGamepadName, (int index, char* name, int size),
       { stringToUTF8(String(navigator.getGamepads()[index].id), name, size); });
+
+EM_JS(void, _tovuWebExitFullscreen, (int id), {
+    var c = Module["tovuWeb"].windows[id].canvas;
+    if (document.fullscreenElement == c) document.exitFullscreen().catch(function() {});
+});
+
+EM_JS(int, _tovuWebLayoutKey, (const char* code, char* name, int size), {
+    var layout = Module["tovuWeb"].layout;
+    var text = layout ? layout.get(UTF8ToString(code)) : null;
+    if (!text) return 0;
+    stringToUTF8(text, name, size);
+    return 1;
+});
+
+EM_JS(double, _tovuWebDevicePixelRatio, (void), { return window.devicePixelRatio || 1; });
 
 // clang-format on
 

@@ -279,6 +279,17 @@ void deliver(const TovuWebEvent& event) {
 
 }  // namespace
 
+const char* _tovuWebCodeOfScancode(int scancode) {
+    const int count = static_cast<int>(sizeof(kCodeKeys) / sizeof(kCodeKeys[0]));
+    return scancode >= 0 && scancode < count ? kCodeKeys[scancode].code : nullptr;
+}
+
+int _tovuWebScancodeOfKey(int key) {
+    for (size_t i = 0; i < sizeof(kCodeKeys) / sizeof(kCodeKeys[0]); i++)
+        if (kCodeKeys[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+
 int _tovuWebKeyFromCode(const char* code, int* scancode) {
     // The place in the table stands for the scan code: the browser gives none.
     for (size_t i = 0; i < sizeof(kCodeKeys) / sizeof(kCodeKeys[0]); i++) {

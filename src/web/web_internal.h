@@ -66,9 +66,7 @@ int _tovuWebPageHidden(void);
 int _tovuWebDropCount(int drop, int* bytes);
 void _tovuWebDropCopy(int drop, char* paths);
 void _tovuWebDropForget(int drop);
-// Asks for the canvas in full screen; 0 when the browser would refuse (no user input within its
-// activation time, or no Fullscreen API).
-int _tovuWebRequestFullscreen(int id);
+
 void _tovuWebScreenSize(int* sizes);  // device-pixel width and height, CSS width and height
 // Queues a size event for every window when devicePixelRatio changed since the last call: the
 // size observation does not see every change of it (Chromium's emulated ratios).
@@ -95,6 +93,20 @@ void _tovuWebGamepadName(int index, char* name, int size);
 
 // Empties the event queue and hands it to the page-side listeners; false without a page.
 bool _tovuWebInstallQueue(void);
+
+extern "C" {
+// Full screen for the canvas, asked for (0 when the browser would refuse) or left.
+int _tovuWebRequestFullscreen(int id);
+void _tovuWebExitFullscreen(int id);
+// What the key of a KeyboardEvent.code types in the user's layout, from the browser's layout
+// map once it has answered; 0 without one.
+int _tovuWebLayoutKey(const char* code, char* name, int size);
+double _tovuWebDevicePixelRatio(void);
+}
+
+// The KeyboardEvent.code of a scan code (a place in the backend's table), or null.
+const char* _tovuWebCodeOfScancode(int scancode);
+int _tovuWebScancodeOfKey(int key);
 
 // The window a page-side id names, or null once it is gone.
 TovuWindow* _tovuWebFindWindow(int id);

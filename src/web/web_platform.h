@@ -11,8 +11,9 @@ struct TovuLibraryWeb {
     // queued for a window destroyed since finds nothing.
     int nextWindowId;
     int nextCursorId;
-    double timeBase;  // milliseconds of performance.now() at time zero
-    char* clipboard;  // the last answer of tovuGetClipboardString
+    double timeBase;   // milliseconds of performance.now() at time zero
+    char* clipboard;   // the last answer of tovuGetClipboardString
+    char keyName[16];  // the last answer of tovuGetKeyName
 };
 
 // One pad of the Gamepad API as last read: the answers of the joystick functions.

@@ -9,6 +9,7 @@ namespace {
 
 bool createContext(TovuWindow* window, const char* selector, const TovuCtxConfig* ctxconfig,
                    const TovuFbConfig* fbconfig) {
+    if (ctxconfig->api == TOVU_NO_API) return true;  // a canvas alone
     if (ctxconfig->api != TOVU_OPENGL_ES_API) {
         _tovuInputError(TOVU_API_UNAVAILABLE,
                         "Web: Browsers offer OpenGL ES (as WebGL), not desktop OpenGL");

@@ -48,12 +48,16 @@ struct StandardShape {
 };
 
 constexpr StandardShape kStandardShapes[] = {
-    {TOVU_ARROW_CURSOR, 32512},      // IDC_ARROW
-    {TOVU_IBEAM_CURSOR, 32513},      // IDC_IBEAM
-    {TOVU_CROSSHAIR_CURSOR, 32515},  // IDC_CROSS
-    {TOVU_HAND_CURSOR, 32649},       // IDC_HAND
-    {TOVU_HRESIZE_CURSOR, 32644},    // IDC_SIZEWE
-    {TOVU_VRESIZE_CURSOR, 32645},    // IDC_SIZENS
+    {TOVU_ARROW_CURSOR, 32512},        // IDC_ARROW
+    {TOVU_IBEAM_CURSOR, 32513},        // IDC_IBEAM
+    {TOVU_CROSSHAIR_CURSOR, 32515},    // IDC_CROSS
+    {TOVU_HAND_CURSOR, 32649},         // IDC_HAND
+    {TOVU_HRESIZE_CURSOR, 32644},      // IDC_SIZEWE
+    {TOVU_VRESIZE_CURSOR, 32645},      // IDC_SIZENS
+    {TOVU_RESIZE_NWSE_CURSOR, 32642},  // IDC_SIZENWSE
+    {TOVU_RESIZE_NESW_CURSOR, 32643},  // IDC_SIZENESW
+    {TOVU_RESIZE_ALL_CURSOR, 32646},   // IDC_SIZEALL
+    {TOVU_NOT_ALLOWED_CURSOR, 32648},  // IDC_NO
 };
 
 // The cursor shape only changes under the pointer when the pointer is over this window.
@@ -189,6 +193,36 @@ void _tovuPlatformApplyCursorMode(TovuWindow* window) {
         case TOVU_CURSOR_HIDDEN: _tovuApplyHiddenCursorWin32(window); break;
         case TOVU_CURSOR_DISABLED: _tovuApplyDisabledCursorWin32(window); break;
         default: break;
+    }
+    // A mode is applied to the window that has, or is just gaining, the focus.
+    _tovuUpdateRawInputWin32(window, true);
+}
+
+int _tovuPlatformRawMouseMotionSupported(void) {
+    return true;
+}
+
+void _tovuPlatformSetRawMouseMotion(TovuWindow* window, bool) {
+    _tovuUpdateRawInputWin32(window, window == _tovu.focusedWindow);
+}
+
+void _tovuUpdateRawInputWin32(TovuWindow* window, bool focused) {
+    const bool wanted =
+        focused && window->cursorMode == TOVU_CURSOR_DISABLED && window->rawMouseMotion;
+    HWND registered = static_cast<HWND>(_tovu.win32.rawInputWindow);
+    if (wanted == (registered == window->win32.handle)) return;
+    // Generic desktop page, mouse usage.
+    RAWINPUTDEVICE device = {0x01, 0x02, 0, nullptr};
+    if (wanted) {
+        device.hwndTarget = window->win32.handle;
+        if (RegisterRawInputDevices(&device, 1, sizeof(device)))
+            _tovu.win32.rawInputWindow = window->win32.handle;
+        else
+            _tovuInputError(TOVU_PLATFORM_ERROR, "Win32: Failed to register raw input device");
+    } else {
+        device.dwFlags = RIDEV_REMOVE;
+        RegisterRawInputDevices(&device, 1, sizeof(device));
+        _tovu.win32.rawInputWindow = nullptr;
     }
 }
 

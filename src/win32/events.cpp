@@ -10,6 +10,7 @@ namespace {
 constexpr UINT kMouseHWheel = 0x020E;            // WM_MOUSEHWHEEL
 constexpr UINT kDwmCompositionChanged = 0x031E;  // WM_DWMCOMPOSITIONCHANGED
 constexpr UINT kUniChar = 0x0109;                // WM_UNICHAR
+constexpr UINT kDpiChanged = 0x02E0;             // WM_DPICHANGED (content scale)
 constexpr WPARAM kUnicodeNoChar = 0xFFFF;        // UNICODE_NOCHAR
 constexpr WPARAM kDevNodesChanged = 0x0007;      // DBT_DEVNODES_CHANGED (dbt.h)
 constexpr UINT kQueryFileCount = 0xFFFFFFFF;
@@ -31,6 +32,9 @@ int modifierBits(KeyState keyState) {
     int mods = 0;
     for (const ModifierKey& key : kModifierKeys)
         if (keyState(key.virtualKey) & 0x8000) mods |= key.bit;
+    // The lock keys' toggle state is the low bit of the key state at the message.
+    if (GetKeyState(VK_CAPITAL) & 1) mods |= TOVU_MOD_CAPS_LOCK;
+    if (GetKeyState(VK_NUMLOCK) & 1) mods |= TOVU_MOD_NUM_LOCK;
     return mods;
 }
 
@@ -56,6 +60,7 @@ void handleFocus(TovuWindow* window, bool focused) {
         if (window->monitor && window->autoIconify) _tovuEnterFullScreenWin32(window);
     } else {
         if (window->cursorMode != TOVU_CURSOR_NORMAL) _tovuApplyNormalCursorWin32(window);
+        _tovuUpdateRawInputWin32(window, false);
         if (window->monitor && window->autoIconify) {
             _tovuPlatformIconifyWindow(window);
             _tovuLeaveFullScreenWin32(window);
@@ -152,6 +157,30 @@ LRESULT handleButton(TovuWindow* window, HWND hWnd, const ButtonMessage& entry, 
     return entry.button < 0 ? TRUE : 0;
 }
 
+// The device's own motion, read into a record on the stack (a mouse's report is fixed in size).
+void handleRawInput(TovuWindow* window, LPARAM lParam) {
+    if (window->cursorMode != TOVU_CURSOR_DISABLED || window != _tovu.focusedWindow ||
+        _tovu.win32.rawInputWindow != window->win32.handle)
+        return;
+    RAWINPUT data;
+    UINT size = sizeof(data);
+    if (GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &data, &size,
+                        sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1) ||
+        data.header.dwType != RIM_TYPEMOUSE)
+        return;
+    double dx = data.data.mouse.lLastX, dy = data.data.mouse.lLastY;
+    // Remote and virtual devices report absolute positions: their motion is the difference.
+    if (data.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE) {
+        const LONG x = data.data.mouse.lLastX, y = data.data.mouse.lLastY;
+        dx = window->win32.rawStarted ? x - window->win32.lastRawX : 0;
+        dy = window->win32.rawStarted ? y - window->win32.lastRawY : 0;
+        window->win32.lastRawX = x;
+        window->win32.lastRawY = y;
+        window->win32.rawStarted = true;
+    }
+    if (dx != 0 || dy != 0) _tovuInputCursorMotion(window, dx, dy);
+}
+
 LRESULT handleMouseMove(TovuWindow* window, HWND hWnd, WPARAM wParam, LPARAM lParam) {
     const int x = signedLow(lParam);
     const int y = signedHigh(lParam);
@@ -165,7 +194,10 @@ LRESULT handleMouseMove(TovuWindow* window, HWND hWnd, WPARAM wParam, LPARAM lPa
     }
     window->win32.lastCursorPosX = x;
     window->win32.lastCursorPosY = y;
-    if (!_tovuInputCursorMotion(window, reportX, reportY)) return 0;
+    // In raw mode a disabled cursor moves by the raw input messages instead.
+    const bool raw = window->cursorMode == TOVU_CURSOR_DISABLED &&
+                     _tovu.win32.rawInputWindow == window->win32.handle;
+    if (!raw && !_tovuInputCursorMotion(window, reportX, reportY)) return 0;
 
     if (!window->win32.cursorTracked) {
         TRACKMOUSEEVENT tme = {};
@@ -188,6 +220,14 @@ void handleSize(TovuWindow* window, WPARAM wParam, LPARAM lParam) {
     } else if (window->win32.iconified && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)) {
         window->win32.iconified = false;
         if (!_tovuInputWindowIconify(window, false)) return;
+    }
+    // An iconified window keeps its maximised state (SIZE_MINIMIZED says nothing of it).
+    if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
+        const bool maximized = wParam == SIZE_MAXIMIZED;
+        if (maximized != window->win32.maximized) {
+            window->win32.maximized = maximized;
+            if (!_tovuInputWindowMaximize(window, maximized)) return;
+        }
     }
 
     if (!_tovuInputFramebufferSize(window, LOWORD(lParam), HIWORD(lParam))) return;
@@ -268,6 +308,28 @@ int _tovuAsyncKeyModsWin32(void) {
     return modifierBits([](int key) { return GetAsyncKeyState(key); });
 }
 
+namespace {
+
+// An input message's stamp (the tick count when it was queued) on the library's clock; none for
+// other messages. Characters are the key's: TranslateMessage posts them at dispatch, stamped
+// then.
+double inputMessageTime(UINT uMsg) {
+    const bool character = uMsg == WM_CHAR || uMsg == WM_SYSCHAR || uMsg == kUniChar ||
+                           uMsg == WM_DEADCHAR || uMsg == WM_SYSDEADCHAR;
+    if (character) return _tovu.win32.lastKeyTime;
+    const bool input = (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) ||
+                       (uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) || uMsg == WM_MOUSELEAVE ||
+                       uMsg == WM_DROPFILES || uMsg == WM_INPUT;
+    if (!input) return 0.0;
+    const uint32_t ticks[] = {static_cast<uint32_t>(GetTickCount())};
+    const double time = _tovuMapEventTime(
+        &_tovu.eventClock, static_cast<uint32_t>(GetMessageTime()), _tovuPlatformGetTime(), ticks);
+    if (uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST) _tovu.win32.lastKeyTime = time;
+    return time;
+}
+
+}  // namespace
+
 LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == WM_NCCREATE) {
         const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -278,6 +340,7 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     TovuWindow* window = windowFromHandle(hWnd);
     if (!window) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 
+    const TovuEventTimeScope eventTime(inputMessageTime(uMsg));
     if (const ButtonMessage* entry = findButtonMessage(uMsg))
         return handleButton(window, hWnd, *entry, wParam);
 
@@ -321,6 +384,11 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 
         case WM_MOUSEMOVE: return handleMouseMove(window, hWnd, wParam, lParam);
 
+        case WM_INPUT:
+            handleRawInput(window, lParam);
+            // The system frees the input's data.
+            return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+
         case WM_MOUSELEAVE:
             window->win32.cursorTracked = false;
             _tovuInputCursorEnter(window, false);
@@ -362,6 +430,8 @@ LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LP
         case kDwmCompositionChanged: handleCompositionChange(window); break;
 
         case WM_DROPFILES: handleDrop(window, reinterpret_cast<HDROP>(wParam)); return 0;
+
+        case kDpiChanged: _tovuHandleDpiChangeWin32(window, wParam, lParam); return 0;
     }
 
     return DefWindowProcW(hWnd, uMsg, wParam, lParam);

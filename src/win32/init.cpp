@@ -74,6 +74,7 @@ void _tovuFreeLibrariesWin32(void) {
     // The blocks are cleared too, so that no entry point of an unloaded module stays callable.
     if (_tovu.win32.winmm.instance) FreeLibrary(_tovu.win32.winmm.instance);
     _tovu.win32.winmm = {};
+    _tovuFreeDpiWin32();
     if (_tovu.win32.user32.instance) FreeLibrary(_tovu.win32.user32.instance);
     _tovu.win32.user32 = {};
     if (_tovu.win32.dwmapi.instance) FreeLibrary(_tovu.win32.dwmapi.instance);
@@ -87,6 +88,15 @@ bool _tovuCompositionActiveWin32(void) {
     return enabled != FALSE;
 }
 
+// The DLL holds the Win32 backend alone, whose libraries are Windows' own.
+bool _tovuPlatformSupported(int platform) {
+    return platform == TOVU_PLATFORM_WIN32;
+}
+
+int _tovuPlatformGetPlatform(void) {
+    return TOVU_PLATFORM_WIN32;
+}
+
 int _tovuPlatformInit(void) {
     // A zero timeout lets SetForegroundWindow bring the library's windows to the front; the
     // saved value goes back at termination, which also follows a failed initialisation.
@@ -96,8 +106,8 @@ int _tovuPlatformInit(void) {
     if (!_tovuLoadLibrariesWin32()) return false;
     _tovuBuildKeyTableWin32();
 
-    // Unscaled pixel coordinates instead of the system's DPI virtualisation.
-    if (_tovu.win32.user32.SetProcessDPIAware) _tovu.win32.user32.SetProcessDPIAware();
+    // Unscaled pixel coordinates instead of the system's DPI virtualisation, per monitor.
+    _tovuInitDpiAwarenessWin32();
 
     if (!_tovuAddWindowClassWin32()) return false;
     if (!_tovuInitContextAPI()) return false;

@@ -158,3 +158,49 @@ int _tovuKeyFromMessageWin32(WPARAM wParam, LPARAM lParam) {
     }
     return TOVU_KEY_LEFT_CONTROL;
 }
+
+int _tovuPlatformGetKeyScancode(int key) {
+    for (int word = 0; word < kKeyCodeCount; word++)
+        if (_tovu.win32.keyCodes[word] == key) return word;
+    return -1;
+}
+
+const char* _tovuPlatformGetScancodeName(int scancode) {
+    if (scancode < 0 || scancode >= kKeyCodeCount) {
+        _tovuInputError(TOVU_INVALID_VALUE, "Win32: Invalid scancode %d", scancode);
+        return nullptr;
+    }
+    // The keypad types its digits and operators whatever Num Lock says, which the layout's
+    // translation would not tell.
+    struct KeypadKey {
+        int word;
+        char character;
+    };
+    static constexpr KeypadKey kKeypad[] = {
+        {0x52, '0'}, {0x4F, '1'},  {0x50, '2'}, {0x51, '3'}, {0x4B, '4'},
+        {0x4C, '5'}, {0x4D, '6'},  {0x47, '7'}, {0x48, '8'}, {0x49, '9'},
+        {0x53, '.'}, {0x135, '/'}, {0x37, '*'}, {0x4A, '-'}, {0x4E, '+'},
+    };
+    char* name = _tovu.win32.keyName;
+    for (const KeypadKey& key : kKeypad) {
+        if (key.word != scancode) continue;
+        name[0] = key.character;
+        name[1] = '\0';
+        return name;
+    }
+    // The layout's unshifted character for the key. MAPVK_VK_TO_CHAR leaves the dead-key state
+    // alone (ToUnicode would start a composition); it answers letters in upper case.
+    const UINT scan = static_cast<UINT>(scancode & 0xFF) | ((scancode & 0x100) ? 0xE000u : 0u);
+    const UINT virtualKey = MapVirtualKeyW(scan, MAPVK_VSC_TO_VK_EX);
+    if (!virtualKey) return nullptr;
+    WCHAR character = static_cast<WCHAR>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) & 0xFFFF);
+    if (character <= 0x20 || (character >= 0x7F && character <= 0x9F)) return nullptr;
+    if (character >= 0xD800 && character <= 0xDFFF) return nullptr;
+    if (IsCharUpperW(character)) {
+        WCHAR lower[2] = {character, 0};
+        CharLowerW(lower);
+        character = lower[0];
+    }
+    _tovuEncodeUtf8(character, name);
+    return name[0] ? name : nullptr;
+}

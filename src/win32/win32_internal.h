@@ -38,6 +38,18 @@ void _tovuOuterSizeWin32(TovuWindow* window, int clientWidth, int clientHeight, 
 bool _tovuEnterFullScreenWin32(TovuWindow* window);
 void _tovuLeaveFullScreenWin32(TovuWindow* window);
 
+// ---- content scale (content_scale.cpp) ----
+// Loads the DPI calls and makes the process per-monitor DPI aware, as far as the system can.
+void _tovuInitDpiAwarenessWin32(void);
+void _tovuFreeDpiWin32(void);
+// The window's frame around the rectangle at the window's own DPI; false where the system has
+// no such call (or the window no DPI yet), the rectangle untouched.
+bool _tovuAdjustRectForDpiWin32(const TovuWindow* window, RECT* rect);
+// Right after the native window exists: its DPI, and its client area at the requested size (at
+// the monitor's scale with the scale-to-monitor hint).
+void _tovuStartContentScaleWin32(TovuWindow* window, const TovuWndConfig* wndconfig);
+void _tovuHandleDpiChangeWin32(TovuWindow* window, WPARAM wParam, LPARAM lParam);
+
 // ---- window procedure and event pumping (events.cpp) ----
 LRESULT CALLBACK _tovuHandleMessageWin32(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 int _tovuKeyModsWin32(void);
@@ -50,6 +62,8 @@ void _tovuRestoreVideoMode(TovuMonitor* monitor);
 // ---- cursors and clipboard (cursor.cpp, clipboard.cpp) ----
 void _tovuClipCursorToClientWin32(TovuWindow* window);
 void _tovuApplyNormalCursorWin32(TovuWindow* window);
+// Raw mouse input is registered only while a focused window with a disabled cursor wants it.
+void _tovuUpdateRawInputWin32(TovuWindow* window, bool focused);
 void _tovuApplyHiddenCursorWin32(TovuWindow* window);
 void _tovuApplyDisabledCursorWin32(TovuWindow* window);
 LPCWSTR _tovuCursorResourceWin32(int shape);

@@ -28,7 +28,7 @@ struct joyinfoex_tag;
 
 // Entry points loaded by name at initialisation; null when absent.
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetDevCapsW)(uintptr_t, struct tagJOYCAPSW*,
-                                                         unsigned int);
+                                                          unsigned int);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPos)(unsigned int, struct joyinfo_tag*);
 typedef unsigned int(TOVU_WINAPI* PFN_tovuJoyGetPosEx)(unsigned int, struct joyinfoex_tag*);
 typedef unsigned long(TOVU_WINAPI* PFN_tovuTimeGetTime)(void);
@@ -37,11 +37,26 @@ typedef int(TOVU_WINAPI* PFN_tovuChangeWindowMessageFilterEx)(HWND, unsigned int
                                                               void*);
 typedef long(TOVU_WINAPI* PFN_tovuDwmIsCompositionEnabled)(int*);
 
+// Content scale: the DPI calls of newer systems (user32, shcore), loaded by name.
+struct HMONITOR__;
+struct tagRECT;
+struct DPI_AWARENESS_CONTEXT__;
+typedef struct HMONITOR__* HMONITOR;
+typedef int(TOVU_WINAPI* PFN_tovuSetProcessDpiAwarenessContext)(struct DPI_AWARENESS_CONTEXT__*);
+typedef unsigned int(TOVU_WINAPI* PFN_tovuGetDpiForWindow)(HWND);
+typedef int(TOVU_WINAPI* PFN_tovuAdjustWindowRectExForDpi)(struct tagRECT*, unsigned long, int,
+                                                           unsigned long, unsigned int);
+typedef long(TOVU_WINAPI* PFN_tovuSetProcessDpiAwareness)(int);
+typedef long(TOVU_WINAPI* PFN_tovuGetDpiForMonitor)(HMONITOR, int, unsigned int*, unsigned int*);
+
 // ---- Win32 (initialisation, run-time libraries, key table, clipboard text) -----------------
 struct TovuLibraryWin32 {
     unsigned long foregroundLockTimeout;
     char* clipboardString;
     short keyCodes[512];
+    char keyName[8];       // the last answer of the key-name query
+    double lastKeyTime;    // the last key message's stamp, for the characters it makes
+    void* rawInputWindow;  // the window raw mouse input is registered for (an HWND), or null
     struct {
         HINSTANCE instance;
         PFN_tovuJoyGetDevCapsW joyGetDevCapsW;
@@ -58,6 +73,15 @@ struct TovuLibraryWin32 {
         HINSTANCE instance;
         PFN_tovuDwmIsCompositionEnabled DwmIsCompositionEnabled;
     } dwmapi;
+    // Content scale: null where the system lacks them (shcore.dll came with Windows 8.1).
+    struct {
+        HINSTANCE shcore;
+        PFN_tovuSetProcessDpiAwarenessContext SetProcessDpiAwarenessContext;
+        PFN_tovuGetDpiForWindow GetDpiForWindow;
+        PFN_tovuAdjustWindowRectExForDpi AdjustWindowRectExForDpi;
+        PFN_tovuSetProcessDpiAwareness SetProcessDpiAwareness;
+        PFN_tovuGetDpiForMonitor GetDpiForMonitor;
+    } dpi;
 };
 
 struct TovuWindowWin32 {
@@ -66,9 +90,14 @@ struct TovuWindowWin32 {
     unsigned long exStyle;
     bool cursorTracked;
     bool iconified;
+    bool maximized;       // as WM_SIZE last said
+    bool maximizeOnShow;  // maximised while hidden, or by the hint: SW_SHOWMAXIMIZED when shown
     int lastCursorPosX, lastCursorPosY;
+    long lastRawX, lastRawY;  // the last absolute raw position, for devices that report those
+    bool rawStarted;
     // First half of a UTF-16 surrogate pair from WM_CHAR, waiting for its second half.
     wchar_t highSurrogate;
+    unsigned int dpi;  // content scale: the window's DPI as last learnt; 0 before creation
 };
 
 struct TovuMonitorWin32 {
@@ -86,7 +115,7 @@ struct TovuCursorWin32 {
 // ---- WGL ----------------------------------------------------------------------------------
 typedef int(TOVU_WINAPI* PFN_tovuWglSwapIntervalEXT)(int);
 typedef int(TOVU_WINAPI* PFN_tovuWglGetPixelFormatAttribivARB)(HDC, int, int, unsigned int,
-                                                                const int*, int*);
+                                                               const int*, int*);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringEXT)(void);
 typedef const char*(TOVU_WINAPI* PFN_tovuWglGetExtensionsStringARB)(HDC);
 typedef HGLRC(TOVU_WINAPI* PFN_tovuWglCreateContextAttribsARB)(HDC, HGLRC, const int*);
@@ -127,12 +156,12 @@ struct TovuWinmmJoystick {
     char* name;
 };
 
-#define TOVU_PLATFORM_LIBRARY_STATE      \
-    TovuLibraryWin32 win32;              \
-    TovuLibraryWGL wgl;                  \
-    TovuTimerWin32 timer;                \
-    TovuWinmmJoystick joysticks[16];     \
-    bool contextSlotAllocated;           \
+#define TOVU_PLATFORM_LIBRARY_STATE  \
+    TovuLibraryWin32 win32;          \
+    TovuLibraryWGL wgl;              \
+    TovuTimerWin32 timer;            \
+    TovuWinmmJoystick joysticks[16]; \
+    bool contextSlotAllocated;       \
     unsigned long contextSlot;
 #define TOVU_PLATFORM_WINDOW_STATE \
     TovuWindowWin32 win32;         \

@@ -68,7 +68,9 @@ void chooseStyles(TovuWindow* window, const TovuWndConfig* wndconfig) {
 
 RECT adjustedRect(const TovuWindow* window, int left, int top, int right, int bottom) {
     RECT rect = {left, top, right, bottom};
-    AdjustWindowRectEx(&rect, window->win32.style, FALSE, window->win32.exStyle);
+    // The frame at the window's own DPI where the system can tell it (content scale).
+    if (!_tovuAdjustRectForDpiWin32(window, &rect))
+        AdjustWindowRectEx(&rect, window->win32.style, FALSE, window->win32.exStyle);
     return rect;
 }
 
@@ -152,8 +154,10 @@ bool _tovuCreateNativeWindowWin32(TovuWindow* window, const TovuWndConfig* wndco
     }
 
     DragAcceptFiles(window->win32.handle, TRUE);
+    _tovuStartContentScaleWin32(window, wndconfig);
 
-    return _tovuCreateContext(window, ctxconfig, fbconfig);
+    // A window without a context (for Vulkan) gets no pixel format and no WGL call.
+    return ctxconfig->api == TOVU_NO_API || _tovuCreateContext(window, ctxconfig, fbconfig);
 }
 
 void _tovuDestroyNativeWindowWin32(TovuWindow* window) {
@@ -171,7 +175,9 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
 
     // A pixel format is fixed for the life of a window, so a context made through the WGL
     // extensions the first context revealed needs a fresh window.
-    const int verdict = _tovuNeedsRecreationWGL(window, ctxconfig, fbconfig);
+    const int verdict = ctxconfig->api == TOVU_NO_API
+                            ? kKeepWindow
+                            : _tovuNeedsRecreationWGL(window, ctxconfig, fbconfig);
     if (verdict == kRecreateWindow) {
         _tovuPlatformMakeContextCurrent(nullptr);
         _tovuDestroyNativeWindowWin32(window);
@@ -186,11 +192,14 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
         _tovuPlatformShowWindow(window);
         if (!_tovuEnterFullScreenWin32(window)) return false;
     }
+    // The maximised hint takes effect when the window is first shown.
+    window->win32.maximizeOnShow = wndconfig->maximized && !window->monitor;
     return true;
 }
 
 void _tovuPlatformDestroyWindow(TovuWindow* window) {
     if (window->monitor) _tovuLeaveFullScreenWin32(window);
+    _tovuUpdateRawInputWin32(window, false);
     _tovuDestroyNativeWindowWin32(window);
 }
 
@@ -217,6 +226,72 @@ bool _tovuEnterFullScreenWin32(TovuWindow* window) {
 
 void _tovuLeaveFullScreenWin32(TovuWindow* window) {
     if (window->monitor) _tovuRestoreVideoMode(window->monitor);
+}
+
+// ---- full screen switched at run time ----
+
+namespace {
+
+// The styles for what the window is now (popup when full screen), keeping what the system
+// holds in the same words: visibility, minimised and maximised state, and top-most.
+void applyStyles(TovuWindow* window) {
+    TovuWndConfig config{};
+    config.decorated = window->decorated;
+    config.resizable = window->resizable;
+    chooseStyles(window, &config);
+    const HWND handle = window->win32.handle;
+    const LONG_PTR kept =
+        GetWindowLongPtrW(handle, GWL_STYLE) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    const LONG_PTR topmost = GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    SetWindowLongPtrW(handle, GWL_STYLE, static_cast<LONG_PTR>(window->win32.style) | kept);
+    SetWindowLongPtrW(handle, GWL_EXSTYLE, static_cast<LONG_PTR>(window->win32.exStyle) | topmost);
+}
+
+}  // namespace
+
+void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                                   int width, int height) {
+    TovuMonitor* monitor = window->monitor;
+    if (monitor && monitor == previous) {
+        // Only a new display mode on the same monitor.
+        _tovuEnterFullScreenWin32(window);
+        return;
+    }
+
+    // Every step below may send the window messages whose callbacks destroy it (the mode
+    // switches broadcast WM_DISPLAYCHANGE, whose monitor callback may, too): the guard says
+    // whether it is still there.
+    TovuCallbackGuard guard{window, _tovu.callbackGuards, true};
+    _tovu.callbackGuards = &guard;
+
+    // The monitor left gets its mode back before another one is switched.
+    if (previous) _tovuRestoreVideoMode(previous);
+    if (guard.alive) {
+        const HWND handle = window->win32.handle;
+        applyStyles(window);
+        SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // The re-enumeration after a mode change may have taken the new monitor away.
+        monitor = guard.alive ? window->monitor : nullptr;
+        if (monitor) {
+            // Shown and focused, as a window created full screen is, then switched.
+            _tovuPlatformShowWindow(window);
+            if (guard.alive) _tovuSetVideoMode(monitor, &window->videoMode);
+            if (guard.alive && window->monitor == monitor) {
+                TovuVidMode mode = {};
+                int x = 0, y = 0;
+                _tovuPlatformGetVideoMode(monitor, &mode);
+                _tovuPlatformGetMonitorPos(monitor, &x, &y);
+                SetWindowPos(handle, HWND_TOPMOST, x, y, mode.width, mode.height, SWP_NOCOPYBITS);
+            }
+        } else if (guard.alive && !window->monitor) {
+            const RECT rect = adjustedRect(window, xpos, ypos, xpos + width, ypos + height);
+            SetWindowPos(handle, window->floating ? HWND_TOPMOST : HWND_NOTOPMOST, rect.left,
+                         rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                         SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        }
+    }
+    _tovu.callbackGuards = guard.outer;
 }
 
 void _tovuPlatformSetWindowTitle(TovuWindow* window, const char* title) {
@@ -281,18 +356,41 @@ void _tovuPlatformIconifyWindow(TovuWindow* window) {
 }
 
 void _tovuPlatformRestoreWindow(TovuWindow* window) {
+    window->win32.maximizeOnShow = false;
     ShowWindow(window->win32.handle, SW_RESTORE);
 }
 
+// SW_MAXIMIZE shows a hidden window too: a hidden one is maximised when it is shown.
+void _tovuPlatformMaximizeWindow(TovuWindow* window) {
+    if (IsWindowVisible(window->win32.handle))
+        ShowWindow(window->win32.handle, SW_MAXIMIZE);
+    else
+        window->win32.maximizeOnShow = true;
+}
+
+int _tovuPlatformWindowMaximized(TovuWindow* window) {
+    return IsZoomed(window->win32.handle) ? 1 : 0;
+}
+
+namespace {
+
+int showCommand(TovuWindow* window) {
+    if (!window->win32.maximizeOnShow) return SW_SHOW;
+    window->win32.maximizeOnShow = false;
+    return SW_SHOWMAXIMIZED;
+}
+
+}  // namespace
+
 void _tovuPlatformShowWindow(TovuWindow* window) {
-    ShowWindow(window->win32.handle, SW_SHOW);
+    ShowWindow(window->win32.handle, showCommand(window));
     BringWindowToTop(window->win32.handle);
     SetForegroundWindow(window->win32.handle);
     SetFocus(window->win32.handle);
 }
 
 void _tovuPlatformUnhideWindow(TovuWindow* window) {
-    ShowWindow(window->win32.handle, SW_SHOW);
+    ShowWindow(window->win32.handle, showCommand(window));
 }
 
 void _tovuPlatformHideWindow(TovuWindow* window) {

@@ -2,11 +2,13 @@
 // pointer position.
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
+#include "linux/cursor_names.h"
 #include "x11/x11_events.h"
 
 namespace {
@@ -23,7 +25,28 @@ constexpr ShapeGlyph kShapeGlyphs[] = {
     {TOVU_HAND_CURSOR, XC_hand1},
     {TOVU_HRESIZE_CURSOR, XC_sb_h_double_arrow},
     {TOVU_VRESIZE_CURSOR, XC_sb_v_double_arrow},
+    {TOVU_RESIZE_ALL_CURSOR, XC_fleur},
 };
+
+// The theme's cursor by the shape's names, best first. XcursorLibraryLoadImages looks in the
+// theme only (XcursorLibraryLoadCursor would fall back to the cursor font by itself, before the
+// shape's better names were tried).
+Cursor themedCursor(int shape) {
+    const TovuCursorShapeNames* entry = _tovuFindCursorShapeNames(shape);
+    if (!entry) return 0;
+    Display* display = _tovu.x11.display;
+    const char* theme = XcursorGetTheme(display);
+    const int size = XcursorGetDefaultSize(display);
+    for (const char* name : entry->names) {
+        if (!name) break;
+        const XOwner<XcursorImages, XcursorImagesDestroy> images(
+            XcursorLibraryLoadImages(name, theme, size));
+        if (!images || images->nimage <= 0) continue;
+        const Cursor cursor = XcursorImagesLoadCursor(display, images.get());
+        if (cursor) return cursor;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -91,7 +114,15 @@ int _tovuX11CreateCursor(TovuCursor* cursor, const TovuImage* image, int xhot, i
 }
 
 int _tovuX11CreateStandardCursor(TovuCursor* cursor, int shape) {
-    cursor->x11.handle = XCreateFontCursor(_tovu.x11.display, _tovuX11CursorFontShape(shape));
+    cursor->x11.handle = themedCursor(shape);
+    if (cursor->x11.handle) return 1;
+    const unsigned int glyph = _tovuX11CursorFontShape(shape);
+    if (!glyph) {
+        _tovuInputError(TOVU_CURSOR_UNAVAILABLE,
+                        "X11: Neither the cursor theme nor the cursor font has the shape");
+        return 0;
+    }
+    cursor->x11.handle = XCreateFontCursor(_tovu.x11.display, glyph);
     if (!cursor->x11.handle) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to create standard cursor");
         return 0;
@@ -144,6 +175,31 @@ void _tovuX11ApplyCursorMode(TovuWindow* window) {
         case TOVU_CURSOR_DISABLED: _tovuX11GrabDisabledCursor(window); break;
         default: break;
     }
+    _tovuX11UpdateRawMotion();
+}
+
+// XInput 2 raw motion carries the device's own deltas, before the server's acceleration.
+int _tovuX11RawMouseMotionSupported(void) {
+    return _tovu.x11.xi.available;
+}
+
+void _tovuX11SetRawMouseMotion(TovuWindow*, bool) {
+    _tovuX11UpdateRawMotion();
+}
+
+// Raw motion is selected on the root only while the focused window has a disabled cursor in
+// raw mode: the server then sends it for every device motion, which no one else should pay for.
+void _tovuX11UpdateRawMotion(void) {
+    if (!_tovu.x11.xi.available) return;
+    const TovuWindow* window = _tovu.focusedWindow;
+    const bool wanted =
+        window && window->cursorMode == TOVU_CURSOR_DISABLED && window->rawMouseMotion;
+    if (wanted == _tovu.x11.xi.rawMotionSelected) return;
+    unsigned char mask[XIMaskLen(XI_RawMotion)] = {};
+    if (wanted) XISetMask(mask, XI_RawMotion);
+    XIEventMask eventMask{XIAllMasterDevices, static_cast<int>(sizeof(mask)), mask};
+    XISelectEvents(_tovu.x11.display, _tovu.x11.root, &eventMask, 1);
+    _tovu.x11.xi.rawMotionSelected = wanted;
 }
 
 void _tovuX11GetCursorPos(TovuWindow* window, double* xpos, double* ypos) {

@@ -96,6 +96,7 @@ void handleDrop(TovuWindow* window, const XClientMessageEvent* event) {
         return;
     }
     const Atom format = _tovu.x11.xdnd.format ? _tovu.x11.xdnd.format : _tovu.x11.UTF8_STRING;
+    _tovu.x11.xdnd.dropTime = _tovuX11StampTime(static_cast<Time>(event->data.l[2]));
     // XDND: the drop message carries the time to convert at.
     XConvertSelection(display(), _tovu.x11.XdndSelection, format, _tovu.x11.XdndSelection,
                       window->x11.handle, static_cast<Time>(event->data.l[2]));
@@ -108,7 +109,10 @@ bool deliverDrop(TovuWindow* window, std::string_view text) {
     int count = 0;
     char** paths = _tovuSplitUriList(text, &count);
     if (!paths) return false;
-    _tovuInputDrop(window, count, const_cast<const char**>(paths));
+    {
+        const TovuEventTimeScope eventTime(_tovu.x11.xdnd.dropTime);
+        _tovuInputDrop(window, count, const_cast<const char**>(paths));
+    }
     _tovuFreeUriList(paths, count);
     return true;
 }

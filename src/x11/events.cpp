@@ -6,10 +6,41 @@
 
 #include <cerrno>
 
+#include "linux/event_time.h"
+
+// The server's stamp on the library's clock; dispatch time for a server on another machine,
+// whose clock has nothing to do with this one's.
+double _tovuX11StampTime(Time stamp) {
+    if (stamp == CurrentTime || _tovu.x11.remoteServer) return _tovuPlatformGetTime();
+    return _tovuLinuxEventTime(static_cast<uint32_t>(stamp));
+}
+
+namespace {
+
+// The stamp of an input event; none for other events.
+double inputEventTime(const XEvent* event) {
+    Time stamp = CurrentTime;
+    switch (event->type) {
+        case KeyPress:
+        case KeyRelease: stamp = event->xkey.time; break;
+        case ButtonPress:
+        case ButtonRelease: stamp = event->xbutton.time; break;
+        case MotionNotify: stamp = event->xmotion.time; break;
+        case EnterNotify:
+        case LeaveNotify: stamp = event->xcrossing.time; break;
+        // XInput 2 events have theirs in the cookie's data (handleGenericEvent).
+        default: return 0.0;
+    }
+    return _tovuX11StampTime(stamp);
+}
+
+}  // namespace
+
 namespace {
 
 // Handles one X event taken out of the queue with XNextEvent.
 void dispatchXEvent(XEvent* event) {
+    const TovuEventTimeScope eventTime(inputEventTime(event));
     // XInput 2 events carry their window inside the cookie data.
     if (event->type == GenericEvent) {
         _tovuX11HandleGenericEvent(event);
@@ -23,6 +54,9 @@ void dispatchXEvent(XEvent* event) {
     if (event->type == PropertyNotify && _tovuX11ContinueDropTransfer(&event->xproperty)) return;
     // RandR notifications come for the root window as well as for the library's windows.
     if (_tovuX11HandleRandREvent(event)) return;
+    // The root window's properties: the desktop's scale.
+    if (_tovuX11HandleDesktopScaleEvent(event)) return;
+    if (_tovuX11HandleKeyboardEvent(event)) return;
 
     TovuWindow* window = _tovuX11FindWindowByHandle(event->xany.window);
     if (!window) {
@@ -79,6 +113,7 @@ void _tovuX11PollEvents(void) {
     // A drop source that went silent half-way is given up here, not waited for.
     _tovuX11ExpireDropTransfer(false);
     _tovuX11RefreshChangedMonitors();
+    _tovuX11RefreshChangedContentScale();
 
     TovuWindow* window = _tovu.focusedWindow;
     if (window && window->cursorMode == TOVU_CURSOR_DISABLED) {

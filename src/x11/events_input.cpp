@@ -198,6 +198,8 @@ void _tovuX11HandlePointerMotion(TovuWindow* window, double x, double y, unsigne
         const double dx = x - x11.lastCursorX, dy = y - x11.lastCursorY;
         x11.lastCursorX = x;
         x11.lastCursorY = y;
+        // In raw mode the deltas come from the raw motion events instead.
+        if (window->rawMouseMotion && _tovu.x11.xi.rawMotionSelected) return;
         _tovuInputCursorMotion(window, dx, dy);
     } else {
         x11.lastCursorX = x;
@@ -205,6 +207,25 @@ void _tovuX11HandlePointerMotion(TovuWindow* window, double x, double y, unsigne
         _tovuInputCursorMotion(window, x, y);
     }
 }
+
+namespace {
+
+// The device's unaccelerated deltas of valuators 0 and 1 (x and y), added to the focused
+// window's virtual position.
+void handleRawMotion(const XIRawEvent* raw) {
+    TovuWindow* window = _tovu.focusedWindow;
+    if (!window || window->cursorMode != TOVU_CURSOR_DISABLED || !window->rawMouseMotion) return;
+    const unsigned char* mask = raw->valuators.mask;
+    const double* value = raw->raw_values;
+    double dx = 0, dy = 0;
+    for (int axis = 0; axis < 2 && axis < raw->valuators.mask_len * 8; axis++) {
+        if (!XIMaskIsSet(mask, axis)) continue;
+        (axis == 0 ? dx : dy) = *value++;
+    }
+    if (dx != 0 || dy != 0) _tovuInputCursorMotion(window, dx, dy);
+}
+
+}  // namespace
 
 void _tovuX11HandleGenericEvent(XEvent* event) {
     Display* display = _tovu.x11.display;
@@ -218,8 +239,15 @@ void _tovuX11HandleGenericEvent(XEvent* event) {
         ~CookieOwner() { XFreeEventData(display, cookie); }
     } owner{display, cookie};
 
+    if (cookie->evtype == XI_RawMotion) {
+        const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+        const TovuEventTimeScope eventTime(_tovuX11StampTime(raw->time));
+        handleRawMotion(raw);
+        return;
+    }
     if (cookie->evtype != XI_Motion) return;
     const auto* device = static_cast<const XIDeviceEvent*>(cookie->data);
+    const TovuEventTimeScope eventTime(_tovuX11StampTime(device->time));
     TovuWindow* window = _tovuX11FindWindowByHandle(device->event);
     if (window)
         _tovuX11HandlePointerMotion(window, device->event_x, device->event_y, device->serial);

@@ -19,6 +19,7 @@ void _tovuX11HandleFocusChange(TovuWindow* window, const XFocusChangeEvent* even
         else
             _tovuX11ReleaseCursorGrab(window);
     }
+    _tovuX11UpdateRawMotion();
 }
 
 void _tovuX11HandleConfigure(TovuWindow* window, const XConfigureEvent* event) {
@@ -51,6 +52,16 @@ void _tovuX11HandleReparent(TovuWindow* window, const XReparentEvent* event) {
 }
 
 void _tovuX11HandlePropertyChange(TovuWindow* window, const XPropertyEvent* event) {
+    if (event->atom == _tovu.x11.NET_WM_STATE && _tovuX11MaximizeAvailable()) {
+        // EWMH: the window manager keeps the states it applied in _NET_WM_STATE, and removes
+        // the property when the window is withdrawn.
+        const bool maximized =
+            event->state == PropertyNewValue && _tovuX11ReadMaximizedState(window);
+        if (maximized == window->x11.maximized) return;
+        window->x11.maximized = maximized;
+        _tovuInputWindowMaximize(window, maximized);
+        return;
+    }
     if (event->atom != _tovu.x11.WM_STATE || event->state != PropertyNewValue) return;
 
     // ICCCM 4.1.3.1: the window manager keeps the window's state in WM_STATE.

@@ -1,5 +1,6 @@
 // The X11 connection: opening the display, extension probes, atoms, window-manager detection,
 // the input method, start-up and shut-down of the backend, and the X error trap.
+#include <sys/socket.h>
 #include "x11/x11_internal.h"
 
 #include <X11/XKBlib.h>
@@ -48,6 +49,8 @@ constexpr AtomEntry atomTable[] = {
     {"_NET_WM_STATE", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE},
     {"_NET_WM_STATE_ABOVE", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_ABOVE},
     {"_NET_WM_STATE_FULLSCREEN", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_FULLSCREEN},
+    {"_NET_WM_STATE_MAXIMIZED_VERT", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_MAXIMIZED_VERT},
+    {"_NET_WM_STATE_MAXIMIZED_HORZ", Interning::Ewmh, &TovuLibraryX11::NET_WM_STATE_MAXIMIZED_HORZ},
     {"_NET_WM_FULLSCREEN_MONITORS", Interning::Ewmh, &TovuLibraryX11::NET_WM_FULLSCREEN_MONITORS},
     {"_NET_WM_NAME", Interning::Ewmh, &TovuLibraryX11::NET_WM_NAME},
     {"_NET_WM_ICON_NAME", Interning::Ewmh, &TovuLibraryX11::NET_WM_ICON_NAME},
@@ -79,7 +82,7 @@ constexpr AtomEntry atomTable[] = {
     {"XdndFinished", Interning::Existing, &TovuLibraryX11::XdndFinished},
     {"XdndSelection", Interning::Existing, &TovuLibraryX11::XdndSelection},
 };
-static_assert(std::size(atomTable) == 35, "one row per atom field of TovuLibraryX11");
+static_assert(std::size(atomTable) == 37, "one row per atom field of TovuLibraryX11");
 
 // The two atoms of EWMH detection, looked up with the table's existing ones.
 constexpr const char* kEwmhCheckNames[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"};
@@ -238,6 +241,7 @@ bool initX11Extensions(void) {
     }
 
     _tovuX11BuildKeyCodeTable();
+    _tovuX11SelectKeyboardEvents();
     detectEwmhSupport(lookedUp);
     for (size_t row = 0; row < std::size(atomTable); row++) {
         if (atomTable[row].rule == Interning::Existing)
@@ -327,11 +331,17 @@ int _tovuX11Init(void) {
         _tovuInputError(TOVU_PLATFORM_ERROR, "X11: Failed to open X display");
         return false;
     }
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    _tovu.x11.remoteServer = getsockname(ConnectionNumber(_tovu.x11.display),
+                                         reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                             address.ss_family != AF_UNIX;
     _tovu.x11.screen = DefaultScreen(_tovu.x11.display);
     _tovu.x11.root = RootWindow(_tovu.x11.display, _tovu.x11.screen);
     _tovu.x11.windowContext = static_cast<XContext>(XrmUniqueQuark());
 
     if (!initX11Extensions()) return false;
+    _tovuX11InitContentScale();
 
     createInvisibleCursor();
     // The modifiers are taken from the environment now; the input method itself is opened
@@ -365,4 +375,8 @@ void _tovuX11Terminate(void) {
         XCloseDisplay(_tovu.x11.display);
         _tovu.x11.display = nullptr;
     }
+}
+
+int _tovuX11GetPlatform(void) {
+    return TOVU_PLATFORM_X11;
 }

@@ -53,7 +53,11 @@ void endTransfer(Transfer& transfer) {
     }
     const Window requestor = transfer.requestor;
     transfer = Transfer{};
-    if (display() && !requestorInUse(requestor)) XSelectInput(display(), requestor, NoEventMask);
+    // A requestor may name the root window, whose property changes the library follows itself
+    // (content scale).
+    if (display() && !requestorInUse(requestor))
+        XSelectInput(display(), requestor,
+                     requestor == _tovu.x11.root ? PropertyChangeMask : NoEventMask);
 }
 
 // Requestors that stopped taking chunks (or died unseen) give their slot back.

@@ -151,8 +151,12 @@ void createInputContext(TovuWindow* window) {
 }
 
 bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
-    const auto* visual = static_cast<const XVisualInfo*>(window->glx.visual);
-    window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual->visual, AllocNone);
+    // A window without a context has the screen's default visual (which Vulkan's presentation
+    // support is asked about).
+    const auto* info = static_cast<const XVisualInfo*>(window->glx.visual);
+    Visual* visual = info ? info->visual : DefaultVisual(display(), _tovu.x11.screen);
+    const int depth = info ? info->depth : DefaultDepth(display(), _tovu.x11.screen);
+    window->x11.colormap = XCreateColormap(display(), _tovu.x11.root, visual, AllocNone);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = window->x11.colormap;
@@ -160,12 +164,12 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     attributes.event_mask = kWindowEventMask;
 
     _tovuGrabXErrorHandler();
-    window->x11.handle = XCreateWindow(
-        display(), _tovu.x11.root, 0, 0, wndconfig->width, wndconfig->height, 0, visual->depth,
-        InputOutput, visual->visual, CWBorderPixel | CWEventMask | CWColormap, &attributes);
+    window->x11.handle = XCreateWindow(display(), _tovu.x11.root, 0, 0, wndconfig->width,
+                                       wndconfig->height, 0, depth, InputOutput, visual,
+                                       CWBorderPixel | CWEventMask | CWColormap, &attributes);
     _tovuReleaseXErrorHandler();
     // The visual is needed for the window's creation only.
-    XFree(window->glx.visual);
+    if (info) XFree(window->glx.visual);
     window->glx.visual = nullptr;
     // Xlib hands out the id before the server has answered, so a refused window still has a
     // non-zero id: the trapped error is what tells. The id names nothing and must not be used.
@@ -204,15 +208,21 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     if (_tovu.x11.XdndAware)
         _tovuX11WriteProperty32(handle, _tovu.x11.XdndAware, XA_ATOM, &kXdndVersion, 1);
 
-    if (wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
-        _tovu.x11.NET_WM_STATE_ABOVE) {
-        // EWMH: a window manager reads the initial state from the property when it maps the
-        // window and ignores state messages about windows it does not manage yet, so the
-        // still unmapped window carries the state itself as well.
-        const long above = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
-        _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, &above, 1);
-        sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
+    // EWMH: a window manager reads the initial state from the property when it maps the
+    // window and ignores state messages about windows it does not manage yet, so the still
+    // unmapped window carries the state itself.
+    long states[3];
+    int stateCount = 0;
+    const bool above = wndconfig->floating && !wndconfig->monitor && _tovu.x11.NET_WM_STATE &&
+                       _tovu.x11.NET_WM_STATE_ABOVE;
+    if (above) states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_ABOVE);
+    if (wndconfig->maximized && !wndconfig->monitor && _tovuX11MaximizeAvailable()) {
+        states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_MAXIMIZED_VERT);
+        states[stateCount++] = static_cast<long>(_tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ);
     }
+    if (stateCount > 0)
+        _tovuX11WriteProperty32(handle, _tovu.x11.NET_WM_STATE, XA_ATOM, states, stateCount);
+    if (above) sendNetWmState(window, _tovu.x11.NET_WM_STATE_ABOVE, kNetWmStateAdd);
 
     // Sent with the rest of the creation: the requests that follow flush it.
     writeTitle(handle, wndconfig->title ? wndconfig->title : "");
@@ -237,8 +247,8 @@ bool createXWindow(TovuWindow* window, const TovuWndConfig* wndconfig) {
     return true;
 }
 
-void startFullScreen(TovuWindow* window) {
-    TovuMonitor* monitor = window->monitor;
+// The screen saver is off while any full-screen window lasts; the last one gives it back.
+void holdScreenSaver() {
     auto& saver = _tovu.x11.saver;
     if (saver.count == 0) {
         XGetScreenSaver(display(), &saver.timeout, &saver.interval, &saver.blanking,
@@ -247,6 +257,17 @@ void startFullScreen(TovuWindow* window) {
         XSetScreenSaver(display(), 0, 0, DontPreferBlanking, DefaultExposures);
     }
     saver.count++;
+}
+
+void releaseScreenSaver() {
+    auto& saver = _tovu.x11.saver;
+    if (--saver.count == 0)
+        XSetScreenSaver(display(), saver.timeout, saver.interval, saver.blanking, saver.exposure);
+}
+
+void startFullScreen(TovuWindow* window) {
+    TovuMonitor* monitor = window->monitor;
+    holdScreenSaver();
     window->x11.fullScreen = true;
 
     _tovuSetVideoMode(monitor, &window->videoMode);
@@ -292,9 +313,7 @@ void stopFullScreen(TovuWindow* window) {
     // A monitor that went away took its mode with it: nothing to restore there.
     if (window->monitor) _tovuRestoreVideoMode(window->monitor);
 
-    auto& saver = _tovu.x11.saver;
-    if (--saver.count == 0)
-        XSetScreenSaver(display(), saver.timeout, saver.interval, saver.blanking, saver.exposure);
+    releaseScreenSaver();
 
     if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
         const long bypass = 0;
@@ -333,6 +352,37 @@ bool requestFrameExtents(TovuWindow* window) {
     return true;
 }
 
+// Adds or removes both maximised states: by a message to the window manager once the window was
+// mapped (the manager handles the map request, which comes first, before the message), in the
+// property itself for a window never mapped or unmapped since (the manager reads it when the
+// window is mapped, and ignores messages about windows it does not manage).
+void changeMaximized(TovuWindow* window, long action) {
+    const Atom vertical = _tovu.x11.NET_WM_STATE_MAXIMIZED_VERT;
+    const Atom horizontal = _tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ;
+    if (window->x11.mapAsked) {
+        _tovuX11SendClientMessageToRoot(window->x11.handle, _tovu.x11.NET_WM_STATE, action,
+                                static_cast<long>(vertical), static_cast<long>(horizontal),
+                                kSourceApplication);
+        XFlush(display());
+        return;
+    }
+    long kept[64];
+    int count = 0;
+    TovuPropertyReaderX11 reader;
+    reader.read(window->x11.handle, _tovu.x11.NET_WM_STATE, false, sizeof(kept) / 2);
+    if (const auto states = reader.items<32>(XA_ATOM, 0, 60)) {
+        for (long state : *states)
+            if (static_cast<Atom>(state) != vertical && static_cast<Atom>(state) != horizontal)
+                kept[count++] = state;
+    }
+    if (action == kNetWmStateAdd) {
+        kept[count++] = static_cast<long>(vertical);
+        kept[count++] = static_cast<long>(horizontal);
+    }
+    _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_STATE, XA_ATOM, kept, count);
+    XFlush(display());
+}
+
 bool iconificationAllowed(TovuWindow* window) {
     if (!window->x11.overrideRedirect) return true;
     _tovuInputError(TOVU_PLATFORM_ERROR,
@@ -340,7 +390,90 @@ bool iconificationAllowed(TovuWindow* window) {
     return false;
 }
 
+// ---- full screen switched at run time ----
+
+// WM_NORMAL_HINTS for the window as it is now: a window that is not resizable is held at its
+// windowed size, and nothing holds a full-screen one, which the window manager sizes to the
+// monitor.
+void writeNormalHints(TovuWindow* window, int width, int height) {
+    XOwner<XSizeHints> hints(XAllocSizeHints());
+    if (!hints) return;
+    hints->flags = PWinGravity;
+    hints->win_gravity = StaticGravity;
+    if (!window->monitor && !window->resizable) {
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+    }
+    XSetWMNormalHints(display(), window->x11.handle, hints.get());
+}
+
+// Without an EWMH window manager a full-screen window is override-redirect, so that no window
+// manager places or covers it; a windowed one is managed again. The attribute counts only when
+// the window is mapped, so a mapped window is unmapped around the change (and mapped again by
+// the caller). Answers whether it was unmapped.
+bool setOverrideRedirect(TovuWindow* window, bool redirect) {
+    if (window->x11.overrideRedirect == redirect) return false;
+    const Window handle = window->x11.handle;
+    const bool unmapped = _tovuX11WindowVisible(window);
+    if (unmapped) XUnmapWindow(display(), handle);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = redirect ? True : False;
+    XChangeWindowAttributes(display(), handle, CWOverrideRedirect, &attributes);
+    window->x11.overrideRedirect = redirect;
+    return unmapped;
+}
+
+void enterFullScreen(TovuWindow* window) {
+    if (!_tovu.x11.ewmhSupported) setOverrideRedirect(window, true);
+    writeNormalHints(window, 0, 0);
+    // A full-screen window is always shown, as one created so is.
+    _tovuX11ShowWindow(window);
+    startFullScreen(window);
+}
+
+void becomeWindowed(TovuWindow* window, int xpos, int ypos, int width, int height) {
+    const bool unmapped = setOverrideRedirect(window, false);
+    writeNormalHints(window, width, height);
+    if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
+        const long bypass = 0;
+        _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL,
+                                &bypass, 1);
+    }
+    // The window manager handles the state change before this request (they arrive in order),
+    // so the geometry it restores from before full screen gives way to the one asked for.
+    XMoveResizeWindow(display(), window->x11.handle, xpos, ypos, static_cast<unsigned int>(width),
+                      static_cast<unsigned int>(height));
+    if (unmapped) XMapRaised(display(), window->x11.handle);
+}
+
 }  // namespace
+
+void _tovuX11SetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                              int width, int height) {
+    TovuMonitor* monitor = window->monitor;
+    if (monitor && monitor == previous && window->x11.fullScreen) {
+        // Only a new video mode on the same monitor.
+        _tovuX11SetWindowSize(window, width, height);
+        return;
+    }
+
+    // The monitor left gets its mode back first; the screen saver stays off until the window
+    // is windowed, so that moving between monitors leaves it alone.
+    const bool wasFullScreen = window->x11.fullScreen;
+    if (wasFullScreen) {
+        window->x11.fullScreen = false;
+        if (previous) _tovuRestoreVideoMode(previous);
+        if (ewmhFullScreen())
+            sendNetWmState(window, _tovu.x11.NET_WM_STATE_FULLSCREEN, kNetWmStateRemove);
+    }
+    if (monitor)
+        enterFullScreen(window);
+    else
+        becomeWindowed(window, xpos, ypos, width, height);
+    if (wasFullScreen) releaseScreenSaver();
+    XFlush(display());
+}
 
 void _tovuX11LeaveFullScreenOfLostMonitor(TovuWindow* window) {
     if (window->x11.fullScreen && !window->monitor) stopFullScreen(window);
@@ -355,8 +488,11 @@ void _tovuCreatePendingInputContext(TovuWindow* window) {
 
 int _tovuX11CreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig,
                          const TovuCtxConfig* ctxconfig, const TovuFbConfig* fbconfig) {
-    if (!_tovuCreateContext(window, ctxconfig, fbconfig)) return false;
-    if (!createXWindow(window, wndconfig)) return false;
+    if (ctxconfig->api != TOVU_NO_API && !_tovuCreateContext(window, ctxconfig, fbconfig))
+        return false;
+    TovuWndConfig scaled = *wndconfig;
+    _tovuX11StartContentScale(window, &scaled);
+    if (!createXWindow(window, &scaled)) return false;
     if (wndconfig->monitor) {
         _tovuX11ShowWindow(window);
         startFullScreen(window);
@@ -476,22 +612,42 @@ void _tovuX11IconifyWindow(TovuWindow* window) {
 
 void _tovuX11RestoreWindow(TovuWindow* window) {
     if (!iconificationAllowed(window)) return;
+    if (window->x11.maximized && _tovuX11MaximizeAvailable())
+        changeMaximized(window, kNetWmStateRemove);
     XMapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
+}
+
+void _tovuX11MaximizeWindow(TovuWindow* window) {
+    if (!_tovuX11MaximizeAvailable()) {
+        // Nothing but a window manager maximises a window on X11.
+        _tovuInputError(TOVU_FEATURE_UNAVAILABLE, nullptr);
+        return;
+    }
+    if (window->x11.maximized) return;
+    changeMaximized(window, kNetWmStateAdd);
+}
+
+int _tovuX11WindowMaximized(TovuWindow* window) {
+    return window->x11.maximized ? 1 : 0;
 }
 
 void _tovuX11ShowWindow(TovuWindow* window) {
     XMapRaised(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
 }
 
 void _tovuX11UnhideWindow(TovuWindow* window) {
     XMapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = true;
     XFlush(display());
 }
 
 void _tovuX11HideWindow(TovuWindow* window) {
     XUnmapWindow(display(), window->x11.handle);
+    window->x11.mapAsked = false;
     XFlush(display());
 }
 

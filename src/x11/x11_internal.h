@@ -40,6 +40,10 @@ void _tovuX11BuildKeyCodeTable(void);
 void _tovuX11BuildKeyCodeTableFrom(const struct _XkbDesc* desc);
 int _tovuX11LookupKeyToken(int keycode);
 int _tovuX11ModifiersFromState(unsigned int state);
+void _tovuX11SelectKeyboardEvents(void);
+bool _tovuX11HandleKeyboardEvent(XEvent* event);
+void _tovuX11UpdateRawMotion(void);
+double _tovuX11StampTime(Time stamp);
 
 // ---- GLX (src/glx/context.cpp) ----
 bool _tovuInitContextAPI(void);
@@ -63,6 +67,19 @@ bool _tovuX11HandleRandREvent(XEvent* event);
 // After a batch of events: refreshes the monitor list once if RandR reported a change.
 void _tovuX11RefreshChangedMonitors(void);
 
+// ---- content scale (content_scale.cpp) ----
+// The scale of an Xft.dpi entry in resource-manager text (not terminated); 1 without a usable one.
+float _tovuScaleFromResources(const char* text, size_t length);
+// Watches the root window's properties and reads the desktop's scale.
+void _tovuX11InitContentScale(void);
+// For the event processor, before it looks the event's window up: true for a property change on
+// the root window (a new desktop scale only marks it stale).
+bool _tovuX11HandleDesktopScaleEvent(const XEvent* event);
+// A new window takes the desktop's scale, and with scale-to-monitor a size multiplied by it.
+void _tovuX11StartContentScale(TovuWindow* window, TovuWndConfig* wndconfig);
+// After a batch of events: reads the scale again if it changed and tells the windows.
+void _tovuX11RefreshChangedContentScale(void);
+
 // ---- window helpers (window.cpp, x11_util.cpp) ----
 int _tovuX11SelectDisplayConnection(struct timeval* timeout);
 // Takes a full-screen window whose monitor was disconnected out of full screen (window.cpp).
@@ -71,6 +88,10 @@ TovuWindow* _tovuX11FindWindowByHandle(Window handle);
 // Ends the association of an X window with its TovuWindow (the window is being destroyed).
 void _tovuX11ForgetWindowHandle(Window handle);
 int _tovuX11ReadWmState(TovuWindow* window);
+// Whether the window manager offers the EWMH maximised states.
+bool _tovuX11MaximizeAvailable(void);
+// Whether the window's _NET_WM_STATE holds both maximised states.
+bool _tovuX11ReadMaximizedState(TovuWindow* window);
 // Sends a format-32 client message about the window to the root window, where the window
 // manager listens (EWMH: SubstructureNotify | SubstructureRedirect, no propagation).
 void _tovuX11SendClientMessageToRoot(Window window, Atom type, long a, long b = 0, long c = 0,

@@ -57,6 +57,9 @@ struct TovuLibraryX11 {
     char* clipboardString;
     unsigned long clipboardLength;  // measured once, when the text is set
     short keyCodes[256];
+    unsigned int numLockMask;  // the modifier Num Lock sets, found with the key-code table
+    int keyboardGroup;         // the keyboard's active group, followed through Xkb events
+    char keyName[8];           // the last answer of the key-name query
 
     Atom WM_PROTOCOLS;
     Atom WM_STATE;
@@ -68,6 +71,8 @@ struct TovuLibraryX11 {
     Atom NET_WM_STATE;
     Atom NET_WM_STATE_ABOVE;
     Atom NET_WM_STATE_FULLSCREEN;
+    Atom NET_WM_STATE_MAXIMIZED_VERT;
+    Atom NET_WM_STATE_MAXIMIZED_HORZ;
     Atom NET_WM_BYPASS_COMPOSITOR;
     Atom NET_WM_FULLSCREEN_MONITORS;
     Atom NET_ACTIVE_WINDOW;
@@ -114,8 +119,10 @@ struct TovuLibraryX11 {
     } saver;
     struct {
         Window source;
-        Atom format;  // what the drop is converted to: text/uri-list when offered
+        Atom format;      // what the drop is converted to: text/uri-list when offered
+        double dropTime;  // the drop message's stamp, for the drop callback
     } xdnd;
+    bool remoteServer;  // reached over a network: its stamps are not on this machine's clocks
     struct {
         bool available;
         int versionMajor, versionMinor;
@@ -124,6 +131,7 @@ struct TovuLibraryX11 {
         bool available;
         int majorOpcode, eventBase, errorBase;
         int versionMajor, versionMinor;
+        bool rawMotionSelected;  // raw motion events are selected on the root window
     } xi;
     struct {
         bool available;
@@ -154,6 +162,10 @@ struct TovuLibraryX11 {
         unsigned long size, offset;
         double deadline;  // a requestor silent past this is given up
     } transfers[8];
+
+    // Content scale: the desktop's, and whether RESOURCE_MANAGER changed since it was read.
+    float contentScale;
+    bool contentScaleChanged;
 };
 
 struct TovuWindowX11 {
@@ -166,6 +178,8 @@ struct TovuWindowX11 {
     int width, height;
     int xpos, ypos;  // the client area in root coordinates, as last reported
     bool iconified;  // as last reported: window managers rewrite WM_STATE without a change
+    bool maximized;  // both EWMH maximised states in _NET_WM_STATE, as last reported
+    bool mapAsked;   // the library mapped the window (shown or iconified), not unmapped it since
     Window parent;   // the root, or a window manager's frame after ReparentNotify
     double lastCursorX, lastCursorY;
     // The library's warps whose motion events have not come yet: those are not reported.
@@ -173,6 +187,8 @@ struct TovuWindowX11 {
     unsigned long warpFirstSerial, warpSerial;  // request serials of the first and last one
     int warpTargetX, warpTargetY;
     bool fullScreen;  // startFullScreen ran, so destruction has a mode and a saver to restore
+    // Content scale: the desktop scale the window was last told of.
+    float contentScale;
 };
 
 struct TovuMonitorX11 {

@@ -93,6 +93,27 @@ int _tovuX11ReadWmState(TovuWindow* window) {
     return WithdrawnState;
 }
 
+bool _tovuX11MaximizeAvailable(void) {
+    return _tovu.x11.NET_WM_STATE && _tovu.x11.NET_WM_STATE_MAXIMIZED_VERT &&
+           _tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ;
+}
+
+bool _tovuX11ReadMaximizedState(TovuWindow* window) {
+    // EWMH: a list of atoms, which the window manager (or any client) writes. A list longer
+    // than every state EWMH defines many times over is not read.
+    TovuPropertyReaderX11 reader;
+    reader.read(window->x11.handle, _tovu.x11.NET_WM_STATE, false, 4096);
+    const auto states = reader.items<32>(XA_ATOM);
+    if (!states) return false;
+    bool vertical = false, horizontal = false;
+    for (long state : *states) {
+        vertical = vertical || static_cast<Atom>(state) == _tovu.x11.NET_WM_STATE_MAXIMIZED_VERT;
+        horizontal =
+            horizontal || static_cast<Atom>(state) == _tovu.x11.NET_WM_STATE_MAXIMIZED_HORZ;
+    }
+    return vertical && horizontal;
+}
+
 void _tovuX11SendClientMessageToRoot(Window window, Atom type, long a, long b, long c, long d,
                                      long e) {
     XEvent event{};

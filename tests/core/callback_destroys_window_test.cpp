@@ -30,7 +30,7 @@ constexpr auto destroyIt = [](TovuWindow* window, auto...) {
     c.pos = note, c.size = note, c.close = note, c.refresh = note, c.focus = note;
     c.iconify = note, c.fbsize = note, c.mouseButton = note, c.cursorPos = note;
     c.cursorEnter = note, c.scroll = note, c.key = note, c.character = note;
-    c.charMods = note, c.drop = note;
+    c.charMods = note, c.drop = note, c.maximize = note;
     reused = record;
 };
 
@@ -65,6 +65,8 @@ const Case kCases[] = {
      [](TovuWindow* w) { return _tovuInputWindowFocus(w, false); }, 3},
     {"iconify", [](TovuWindow* w) { tovuSetWindowIconifyCallback(w, destroyIt); },
      [](TovuWindow* w) { return _tovuInputWindowIconify(w, 1); }},
+    {"maximize", [](TovuWindow* w) { tovuSetWindowMaximizeCallback(w, destroyIt); },
+     [](TovuWindow* w) { return _tovuInputWindowMaximize(w, 1); }},
     {"framebuffer size", [](TovuWindow* w) { tovuSetFramebufferSizeCallback(w, destroyIt); },
      [](TovuWindow* w) { return _tovuInputFramebufferSize(w, 5, 6); }},
     {"mouse button", [](TovuWindow* w) { tovuSetMouseButtonCallback(w, destroyIt); },

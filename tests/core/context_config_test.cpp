@@ -27,7 +27,9 @@ TEST(ContextConfigValidation, RulesApplyInOrderAndTheFirstBrokenOneIsReported) {
     };
     const Case cases[] = {
         // Client API.
-        {0, 3, 3, false, 0, 0, 0, TOVU_INVALID_ENUM, "Invalid client API"},
+        // 0 is TOVU_NO_API: no context, and none of the other hints is looked at.
+        {TOVU_NO_API, 3, 3, false, 0, 0, 0, 0, ""},
+        {0x00030004, 3, 3, false, 0, 0, 0, TOVU_INVALID_ENUM, "Invalid client API"},
         {0x00030003, 3, 3, false, 0, 0, 0, TOVU_INVALID_ENUM, "Invalid client API"},
         // OpenGL versions.
         {GL, 1, 0, false, 0, 0, 0, 0, ""},
@@ -76,8 +78,9 @@ TEST(ContextConfigValidation, RulesApplyInOrderAndTheFirstBrokenOneIsReported) {
          "Invalid OpenGL version 3.4"},
         {GL, 3, 3, false, 0, 0x00031003, 0x00035003, TOVU_INVALID_ENUM, robustnessMessage},
         {GL, 2, 0, true, 0, 0x00031003, 0, TOVU_INVALID_VALUE, forwardMessage},
-        {0, 9, 9, true, 0x00032003, 0x00031003, 0x00035003, TOVU_INVALID_ENUM,
+        {0x00030003, 9, 9, true, 0x00032003, 0x00031003, 0x00035003, TOVU_INVALID_ENUM,
          "Invalid client API"},
+        {TOVU_NO_API, 9, 9, true, 0x00032003, 0x00031003, 0x00035003, 0, ""},
     };
     tovuSetErrorCallback(recordError);
     for (const Case& c : cases) {

@@ -56,19 +56,19 @@ TEST_F(CursorTest, InvalidImagesAndHotspotsAreRejectedBeforeTheBackend) {
 }
 
 TEST_F(CursorTest, EveryStandardShapeAndNothingElse) {
-    for (int shape = TOVU_ARROW_CURSOR; shape <= TOVU_VRESIZE_CURSOR; shape++)
+    for (int shape = TOVU_ARROW_CURSOR; shape <= TOVU_NOT_ALLOWED_CURSOR; shape++)
         EXPECT_NE(tovuCreateStandardCursor(shape), nullptr) << shape;
-    EXPECT_EQ(fakeCalls("CreateStandardCursor:"), 6);
-    EXPECT_EQ(fake.calls.back(), "CreateStandardCursor:5");
+    EXPECT_EQ(fakeCalls("CreateStandardCursor:"), 10);
+    EXPECT_EQ(fake.calls.back(), "CreateStandardCursor:9");
     fake.calls.clear();
 
-    for (int shape : {TOVU_ARROW_CURSOR - 1, TOVU_VRESIZE_CURSOR + 1, 0, TOVU_CURSOR_NORMAL}) {
+    for (int shape : {TOVU_ARROW_CURSOR - 1, TOVU_NOT_ALLOWED_CURSOR + 1, 0, TOVU_CURSOR_NORMAL}) {
         EXPECT_EQ(tovuCreateStandardCursor(shape), nullptr);
         EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid standard cursor"))
             << "0x" << std::hex << shape;
     }
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_EQ(cursorCount(), 6);
+    EXPECT_EQ(cursorCount(), 10);
 }
 
 TEST_F(CursorTest, FailedBackendCreationLeavesNoRecord) {

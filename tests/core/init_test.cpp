@@ -140,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "The requested client API version is unavailable"},
         DescriptionCase{TOVU_PLATFORM_ERROR, "A platform-specific error occurred"},
         DescriptionCase{TOVU_FORMAT_UNAVAILABLE, "The requested format is unavailable"},
+        DescriptionCase{TOVU_PLATFORM_UNAVAILABLE, "The requested platform is not available"},
         DescriptionCase{TOVU_FEATURE_UNAVAILABLE,
                         "The requested feature is not provided by the platform"},
-        DescriptionCase{0, unknown}, DescriptionCase{0x0001000A, unknown},
+        DescriptionCase{0, unknown}, DescriptionCase{0x000100FF, unknown},
         DescriptionCase{-1, unknown}));
 
 TEST(ErrorReporting, OverlongMessageIsCutTo16383Characters) {

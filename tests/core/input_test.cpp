@@ -169,6 +169,52 @@ TEST_F(InputTest, ControlCharactersAreDroppedAndCharModsComesFirst) {
     EXPECT_EQ(seen, Calls{"charmods 97 2"});
 }
 
+// Backends always report the lock keys; only a window with the mode on sees their bits, and
+// the other bits are untouched either way.
+TEST_F(InputTest, LockKeyBitsPassOnlyWithTheMode) {
+    const int all = TOVU_MOD_SHIFT | TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    for (bool on : {false, true}) {
+        seen.clear();
+        tovuSetInputMode(window, TOVU_LOCK_KEY_MODS, on ? 5 : 0);
+        EXPECT_EQ(tovuGetInputMode(window, TOVU_LOCK_KEY_MODS), on ? TOVU_TRUE : TOVU_FALSE);
+        _tovuInputKey(window, TOVU_KEY_A, 38, TOVU_PRESS, all);
+        _tovuInputChar(window, 'A', all, true);
+        _tovuInputMouseClick(window, 0, TOVU_PRESS, all);
+        const std::string mods = str(on ? all : TOVU_MOD_SHIFT);
+        EXPECT_EQ(seen, (Calls{"key 65 38 1 " + mods, "charmods 65 " + mods, "char 65",
+                               "button 0 1 " + mods}))
+            << on;
+        _tovuInputKey(window, TOVU_KEY_A, 38, TOVU_RELEASE, 0);
+        _tovuInputMouseClick(window, 0, TOVU_RELEASE, 0);
+    }
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+// Raw motion is asked of the backend only when it changes, and refused where the platform has
+// none: the mode then stays off and the backend hears nothing.
+TEST_F(InputTest, RawMouseMotionModeIsCheckedAndPassedOn) {
+    EXPECT_EQ(tovuRawMouseMotionSupported(), TOVU_TRUE);
+    fake.calls.clear();
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, 7);
+    EXPECT_EQ(tovuGetInputMode(window, TOVU_RAW_MOUSE_MOTION), TOVU_TRUE);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_FALSE);
+    EXPECT_EQ(fake.calls, (Calls{"RawMouseMotionSupported", "SetRawMouseMotion:1",
+                                 "RawMouseMotionSupported", "SetRawMouseMotion:0"}));
+    EXPECT_TRUE(reportedNothing());
+
+    fake.rawMotionMissing = true;
+    fake.calls.clear();
+    EXPECT_EQ(tovuRawMouseMotionSupported(), TOVU_FALSE);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    EXPECT_TRUE(reportedOnly(TOVU_FEATURE_UNAVAILABLE, "Raw mouse motion is not supported"));
+    EXPECT_EQ(tovuGetInputMode(window, TOVU_RAW_MOUSE_MOTION), TOVU_FALSE);
+    EXPECT_EQ(fake.calls, (Calls{"RawMouseMotionSupported", "RawMouseMotionSupported"}));
+    // Turning it off needs nothing of the platform.
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_FALSE);
+    EXPECT_TRUE(reportedNothing());
+}
+
 TEST_F(InputTest, PassThroughInputIntake) {
     tovuSetScrollCallback(window, [](TovuWindow*, double x, double y) {
         seen.push_back("scroll " + str(x) + " " + str(y));
@@ -216,7 +262,7 @@ TEST_F(InputTest, DisabledCursorTurnsDeltasIntoAVirtualPosition) {
 }
 
 TEST_F(InputTest, InputModeTokensAreChecked) {
-    for (int mode : {0, TOVU_CURSOR_NORMAL, TOVU_STICKY_MOUSE_BUTTONS + 1}) {
+    for (int mode : {0, TOVU_CURSOR - 1, TOVU_CURSOR_NORMAL, 0x00033100}) {
         EXPECT_EQ(tovuGetInputMode(window, mode), 0);
         EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid input mode"));
         tovuSetInputMode(window, mode, 1);

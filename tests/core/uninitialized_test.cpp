@@ -122,6 +122,14 @@ const Case cases[] = {
      [] { return nullAnswer(tovuSetWindowRefreshCallback(nullptr, nullptr)); }},
     {"tovuSetWindowFocusCallback",
      [] { return nullAnswer(tovuSetWindowFocusCallback(nullptr, nullptr)); }},
+    {"tovuMaximizeWindow",
+     [] {
+         tovuMaximizeWindow(nullptr);
+         return true;
+     }},
+    {"tovuSetWindowMaximizeCallback",
+     [] { return nullAnswer(tovuSetWindowMaximizeCallback(nullptr, nullptr)); }},
+    {"tovuGetPlatform", [] { return tovuGetPlatform() == 0; }},
     {"tovuSetWindowIconifyCallback",
      [] { return nullAnswer(tovuSetWindowIconifyCallback(nullptr, nullptr)); }},
     {"tovuSetFramebufferSizeCallback",
@@ -209,6 +217,20 @@ const Case cases[] = {
          tovuSetTime(1.0);
          return true;
      }},
+    {"tovuGetWindowContentScale",
+     [] {
+         float x = 7.f, y = 7.f;
+         tovuGetWindowContentScale(nullptr, &x, &y);
+         return x == 0.f && y == 0.f;
+     }},
+    {"tovuGetMonitorContentScale",
+     [] {
+         float x = 7.f, y = 7.f;
+         tovuGetMonitorContentScale(nullptr, &x, &y);
+         return x == 0.f && y == 0.f;
+     }},
+    {"tovuSetWindowContentScaleCallback",
+     [] { return nullAnswer(tovuSetWindowContentScaleCallback(nullptr, nullptr)); }},
 };
 
 TEST_F(NotInitializedTest, EveryFunctionReportsAndAnswersItsFailureValue) {

@@ -150,7 +150,6 @@ TEST_F(WindowEventsTest, IntakeWithoutCallbacksDoesNothing) {
 
 using AnyFun = void (*)();
 constexpr int slotCount = sizeof(TovuWindowCallbacks) / sizeof(AnyFun);
-static_assert(slotCount == 15);
 
 struct Setter {
     const char* name;
@@ -181,8 +180,12 @@ const Setter setters[] = {
     SETTER(tovuSetCharCallback, TovuCharFun, 12),
     SETTER(tovuSetCharModsCallback, TovuCharModsFun, 13),
     SETTER(tovuSetDropCallback, TovuDropFun, 14),
+    // Content scale.
+    SETTER(tovuSetWindowContentScaleCallback, TovuWindowContentScaleFun, 15),
+    SETTER(tovuSetWindowMaximizeCallback, TovuWindowMaximizeFun, 16),
 };
 #undef SETTER
+static_assert(slotCount == sizeof(setters) / sizeof(setters[0]), "every slot has its setter");
 
 void firstCallback() {}
 void secondCallback() {}

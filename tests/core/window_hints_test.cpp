@@ -44,6 +44,8 @@ const HintDefault hintDefaults[] = {
     {TOVU_OPENGL_PROFILE, &TovuHints::profile, TOVU_OPENGL_ANY_PROFILE},
     {TOVU_CONTEXT_ROBUSTNESS, &TovuHints::robustness, TOVU_NO_ROBUSTNESS},
     {TOVU_CONTEXT_RELEASE_BEHAVIOR, &TovuHints::release, TOVU_ANY_RELEASE_BEHAVIOR},
+    {TOVU_SCALE_TO_MONITOR, &TovuHints::scaleToMonitor, 0},
+    {TOVU_MAXIMIZED, &TovuHints::maximized, 0},
 };
 
 TEST_F(HintsTest, InitialisationSetsEveryDefault) {
@@ -80,7 +82,7 @@ TEST_F(HintsTest, NextInitialisationResetsHints) {
 
 TEST_F(HintsTest, AttributeOnlyAndUnknownTokensAreRejected) {
     const TovuHints before = _tovu.hints;
-    for (int token : {TOVU_ICONIFIED, TOVU_CONTEXT_REVISION, 0, -1, 0x00021011, 0x00020008}) {
+    for (int token : {TOVU_ICONIFIED, TOVU_CONTEXT_REVISION, 0, -1, 0x00021011, 0x0002FFFF}) {
         tovuWindowHint(token, 3);
         EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid window hint"))
             << "token 0x" << std::hex << token;
@@ -120,6 +122,7 @@ TEST_F(HintsTest, DefaultsTranslateIntoConfigurations) {
     EXPECT_STREQ(wnd.title, "title");
     EXPECT_TRUE(wnd.resizable && wnd.visible && wnd.decorated && wnd.focused && wnd.autoIconify);
     EXPECT_FALSE(wnd.floating);
+    EXPECT_FALSE(wnd.scaleToMonitor);
     EXPECT_EQ(wnd.monitor, nullptr);
 
     const TovuCtxConfig& ctx = fake.lastCtxConfig;
@@ -144,6 +147,7 @@ TEST_F(HintsTest, BooleanFieldsTurnAnyNonZeroIntoOne) {
     tovuWindowHint(TOVU_VISIBLE, 5);
     tovuWindowHint(TOVU_FLOATING, -3);
     tovuWindowHint(TOVU_RESIZABLE, 0);
+    tovuWindowHint(TOVU_SCALE_TO_MONITOR, -2);
     tovuWindowHint(TOVU_CONTEXT_VERSION_MAJOR, 3);
     tovuWindowHint(TOVU_CONTEXT_VERSION_MINOR, 2);
     tovuWindowHint(TOVU_OPENGL_FORWARD_COMPAT, 9);
@@ -161,6 +165,7 @@ TEST_F(HintsTest, BooleanFieldsTurnAnyNonZeroIntoOne) {
     EXPECT_TRUE(fake.lastWndConfig.visible);
     EXPECT_TRUE(fake.lastWndConfig.floating);
     EXPECT_FALSE(fake.lastWndConfig.resizable);
+    EXPECT_TRUE(fake.lastWndConfig.scaleToMonitor);
     EXPECT_TRUE(fake.lastCtxConfig.forward);
     EXPECT_TRUE(fake.lastCtxConfig.debug);
 
@@ -221,7 +226,8 @@ std::vector<int> fbFields(const TovuFbConfig& c) {
             c.samples,       c.sRGB,           c.doublebuffer, static_cast<int>(c.handle)};
 }
 std::vector<int> wndFields(const TovuWndConfig& c) {
-    return {c.resizable, c.visible, c.decorated, c.focused, c.autoIconify, c.floating};
+    return {c.resizable,   c.visible,  c.decorated,     c.focused,
+            c.autoIconify, c.floating, c.scaleToMonitor};
 }
 std::vector<int> ctxFields(const TovuCtxConfig& c) {
     return {c.api, c.major, c.minor, c.forward, c.debug, c.profile, c.robustness, c.release};

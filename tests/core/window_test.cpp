@@ -495,7 +495,8 @@ TEST_F(WindowTest, AttributesAnswerRecordOrLiveState) {
 
     // Stored but not an attribute, hints of the framebuffer, and nonsense.
     EXPECT_FALSE(window->autoIconify);
-    for (int token : {TOVU_AUTO_ICONIFY, TOVU_RED_BITS, TOVU_SAMPLES, TOVU_REFRESH_RATE, 0, -1}) {
+    for (int token : {TOVU_AUTO_ICONIFY, TOVU_SCALE_TO_MONITOR, TOVU_RED_BITS, TOVU_SAMPLES,
+                      TOVU_REFRESH_RATE, 0, -1}) {
         EXPECT_EQ(tovuGetWindowAttrib(window, token), 0);
         EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid window attribute"))
             << "0x" << std::hex << token;

@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include <tovu/tovu.h>
+
 #include "examples/example_process.h"
 #include "support/servers.h"
 
@@ -80,6 +82,13 @@ TEST_F(ExamplesOnXvfb, UnattendedRunsEndWellAndReport) {
         {"clipboard", {"--frames", "3", "unattended"}, {"copied: unattended\n"}},
         {"joysticks", {"--frames", "3"}, {"no joystick connected\n"}},
         {"event_viewer", {"--frames", "3"}, {" tovu 3.", " exit\n"}},
+#ifdef TOVU_VULKAN_EXAMPLE
+        // The triangle read back before and after a resize, the validation layer silent.
+        {"vulkan",
+         {"--frames", "20", "--validate"},
+         {"frame at 640x480: centre FFCC00, corner 003366\n",
+          "frame at 480x360: centre FFCC00, corner 003366\n", "validation messages: 0\n"}},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,6 +267,17 @@ TEST_F(ExamplesOnTwoMonitors, FullscreenSwitchesTheModeAndRestoresIt) {
     EXPECT_NE(output.find("full screen: monitor in " + size + "\n"), std::string::npos) << output;
     EXPECT_EQ(outputGeometry(display(), "DUMMY1"), size + "+1024+0");
     EXPECT_EQ(outputGeometry(display(), "DUMMY0"), "1024x768+0+0");
+
+#ifdef TOVU_HAS_WINDOW_MONITOR
+    // F11 makes the same window windowed, with the desktop's mode, and full screen again.
+    ASSERT_EQ(runOn(display(), "xdotool key F11"), 0);
+    EXPECT_TRUE(example.waitFor("windowed: monitor in 800x600\n")) << example.output();
+    EXPECT_EQ(outputGeometry(display(), "DUMMY1"), "800x600+1024+0");
+    ASSERT_EQ(runOn(display(), "xdotool key F11"), 0);
+    EXPECT_TRUE(example.waitFor("full screen again: monitor in " + size + "\n"))
+        << example.output();
+    EXPECT_EQ(outputGeometry(display(), "DUMMY1"), size + "+1024+0");
+#endif
 
     ASSERT_EQ(runOn(display(), "wmctrl -c 'tovu full screen'"), 0);
     ASSERT_EQ(example.wait(), 0) << example.output();

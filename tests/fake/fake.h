@@ -26,13 +26,22 @@ struct FakeState {
     bool initFails = false;
     bool createWindowFails = false;
     bool createCursorFails = false;
+    bool rawMotionMissing = false;
     bool videoModesFail = false;
     bool destroyWindowReports = false;  // DestroyWindow reports a platform error
-    std::vector<FakeMonitorSetup> monitors{{1, "Fake Monitor", 400, 300, 0, 0,
-                                           {{640, 480, 8, 8, 8, 60}, {1024, 768, 8, 8, 8, 60}},
-                                           {1024, 768, 8, 8, 8, 60},
-                                           std::vector<unsigned short>(256, 7)}};
+    std::vector<FakeMonitorSetup> monitors{{1,
+                                            "Fake Monitor",
+                                            400,
+                                            300,
+                                            0,
+                                            0,
+                                            {{640, 480, 8, 8, 8, 60}, {1024, 768, 8, 8, 8, 60}},
+                                            {1024, 768, 8, 8, 8, 60},
+                                            std::vector<unsigned short>(256, 7)}};
     std::string versionString = _TOVU_VERSION_NUMBER " Fake";
+    // What _tovuPlatformSupported and _tovuPlatformGetPlatform answer.
+    std::vector<int> supportedPlatforms{TOVU_PLATFORM_X11};
+    int platform = TOVU_PLATFORM_X11;
 
     // The client API of the "current context".
     const char* glVersion = "4.5.0 Fake";
@@ -61,6 +70,16 @@ struct FakeState {
     void (*duringDestroy)(TovuWindow*) = nullptr;
     // The window whose context was current at the last glClear of the colour buffer.
     const TovuWindow* clearedContext = nullptr;
+    // Content scale: what every window and every monitor answers.
+    float windowScaleX = 1.5f, windowScaleY = 1.25f;
+    float monitorScaleX = 2.f, monitorScaleY = 1.75f;
+
+    // Vulkan: whether the loader loads, the instance extensions it offers, and what the fake
+    // surface call answers (writing surfaceHandle on success).
+    bool vulkanLoader = false;
+    std::vector<std::string> vulkanExtensions{"VK_KHR_surface", "VK_KHR_fake_surface"};
+    TovuVkResult surfaceResult = 0;
+    uint64_t surfaceHandle = 0x5eed;
 };
 
 extern FakeState fake;

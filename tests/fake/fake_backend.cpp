@@ -1,6 +1,7 @@
 // The fake backend: every operation of the platform contract, recorded and scripted.
 #include "fake.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,7 @@ static int windowCounter = 0;
 void fakeReset() {
     for (auto& ramp : fake.setRamps) std::free(ramp.red);
     fake = FakeState{};
+    _tovuInitHints.platform = TOVU_ANY_PLATFORM;
     windowNames.clear();
     windowCounter = 0;
 }
@@ -76,6 +78,17 @@ const char* _tovuPlatformGetVersionString(void) {
     return _TOVU_VERSION_NUMBER " Fake";
 }
 
+bool _tovuPlatformSupported(int platform) {
+    record("Supported:" + std::to_string(platform));
+    for (int supported : fake.supportedPlatforms)
+        if (supported == platform) return true;
+    return false;
+}
+
+int _tovuPlatformGetPlatform(void) {
+    return fake.platform;
+}
+
 // ---- monitors -----------------------------------------------------------------------------
 static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
     for (const auto& setup : fake.monitors)
@@ -86,8 +99,8 @@ static const FakeMonitorSetup* setupOf(const TovuMonitor* monitor) {
 TovuMonitor** _tovuPlatformGetMonitors(int* count) {
     record("GetMonitors");
     *count = static_cast<int>(fake.monitors.size());
-    auto** monitors = static_cast<TovuMonitor**>(
-        _tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
+    auto** monitors =
+        static_cast<TovuMonitor**>(_tovuCalloc(fake.monitors.size() + 1, sizeof(TovuMonitor*)));
     for (size_t i = 0; i < fake.monitors.size(); i++) {
         const auto& setup = fake.monitors[i];
         monitors[i] = _tovuAllocMonitor(setup.name.c_str(), setup.widthMM, setup.heightMM);
@@ -139,7 +152,8 @@ void _tovuPlatformSetGammaRamp(TovuMonitor* monitor, const TovuGammaRamp* ramp) 
     // Keep a copy (red, green, blue back to back) so tests can read what was applied.
     TovuGammaRamp copy{};
     copy.size = ramp->size;
-    copy.red = static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
+    copy.red =
+        static_cast<unsigned short*>(std::malloc(3 * ramp->size * sizeof(unsigned short) + 1));
     copy.green = copy.red + ramp->size;
     copy.blue = copy.green + ramp->size;
     std::memcpy(copy.red, ramp->red, ramp->size * sizeof(unsigned short));
@@ -156,6 +170,7 @@ int _tovuPlatformCreateWindow(TovuWindow* window, const TovuWndConfig* wndconfig
     windowNames[window] = ++windowCounter;
     record("CreateWindow:" + fakeName(window));
     fake.lastWndConfig = *wndconfig;
+    window->fake.maximized = wndconfig->maximized ? 1 : 0;
     fake.lastCtxConfig = *ctxconfig;
     fake.lastFbConfig = *fbconfig;
     if (fake.duringCreate) fake.duringCreate(window);
@@ -202,6 +217,40 @@ void _tovuPlatformSetWindowSize(TovuWindow* window, int width, int height) {
     window->fake.height = height;
 }
 
+static std::string monitorName(const TovuMonitor* monitor) {
+    return monitor ? "m" + std::to_string(monitor->fake.id) : "null";
+}
+
+// Full screen takes the size of the chosen mode at the monitor's position, as a window system
+// would; the position and size callbacks report what changed.
+void _tovuPlatformSetWindowMonitor(TovuWindow* window, TovuMonitor* previous, int xpos, int ypos,
+                                   int width, int height) {
+    record("SetWindowMonitor:" + fakeName(window) + ":" + monitorName(previous) + ">" +
+           monitorName(window->monitor) + ":" + std::to_string(xpos) + "," + std::to_string(ypos) +
+           ":" + std::to_string(width) + "x" + std::to_string(height));
+    if (TovuMonitor* monitor = window->monitor) {
+        const TovuVidMode* mode = _tovuChooseVideoMode(monitor, &window->videoMode);
+        for (auto& setup : fake.monitors) {
+            if (setup.id != monitor->fake.id) continue;
+            if (mode) setup.current = *mode;
+            xpos = setup.xpos;
+            ypos = setup.ypos;
+            width = setup.current.width;
+            height = setup.current.height;
+        }
+        window->fake.visible = 1;
+    }
+    const bool moved = xpos != window->fake.xpos || ypos != window->fake.ypos;
+    const bool sized = width != window->fake.width || height != window->fake.height;
+    window->fake.xpos = xpos;
+    window->fake.ypos = ypos;
+    window->fake.width = window->fake.fbWidth = width;
+    window->fake.height = window->fake.fbHeight = height;
+    if (sized && !_tovuInputFramebufferSize(window, width, height)) return;
+    if (sized && !_tovuInputWindowSize(window, width, height)) return;
+    if (moved) _tovuInputWindowPos(window, xpos, ypos);
+}
+
 void _tovuPlatformGetFramebufferSize(TovuWindow* window, int* width, int* height) {
     record(std::string("GetFramebufferSize:") + (width ? "w" : "-") + (height ? "h" : "-"));
     if (width) *width = window->fake.fbWidth;
@@ -224,6 +273,23 @@ void _tovuPlatformIconifyWindow(TovuWindow* window) {
 void _tovuPlatformRestoreWindow(TovuWindow* window) {
     record("RestoreWindow:" + fakeName(window));
     window->fake.iconified = 0;
+    if (window->fake.maximized) {
+        window->fake.maximized = 0;
+        _tovuInputWindowMaximize(window, 0);
+    }
+}
+
+// The fake's "window manager" maximises at once and reports it, as one that answers in the
+// same batch would.
+void _tovuPlatformMaximizeWindow(TovuWindow* window) {
+    record("MaximizeWindow:" + fakeName(window));
+    if (window->fake.maximized) return;
+    window->fake.maximized = 1;
+    _tovuInputWindowMaximize(window, 1);
+}
+
+int _tovuPlatformWindowMaximized(TovuWindow* window) {
+    return window->fake.maximized;
 }
 
 void _tovuPlatformShowWindow(TovuWindow* window) {
@@ -384,4 +450,96 @@ TovuGLProc _tovuPlatformGetProcAddress(const char* procname) {
     if (std::strcmp(procname, "glGetStringi") == 0 && !fake.getStringiMissing)
         return reinterpret_cast<TovuGLProc>(fakeGetStringi);
     return nullptr;
+}
+
+// ---- content scale ------------------------------------------------------------------------
+void _tovuPlatformGetWindowContentScale(TovuWindow* window, float* xscale, float* yscale) {
+    record("GetWindowContentScale:" + fakeName(window));
+    if (xscale) *xscale = fake.windowScaleX;
+    if (yscale) *yscale = fake.windowScaleY;
+}
+
+void _tovuPlatformGetMonitorContentScale(TovuMonitor* monitor, float* xscale, float* yscale) {
+    record("GetMonitorContentScale:" + std::to_string(monitor->fake.id));
+    if (xscale) *xscale = fake.monitorScaleX;
+    if (yscale) *yscale = fake.monitorScaleY;
+}
+
+// ---- Vulkan: a loader answering only the instance extension query ---------------------------
+static TovuVkResult TOVU_VK_CALL fakeEnumerateInstanceExtensions(const char*, uint32_t* count,
+                                                                 TovuVkExtensionProperties* out) {
+    if (!out) {
+        *count = static_cast<uint32_t>(fake.vulkanExtensions.size());
+        return 0;
+    }
+    uint32_t written = 0;
+    for (; written < *count && written < fake.vulkanExtensions.size(); written++)
+        std::snprintf(out[written].extensionName, sizeof(out[written].extensionName), "%s",
+                      fake.vulkanExtensions[written].c_str());
+    *count = written;
+    return written < fake.vulkanExtensions.size() ? TOVU_VK_INCOMPLETE : TOVU_VK_SUCCESS;
+}
+
+static TovuVkVoidFunction TOVU_VK_CALL fakeGetInstanceProcAddr(VkInstance, const char* name) {
+    record(std::string("vkGetInstanceProcAddr:") + name);
+    if (std::strcmp(name, "vkEnumerateInstanceExtensionProperties") == 0)
+        return reinterpret_cast<TovuVkVoidFunction>(fakeEnumerateInstanceExtensions);
+    return nullptr;
+}
+
+static int fakeLoaderModule;
+
+void* _tovuPlatformLoadModule(const char* name) {
+    record(std::string("LoadModule:") + name);
+    return fake.vulkanLoader ? &fakeLoaderModule : nullptr;
+}
+
+void _tovuPlatformFreeModule(void* module) {
+    if (module) record("FreeModule");
+}
+
+TovuVkVoidFunction _tovuPlatformGetModuleSymbol(void*, const char* name) {
+    if (std::strcmp(name, "vkGetInstanceProcAddr") == 0)
+        return reinterpret_cast<TovuVkVoidFunction>(fakeGetInstanceProcAddr);
+    return nullptr;
+}
+
+const char* _tovuPlatformGetVulkanSurfaceExtension(void) {
+    return _tovuVulkanOffers("VK_KHR_fake_surface") ? "VK_KHR_fake_surface" : nullptr;
+}
+
+int _tovuPlatformGetPhysicalDevicePresentationSupport(VkInstance, VkPhysicalDevice,
+                                                      uint32_t queuefamily) {
+    record("PresentationSupport:" + std::to_string(queuefamily));
+    return queuefamily == 0;
+}
+
+TovuVkResult _tovuPlatformCreateWindowSurface(VkInstance, TovuWindow* window,
+                                              const VkAllocationCallbacks*, VkSurfaceKHR* surface) {
+    record("CreateWindowSurface:" + fakeName(window));
+    if (fake.surfaceResult == TOVU_VK_SUCCESS) std::memcpy(surface, &fake.surfaceHandle, 8);
+    return fake.surfaceResult;
+}
+
+// Keys: the scancode of a printable key is its token plus 1000; each scancode's name is the
+// scancode itself in text.
+int _tovuPlatformGetKeyScancode(int key) {
+    record("GetKeyScancode:" + std::to_string(key));
+    return key == TOVU_KEY_NON_US_2 ? -1 : key + 1000;
+}
+
+const char* _tovuPlatformGetScancodeName(int scancode) {
+    record("GetScancodeName:" + std::to_string(scancode));
+    static std::string name;
+    name = std::to_string(scancode);
+    return name.c_str();
+}
+
+int _tovuPlatformRawMouseMotionSupported(void) {
+    record("RawMouseMotionSupported");
+    return !fake.rawMotionMissing;
+}
+
+void _tovuPlatformSetRawMouseMotion(TovuWindow*, bool enabled) {
+    record(std::string("SetRawMouseMotion:") + (enabled ? "1" : "0"));
 }

@@ -11,6 +11,7 @@ struct TovuFakeWindow {
     int xpos, ypos, width, height;
     int fbWidth, fbHeight;
     int visible, iconified, focused;
+    int maximized;
     double cursorX, cursorY;
 };
 struct TovuFakeMonitor {

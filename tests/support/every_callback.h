@@ -1,5 +1,5 @@
 // Sets one generic callback (a lambda taking the window and any further arguments) in all
-// fifteen window callback slots, for tests that must see any callback a window runs.
+// window callback slots, for tests that must see any callback a window runs.
 #pragma once
 
 #include <tovu/tovu.h>
@@ -21,4 +21,5 @@ void setEveryCallback(TovuWindow* window, Callback callback) {
     tovuSetCharCallback(window, callback);
     tovuSetCharModsCallback(window, callback);
     tovuSetDropCallback(window, callback);
+    tovuSetWindowMaximizeCallback(window, callback);
 }

@@ -219,6 +219,61 @@ EndSection
     return server;
 }
 
+XServer XServer::xorgWithMouse(const std::string& device) {
+    XServer server;
+    if (!haveProgram("Xorg") || access("/usr/lib/xorg/modules/input/mouse_drv.so", R_OK) != 0)
+        return server;
+    server.dir_ = makeTempDir();
+    const std::string config = server.dir_ + "/xorg.conf";
+    std::ofstream(config) << R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "InputDevice"
+    Identifier "mouse"
+    Driver "mouse"
+    Option "Device" ")" << device
+                          << R"("
+    Option "Protocol" "MouseSystems"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 64000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1024x768"
+    EndSubSection
+EndSection
+Section "ServerLayout"
+    Identifier "layout"
+    Screen "screen"
+    InputDevice "mouse" "CorePointer"
+EndSection
+)";
+    const std::string log = server.dir_ + "/xorg.log";
+    if (!startWithDisplayFd({"Xorg", "-displayfd", "@FD@", "-config", config, "-noreset",
+                             "-nolisten", "tcp", "-logfile", log, "-novtswitch", "-sharevts"},
+                            server.process_, server.display_, {})) {
+        return server;
+    }
+    runOn(server.display_, "setxkbmap -rules evdev -model pc105 -layout us");
+    return server;
+}
+
 XServer::XServer(XServer&& other) noexcept
     : process_(std::move(other.process_)),
       display_(std::move(other.display_)),

@@ -57,6 +57,11 @@ public:
     // Xorg with the dummy driver: two monitors DUMMY0 (1024x768) and DUMMY1 (800x600, primary,
     // right of DUMMY0), each on its own CRTC, with US evdev key codes. Skips if Xorg is absent.
     static XServer xorgTwoMonitors();
+    // Xorg with the dummy driver (one 1024x768 monitor) and a real pointing device: the mouse
+    // driver reading MouseSystems packets from `device` (a pseudo-terminal the test writes
+    // into), so that the server treats its motion as a device's, acceleration and raw events
+    // included. Skips if Xorg or its mouse driver is absent.
+    static XServer xorgWithMouse(const std::string& device);
 
     bool ok() const { return !display_.empty(); }
     const std::string& display() const { return display_; }

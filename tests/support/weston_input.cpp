@@ -72,7 +72,11 @@ bool WestonInput::key(int code, bool pressed) {
     return command("key " + std::to_string(code) + (pressed ? " 1" : " 0"));
 }
 
-bool WestonInput::keymap(const std::string& layout, const std::string& variant) {
+bool WestonInput::keymap(const std::string& layout, const std::string& variant,
+                         const std::string& options) {
+    if (!options.empty())
+        return command("keymap " + layout + " " + (variant.empty() ? "-" : variant) + " " +
+                       options);
     return command("keymap " + layout + (variant.empty() ? "" : " " + variant));
 }
 
@@ -92,6 +96,12 @@ bool WestonInput::moveTo(double x, double y) {
 
 bool WestonInput::moveBy(double dx, double dy) {
     return command("relative " + number(dx) + " " + number(dy)) && command("frame");
+}
+
+bool WestonInput::moveBy(double dx, double dy, double dxUnaccel, double dyUnaccel) {
+    return command("relative " + number(dx) + " " + number(dy) + " " + number(dxUnaccel) + " " +
+                   number(dyUnaccel)) &&
+           command("frame");
 }
 
 bool WestonInput::moveOver(const std::string& title, double x, double y) {

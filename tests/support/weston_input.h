@@ -23,11 +23,14 @@ public:
 
     bool key(int code, bool pressed);
     bool tap(int code) { return key(code, true) && key(code, false); }
-    bool keymap(const std::string& layout, const std::string& variant = {});
+    bool keymap(const std::string& layout, const std::string& variant = {},
+                const std::string& options = {});
     bool repeat(int rate, int delay);
     // Pointer motion in the compositor's global space, each followed by a frame.
     bool moveTo(double x, double y);
     bool moveBy(double dx, double dy);
+    // Relative motion whose unaccelerated form differs, as a device with acceleration gives.
+    bool moveBy(double dx, double dy, double dxUnaccel, double dyUnaccel);
     // To a point of the window with this title, in its surface's coordinates.
     bool moveOver(const std::string& title, double x, double y);
     bool button(int code, bool pressed);

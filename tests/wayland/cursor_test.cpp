@@ -295,9 +295,11 @@ TEST_F(WaylandCursor, StandardShapesAreTheThemesCursors) {
         const char* name;  // the cursor the default theme (Adwaita) shows for it
     };
     const Case cases[] = {
-        {TOVU_ARROW_CURSOR, "default"},       {TOVU_IBEAM_CURSOR, "text"},
-        {TOVU_CROSSHAIR_CURSOR, "crosshair"}, {TOVU_HAND_CURSOR, "pointer"},
-        {TOVU_HRESIZE_CURSOR, "ew-resize"},   {TOVU_VRESIZE_CURSOR, "ns-resize"},
+        {TOVU_ARROW_CURSOR, "default"},           {TOVU_IBEAM_CURSOR, "text"},
+        {TOVU_CROSSHAIR_CURSOR, "crosshair"},     {TOVU_HAND_CURSOR, "pointer"},
+        {TOVU_HRESIZE_CURSOR, "ew-resize"},       {TOVU_VRESIZE_CURSOR, "ns-resize"},
+        {TOVU_RESIZE_NWSE_CURSOR, "nwse-resize"}, {TOVU_RESIZE_NESW_CURSOR, "nesw-resize"},
+        {TOVU_RESIZE_ALL_CURSOR, "all-scroll"},   {TOVU_NOT_ALLOWED_CURSOR, "not-allowed"},
     };
     for (const Case& c : cases) {
         TovuCursor* cursor = tovuCreateStandardCursor(c.shape);
@@ -403,15 +405,18 @@ TEST_F(WaylandCursor, ShapesFallBackToOlderNamesAndFailWhereTheThemeHasNone) {
         {TOVU_HAND_CURSOR, {}},
         {TOVU_HRESIZE_CURSOR, {}},
         {TOVU_VRESIZE_CURSOR, {}},
+        {TOVU_RESIZE_NWSE_CURSOR, {}},
+        {TOVU_RESIZE_NESW_CURSOR, {}},
+        {TOVU_RESIZE_ALL_CURSOR, {}},
+        {TOVU_NOT_ALLOWED_CURSOR, {}},
     };
     for (const Case& c : cases) {
         watchErrors();
         TovuCursor* cursor = tovuCreateStandardCursor(c.shape);
         if (c.shown.width == 0) {
-            // As on X11 when the server cannot make a standard cursor.
             EXPECT_EQ(cursor, nullptr) << c.shape;
-            EXPECT_EQ(lastError().code, TOVU_PLATFORM_ERROR);
-            EXPECT_EQ(lastError().description, "Wayland: Failed to create standard cursor");
+            EXPECT_EQ(lastError().code, TOVU_CURSOR_UNAVAILABLE);
+            EXPECT_EQ(lastError().description, "Wayland: The cursor theme lacks the shape");
             continue;
         }
         ASSERT_NE(cursor, nullptr) << c.shape << describeErrors();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -633,6 +634,46 @@ TEST_F(WaylandDecorationsWithSeat, PointerShowsTheArrowOverDecorationsWhateverTh
     ASSERT_TRUE(_tovuWaylandRoundtrip());
     shot = Screenshot::take();
     EXPECT_EQ(pointerPixels(shot, kPlace + kWidth / 2, kPlace + kHeight / 2, kContent), 0);
+}
+
+// Over the borders and corners the pointer shows the resize arrow of that edge, over the title
+// bar the arrow: one theme image a shape, attached to the cursor surface as the pointer moves.
+TEST_F(WaylandDecorationsWithSeat, BordersShowTheResizeArrows) {
+    const int b = frame_.left;
+    struct Case {
+        const char* name;
+        double x, y;
+        int shape;
+    };
+    const Case cases[] = {
+        {"left", -b / 2.0, kHeight / 2.0, TOVU_HRESIZE_CURSOR},
+        {"right", kWidth + b / 2.0, kHeight / 2.0, TOVU_HRESIZE_CURSOR},
+        {"bottom", kWidth / 2.0, kHeight + b / 2.0, TOVU_VRESIZE_CURSOR},
+        {"top", kWidth / 2.0, -frame_.top + b / 2.0, TOVU_VRESIZE_CURSOR},
+        {"bottom right", kWidth + b / 2.0, kHeight + b / 2.0, TOVU_RESIZE_NWSE_CURSOR},
+        {"top left", -b / 2.0, -frame_.top + b / 2.0, TOVU_RESIZE_NWSE_CURSOR},
+        {"bottom left", -b / 2.0, kHeight + b / 2.0, TOVU_RESIZE_NESW_CURSOR},
+        {"top right", kWidth + b / 2.0, -frame_.top + b / 2.0, TOVU_RESIZE_NESW_CURSOR},
+        {"title bar", 40, -titleHeight() / 2.0, TOVU_ARROW_CURSOR},
+    };
+    std::map<int, const void*> bufferOf;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointOverDecoration(c.x, c.y);
+        ASSERT_TRUE(_tovuWaylandRoundtrip());
+        EXPECT_EQ(_tovu.wl.decorationShape, c.shape);
+        const void* shown = _tovu.wl.cursorSurfaceBuffer;
+        ASSERT_NE(shown, nullptr);
+        const auto known = bufferOf.find(c.shape);
+        if (known != bufferOf.end()) {
+            EXPECT_EQ(shown, known->second) << "another image for the same shape";
+        } else {
+            for (const auto& [shape, buffer] : bufferOf) EXPECT_NE(shown, buffer) << shape;
+            bufferOf[c.shape] = shown;
+        }
+    }
+    EXPECT_EQ(bufferOf.size(), 5u);
+    EXPECT_EQ(pointerLog.events, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -116,6 +118,105 @@ TEST_F(WaylandKeyboard, KeysGiveTokensAndCharactersOfTheKeymap) {
         ASSERT_TRUE(input().keymap(c.layout, c.variant)) << input().lastError();
         EXPECT_EQ(type(c.keys, c.expected.size()), c.expected) << c.layout << " " << c.variant;
     }
+}
+
+// Key names follow the keymap the compositor sends and its active layout: us, fr and de, and a
+// second layout that Caps Lock switches to (grp:caps_toggle), dead keys by their accent.
+TEST_F(WaylandKeyboard, KeyNamesFollowTheKeymapAndLayout) {
+    struct Name {
+        int key;
+        const char* name;
+    };
+    struct Case {
+        const char* layout;
+        const char* options;
+        std::vector<int> keys;  // pressed after the keymap arrived
+        std::vector<Name> names;
+    };
+    const Case cases[] = {
+        {"us", "", {}, {{TOVU_KEY_A, "a"}, {TOVU_KEY_SEMICOLON, ";"}, {TOVU_KEY_KP_1, "1"}}},
+        {"fr",
+         "",
+         {},
+         {{TOVU_KEY_Q, "a"}, {TOVU_KEY_1, "&"}, {TOVU_KEY_LEFT_BRACKET, "^"}, {TOVU_KEY_M, ","}}},
+        {"de",
+         "",
+         {},
+         {{TOVU_KEY_Y, "z"}, {TOVU_KEY_SEMICOLON, "\xC3\xB6"}, {TOVU_KEY_GRAVE, "^"}}},
+        {"us,ru", "grp:caps_toggle", {}, {{TOVU_KEY_A, "a"}}},
+        {"us,ru",
+         "grp:caps_toggle",
+         {KEY_CAPSLOCK, -KEY_CAPSLOCK},
+         {{TOVU_KEY_A, "\xD1\x84"}, {TOVU_KEY_Q, "\xD0\xB9"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout + std::string(" ") + c.options);
+        ASSERT_TRUE(input().keymap(c.layout, "", c.options)) << input().lastError();
+        ASSERT_TRUE(input().command("sync"));
+        tovuPollEvents();
+        if (!c.keys.empty()) type(c.keys, 2);
+        for (const Name& n : c.names) {
+            const char* name = tovuGetKeyName(n.key, 0);
+            EXPECT_STREQ(name ? name : "(null)", n.name) << n.key;
+            // The key with its scancode, as an unknown key, has the same name.
+            const char* byCode = tovuGetKeyName(TOVU_KEY_UNKNOWN, tovuGetKeyScancode(n.key));
+            EXPECT_STREQ(byCode ? byCode : "(null)", n.name) << n.key;
+        }
+    }
+    EXPECT_EQ(tovuGetKeyName(TOVU_KEY_F1, 0), nullptr);
+    EXPECT_EQ(tovuGetKeyName(TOVU_KEY_SPACE, 0), nullptr);
+}
+
+// Keys stamped by weston (on its clock) and dispatched late: each time lies within its
+// injection, before its dispatch, never decreasing. The errors are printed for the record.
+TEST_F(WaylandKeyboard, EventTimesAreWhenTheCompositorStampedTheKeys) {
+    struct Seen {
+        double stamp, dispatch;
+    };
+    static std::vector<Seen> seen;
+    tovuSetKeyCallback(window_, [](TovuWindow*, int, int, int, int) {
+        seen.push_back({tovuGetEventTime(), tovuGetTime()});
+    });
+    std::vector<double> errors;
+    double last = 0;
+    for (int i = 0; i < 10; i++) {
+        seen.clear();
+        const double before = tovuGetTime();
+        ASSERT_TRUE(input().key(KEY_A, true));
+        ASSERT_TRUE(input().key(KEY_A, false));
+        const double after = tovuGetTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        ASSERT_TRUE(eventually([] { return seen.size() >= 2; }, 5));
+        for (const Seen& s : seen) {
+            EXPECT_GE(s.stamp, before - 0.002) << i;
+            EXPECT_LE(s.stamp, after + 0.002) << i;
+            EXPECT_LE(s.stamp, s.dispatch);
+            EXPECT_GE(s.dispatch - s.stamp, 0.1) << "the time is the dispatch's";
+            EXPECT_GE(s.stamp, last);
+            last = s.stamp;
+            errors.push_back(s.stamp - before);
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    std::printf("Wayland event time after injection start: median %.4f s, worst %.4f s\n",
+                errors[errors.size() / 2], errors.back());
+}
+
+// Caps Lock and Num Lock toggled by the seat's own keys: their bits only with the mode on.
+TEST_F(WaylandKeyboard, LockKeyBitsOnlyWithTheMode) {
+    constexpr int kLocks = TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    type({KEY_CAPSLOCK, -KEY_CAPSLOCK, KEY_NUMLOCK, -KEY_NUMLOCK}, 4);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "mode on" : "mode off");
+        tovuSetInputMode(window_, TOVU_LOCK_KEY_MODS, on);
+        const int mods = on ? kLocks : 0;
+        EXPECT_EQ(type({KEY_X, -KEY_X}, 3),
+                  (std::vector<std::string>{key(TOVU_KEY_X, 1, mods), character('X'),
+                                            key(TOVU_KEY_X, 0, mods)}));
+    }
+    type({KEY_CAPSLOCK, -KEY_CAPSLOCK, KEY_NUMLOCK, -KEY_NUMLOCK}, 4);
+    EXPECT_EQ(type({KEY_X, -KEY_X}, 3),
+              (std::vector<std::string>{key(TOVU_KEY_X, 1), character('x'), key(TOVU_KEY_X, 0)}));
 }
 
 TEST_F(WaylandKeyboard, DeadKeysComposeCharacters) {

@@ -71,7 +71,19 @@ TEST_F(WaylandMissingLibrary, FailsTheWaylandStartAndLeavesX11Working) {
         // The failed start left nothing behind that X11 trips over.
         EXPECT_TRUE(windowOn("x11")) << library << ": " << describeErrors();
         reportedErrors().clear();
+        // Asked for by name, the backend is not available at all: nothing starts.
+        EXPECT_EQ(tovuPlatformSupported(TOVU_PLATFORM_WAYLAND), TOVU_FALSE) << library;
+        EXPECT_EQ(tovuPlatformSupported(TOVU_PLATFORM_X11), TOVU_TRUE) << library;
+        tovuInitHint(TOVU_PLATFORM, TOVU_PLATFORM_WAYLAND);
+        EXPECT_FALSE(tovuInit()) << library;
+        EXPECT_TRUE(
+            reportedOnly(TOVU_PLATFORM_UNAVAILABLE, "The requested platform is not available"));
+        tovuInitHint(TOVU_PLATFORM, TOVU_ANY_PLATFORM);
+        reportedErrors().clear();
     }
+    EXPECT_EQ(tovuPlatformSupported(TOVU_PLATFORM_WAYLAND), TOVU_FALSE);
+    refused.clear();
+    EXPECT_EQ(tovuPlatformSupported(TOVU_PLATFORM_WAYLAND), TOVU_TRUE);
     refused.clear();
     EXPECT_TRUE(windowOn("wayland")) << describeErrors();
     EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");

@@ -80,4 +80,33 @@ TEST_F(WaylandPointerLock, RelativeMotionAddsUpToTheVirtualPosition) {
     EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
 }
 
+// Accelerated motion moves the virtual position outside raw mode, the device's own motion in
+// it; the mode can change while the cursor is disabled.
+TEST_F(WaylandPointerLock, RawMotionIsTheUnacceleratedMotion) {
+    ASSERT_TRUE(tovuRawMouseMotionSupported());
+    tovuSetInputMode(window_, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    ASSERT_TRUE(_tovuWaylandRoundtrip());
+    struct Step {
+        bool raw;
+        double dx, dy, dxUnaccel, dyUnaccel;
+        Position reported;
+    };
+    const Step steps[] = {
+        {false, 8, -4, 2, -1, {108, 76}},
+        {true, 8, -4, 2, -1, {110, 75}},
+        {true, -12.5, 30, -3.25, 7.5, {106.75, 82.5}},
+        {false, -12.5, 30, -3.25, 7.5, {94.25, 112.5}},
+    };
+    for (const Step& step : steps) {
+        tovuSetInputMode(window_, TOVU_RAW_MOUSE_MOTION, step.raw);
+        positions.clear();
+        ASSERT_TRUE(input().moveBy(step.dx, step.dy, step.dxUnaccel, step.dyUnaccel))
+            << input().lastError();
+        ASSERT_TRUE(input().command("sync"));
+        for (int i = 0; i < 5; i++) tovuPollEvents();
+        EXPECT_EQ(positions, std::vector<Position>{step.reported}) << step.raw;
+    }
+    EXPECT_EQ(describeErrors(reportedErrorsStartingWith("Wayland")), "");
+}
+
 }  // namespace

@@ -383,6 +383,22 @@ test("joysticks from a scripted Gamepad API", async () => {
     await expectNoErrors("joysticks");
 });
 
+test("additions: the platform, content scale at ratios 1 and 2, no Vulkan or raw motion, key names", async () => {
+    for (const ratio of [1, 2]) {
+        await metrics(ratio);
+        const slot = await open(64, 64);
+        expectEqual(await c("t_additions", "string", slot),
+                    `0x${T.TOVU_PLATFORM_WEB.toString(16).toUpperCase().padStart(8, "0")} ${ratio}.0 ${ratio}.0 0 0 q 1`,
+                    `ratio ${ratio}`);
+        await closeAll();
+    }
+    await metrics(1);
+    const bare = await c("t_create_no_api", "number");
+    expect(bare >= 0, `a window without a context: ${await errors()}`);
+    await expectNoErrors("additions");
+    await closeAll();
+});
+
 test("time from performance.now()", async () => {
     await c("t_set_time", null, 5);
     const time = await c("t_time", "number");

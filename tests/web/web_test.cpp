@@ -172,6 +172,9 @@ const BadCall kBadCalls[] = {
     {"waiting for events", TOVU_FEATURE_UNAVAILABLE, [](TovuWindow*) { tovuWaitEvents(); }},
     {"iconifying", TOVU_FEATURE_UNAVAILABLE, [](TovuWindow* w) { tovuIconifyWindow(w); }},
     {"moving", TOVU_FEATURE_UNAVAILABLE, [](TovuWindow* w) { tovuSetWindowPos(w, 10, 10); }},
+    {"maximizing", TOVU_FEATURE_UNAVAILABLE, [](TovuWindow* w) { tovuMaximizeWindow(w); }},
+    {"raw mouse motion", TOVU_FEATURE_UNAVAILABLE,
+     [](TovuWindow* w) { tovuSetInputMode(w, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE); }},
 };
 
 }  // namespace
@@ -375,6 +378,29 @@ EMSCRIPTEN_KEEPALIVE const char* t_joystick(int joy) {
     answer += " |";
     for (int i = 0; i < buttonCount; i++) answer += buttons[i] ? " 1" : " 0";
     return answer.c_str();
+}
+
+// The additions as the web answers them: "platform scaleX scaleY vulkan raw nameOfKeyQ".
+EMSCRIPTEN_KEEPALIVE const char* t_additions(int slot) {
+    float xscale = 0, yscale = 0;
+    tovuGetWindowContentScale(windows[slot], &xscale, &yscale);
+    const char* name = tovuGetKeyName(TOVU_KEY_Q, 0);
+    char line[128];
+    std::snprintf(line, sizeof(line), "0x%08X %.1f %.1f %d %d %s %d", tovuGetPlatform(), xscale,
+                  yscale, tovuVulkanSupported(), tovuRawMouseMotionSupported(),
+                  name ? name : "(null)", tovuGetKeyScancode(TOVU_KEY_Q) >= 0);
+    answer = line;
+    return answer.c_str();
+}
+
+// A window without a context (for Vulkan elsewhere): a canvas alone.
+EMSCRIPTEN_KEEPALIVE int t_create_no_api(void) {
+    int slot = indexOf(nullptr);
+    tovuDefaultWindowHints();
+    tovuWindowHint(TOVU_CLIENT_API, TOVU_NO_API);
+    windows[slot] = tovuCreateWindow(64, 64, "no context", nullptr, nullptr);
+    tovuDefaultWindowHints();
+    return windows[slot] ? slot : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE double t_time(void) {

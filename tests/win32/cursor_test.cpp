@@ -125,9 +125,11 @@ TEST_F(Win32Cursor, StandardShapesArePrivateCopiesOfTheSystemCursors) {
         LPCWSTR resource;
     };
     const Case cases[] = {
-        {TOVU_ARROW_CURSOR, IDC_ARROW},     {TOVU_IBEAM_CURSOR, IDC_IBEAM},
-        {TOVU_CROSSHAIR_CURSOR, IDC_CROSS}, {TOVU_HAND_CURSOR, IDC_HAND},
-        {TOVU_HRESIZE_CURSOR, IDC_SIZEWE},  {TOVU_VRESIZE_CURSOR, IDC_SIZENS},
+        {TOVU_ARROW_CURSOR, IDC_ARROW},          {TOVU_IBEAM_CURSOR, IDC_IBEAM},
+        {TOVU_CROSSHAIR_CURSOR, IDC_CROSS},      {TOVU_HAND_CURSOR, IDC_HAND},
+        {TOVU_HRESIZE_CURSOR, IDC_SIZEWE},       {TOVU_VRESIZE_CURSOR, IDC_SIZENS},
+        {TOVU_RESIZE_NWSE_CURSOR, IDC_SIZENWSE}, {TOVU_RESIZE_NESW_CURSOR, IDC_SIZENESW},
+        {TOVU_RESIZE_ALL_CURSOR, IDC_SIZEALL},   {TOVU_NOT_ALLOWED_CURSOR, IDC_NO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
@@ -153,10 +155,10 @@ TEST_F(Win32Cursor, StandardShapesArePrivateCopiesOfTheSystemCursors) {
 }
 
 TEST_F(Win32Cursor, UnknownShapeIsReported) {
-    EXPECT_EQ(_tovuCursorResourceWin32(TOVU_VRESIZE_CURSOR + 1), nullptr);
+    EXPECT_EQ(_tovuCursorResourceWin32(TOVU_NOT_ALLOWED_CURSOR + 1), nullptr);
     EXPECT_EQ(_tovuCursorResourceWin32(0), nullptr);
     TovuCursor* made = cursor();
-    EXPECT_FALSE(_tovuPlatformCreateStandardCursor(made, TOVU_VRESIZE_CURSOR + 1));
+    EXPECT_FALSE(_tovuPlatformCreateStandardCursor(made, TOVU_NOT_ALLOWED_CURSOR + 1));
     EXPECT_EQ(made->win32.handle, nullptr);
     EXPECT_TRUE(reportedOnly(TOVU_PLATFORM_ERROR, "Win32: Failed to create standard cursor"));
 }
@@ -351,12 +353,12 @@ protected:
 }  // namespace
 
 TEST_F(Win32CursorApi, CursorsAreCreatedShownAndDestroyed) {
-    TovuCursor* shapes[6];
-    for (int i = 0; i < 6; ++i) {
+    TovuCursor* shapes[10];
+    for (int i = 0; i < 10; ++i) {
         shapes[i] = tovuCreateStandardCursor(TOVU_ARROW_CURSOR + i);
         ASSERT_NE(shapes[i], nullptr) << i;
     }
-    EXPECT_EQ(tovuCreateStandardCursor(TOVU_VRESIZE_CURSOR + 1), nullptr);
+    EXPECT_EQ(tovuCreateStandardCursor(TOVU_NOT_ALLOWED_CURSOR + 1), nullptr);
     EXPECT_TRUE(reportedOnly(TOVU_INVALID_ENUM, "Invalid standard cursor"));
 
     unsigned char pixels[8 * 8 * 4];

@@ -4,8 +4,11 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <thread>
 
 using namespace tovutest;
@@ -166,6 +169,133 @@ TEST_F(EventsTest, ModifiersAccompanyKeysAndCharacters) {
     for (const Event& e : eventsOf(Ev::Key))
         if (e.a == TOVU_KEY_A && e.c == TOVU_PRESS) sawShiftedA = e.d == TOVU_MOD_SHIFT;
     EXPECT_TRUE(sawShiftedA);
+}
+
+// Caps Lock (scan 0x3A) and Num Lock (0x45, extended) toggled by injected key presses: their
+// bits reach the key and character callbacks only with the mode on.
+TEST_F(EventsTest, LockKeyBitsOnlyWithTheMode) {
+    constexpr int kLocks = TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    auto toggleLocks = [] {
+        tapKey(0x3A);
+        tapKey(0x45, true);
+        ASSERT_TRUE(pumpUntil([] { return eventsOf(Ev::Key).size() >= 4; }));
+        pumpFor(30);
+        gEvents.clear();
+    };
+    auto typeA = [] {
+        gEvents.clear();
+        tapKey(0x1E);
+        EXPECT_TRUE(pumpUntil([] { return eventsOf(Ev::Key).size() >= 2; }));
+        pumpFor(30);
+    };
+    toggleLocks();
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "mode on" : "mode off");
+        tovuSetInputMode(window, TOVU_LOCK_KEY_MODS, on);
+        typeA();
+        const int mods = on ? kLocks : 0;
+        for (const Event& e : eventsOf(Ev::Key)) EXPECT_EQ(e.d, mods);
+        ASSERT_FALSE(eventsOf(Ev::CharMods).empty());
+        EXPECT_EQ(eventsOf(Ev::CharMods)[0].a, 'A');
+        EXPECT_EQ(eventsOf(Ev::CharMods)[0].b, mods);
+    }
+    toggleLocks();
+    typeA();
+    for (const Event& e : eventsOf(Ev::Key)) EXPECT_EQ(e.d, 0);
+}
+
+// Key names under the US layout, each what the key types when it is pressed; keys that type
+// nothing have none.
+TEST_F(EventsTest, KeyNamesAreWhatTheKeysType) {
+    struct Case {
+        int key;
+        const char* name;
+    };
+    const Case cases[] = {{TOVU_KEY_A, "a"},         {TOVU_KEY_Z, "z"},     {TOVU_KEY_1, "1"},
+                          {TOVU_KEY_SEMICOLON, ";"}, {TOVU_KEY_SLASH, "/"}, {TOVU_KEY_KP_7, "7"},
+                          {TOVU_KEY_KP_ADD, "+"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* name = tovuGetKeyName(c.key, 0);
+        EXPECT_STREQ(name ? name : "(null)", c.name);
+        const int scancode = tovuGetKeyScancode(c.key);
+        ASSERT_GT(scancode, 0);
+        EXPECT_STREQ(tovuGetKeyName(TOVU_KEY_UNKNOWN, scancode), name);
+        if (c.key >= TOVU_KEY_KP_0) continue;
+        gEvents.clear();
+        tapKey(static_cast<WORD>(scancode & 0xFF), (scancode & 0x100) != 0);
+        ASSERT_TRUE(pumpUntil([] { return !eventsOf(Ev::Char).empty(); }));
+        EXPECT_EQ(eventsOf(Ev::Char)[0].a, static_cast<int>(static_cast<unsigned char>(c.name[0])));
+    }
+    for (int key : {TOVU_KEY_F1, TOVU_KEY_LEFT_SHIFT, TOVU_KEY_SPACE, TOVU_KEY_ENTER})
+        EXPECT_EQ(tovuGetKeyName(key, 0), nullptr) << key;
+    EXPECT_EQ(tovuGetKeyName(TOVU_KEY_UNKNOWN, 512), nullptr);
+    EXPECT_TRUE(reportedOnly(TOVU_INVALID_VALUE, "Win32: Invalid scancode 512"));
+}
+
+// Keys injected at known times and dispatched late: each key callback's event time lies within
+// its injection (the tick count's resolution allowed for), before its dispatch, never
+// decreasing. The errors are printed for the record.
+TEST_F(EventsTest, EventTimesAreWhenTheInputWasQueued) {
+    struct Seen {
+        double stamp, dispatch;
+    };
+    static std::vector<Seen> seen;
+    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) {
+        seen.push_back({tovuGetEventTime(), tovuGetTime()});
+    });
+    std::vector<double> errors;
+    double last = 0;
+    for (int i = 0; i < 10; i++) {
+        seen.clear();
+        const double before = tovuGetTime();
+        tapKey(0x1E);
+        const double after = tovuGetTime();
+        Sleep(120);
+        ASSERT_TRUE(pumpUntil([] { return seen.size() >= 2; }));
+        for (const Seen& s : seen) {
+            // GetTickCount counts in steps of up to 16 ms.
+            EXPECT_GE(s.stamp, before - 0.02) << i;
+            EXPECT_LE(s.stamp, after + 0.02) << i;
+            EXPECT_LE(s.stamp, s.dispatch);
+            EXPECT_GE(s.dispatch - s.stamp, 0.09) << "the time is the dispatch's";
+            EXPECT_GE(s.stamp, last);
+            last = s.stamp;
+            errors.push_back(s.stamp - before);
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    std::printf("Win32 event time after injection start: median %.4f s, worst %.4f s\n",
+                errors[errors.size() / 2], errors.back());
+    EXPECT_EQ(tovuGetEventTime(), 0.0);
+}
+
+// Under the X keyboard's French layout (run alone, in a Wine started on it): AZERTY's letters,
+// the digit row's unshifted characters, and the dead circumflex by its accent, each what the
+// key types (the dead key aside, which types nothing until the next key).
+TEST_F(EventsTest, KeyNamesFollowTheXKeyboardsLayout) {
+    const char* layout = getenv("TOVU_TEST_XKB_LAYOUT");
+    if (!layout || std::strcmp(layout, "fr") != 0) GTEST_SKIP() << "runs under the French layout";
+    struct Case {
+        int key;
+        const char* name;
+        bool typed;
+    };
+    const Case cases[] = {{TOVU_KEY_Q, "a", true},         {TOVU_KEY_A, "q", true},
+                          {TOVU_KEY_W, "z", true},         {TOVU_KEY_Z, "w", true},
+                          {TOVU_KEY_SEMICOLON, "m", true}, {TOVU_KEY_M, ",", true},
+                          {TOVU_KEY_1, "&", true},         {TOVU_KEY_LEFT_BRACKET, "^", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* name = tovuGetKeyName(c.key, 0);
+        EXPECT_STREQ(name ? name : "(null)", c.name);
+        if (!c.typed) continue;
+        const int scancode = tovuGetKeyScancode(c.key);
+        gEvents.clear();
+        tapKey(static_cast<WORD>(scancode & 0xFF), (scancode & 0x100) != 0);
+        ASSERT_TRUE(pumpUntil([] { return !eventsOf(Ev::Char).empty(); }));
+        EXPECT_EQ(eventsOf(Ev::Char)[0].a, static_cast<int>(static_cast<unsigned char>(c.name[0])));
+    }
 }
 
 TEST_F(EventsTest, UnicodeInjectionGivesCharactersOnly) {
@@ -459,6 +589,39 @@ TEST_F(EventsTest, DisabledCursorReportsDeltasAndIsRecentred) {
     EXPECT_EQ(now.x, centre.x);
     EXPECT_EQ(now.y, centre.y);
     tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_NORMAL);
+}
+
+// In raw mode the disabled cursor moves by raw input (WM_INPUT), registered only while the mode
+// and the disabled cursor are both on: a relative device motion moves it once, by the device's
+// deltas, and an absolute pointer move (no device motion) does not move it at all.
+TEST_F(EventsTest, RawMotionMovesTheDisabledCursorByRawInput) {
+    ASSERT_TRUE(tovuRawMouseMotionSupported());
+    const POINT centre = clientCentre(hwnd);
+    movePointer(centre.x, centre.y);
+    pumpFor(100);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    EXPECT_EQ(_tovu.win32.rawInputWindow, nullptr) << "registered before the cursor is disabled";
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    EXPECT_EQ(_tovu.win32.rawInputWindow, hwnd);
+    pumpFor(50);
+    double startX = 0, startY = 0;
+    tovuGetCursorPos(window, &startX, &startY);
+    gEvents.clear();
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = 6;
+    input.mi.dy = -3;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
+    ASSERT_TRUE(pumpUntil([] { return !eventsOf(Ev::CursorPos).empty(); }));
+    pumpFor(100);
+    const auto moves = eventsOf(Ev::CursorPos);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_DOUBLE_EQ(moves[0].x, startX + 6);
+    EXPECT_DOUBLE_EQ(moves[0].y, startY - 3);
+
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_NORMAL);
+    EXPECT_EQ(_tovu.win32.rawInputWindow, nullptr);
 }
 
 TEST_F(EventsTest, DroppedFilesArriveAsUtf8) {

@@ -4,8 +4,15 @@
 
 #include "support/error_log.h"
 
+#include <X11/Xcursor/Xcursor.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -111,8 +118,128 @@ TEST_F(CursorTest, StandardShapesUseTheirFontGlyphs) {
                           {TOVU_CROSSHAIR_CURSOR, 34}, {TOVU_HAND_CURSOR, 58},
                           {TOVU_HRESIZE_CURSOR, 108},  {TOVU_VRESIZE_CURSOR, 116}};
     for (const Case& c : cases) EXPECT_EQ(_tovuX11CursorFontShape(c.shape), c.glyph) << c.shape;
+    EXPECT_EQ(_tovuX11CursorFontShape(TOVU_RESIZE_ALL_CURSOR), 52u);  // XC_fleur
+    // The font has no diagonal resize arrows and no "not allowed" sign.
+    for (int shape : {TOVU_RESIZE_NWSE_CURSOR, TOVU_RESIZE_NESW_CURSOR, TOVU_NOT_ALLOWED_CURSOR})
+        EXPECT_EQ(_tovuX11CursorFontShape(shape), 0u) << shape;
     EXPECT_EQ(_tovuX11CursorFontShape(0), 0u);
-    EXPECT_EQ(_tovuX11CursorFontShape(TOVU_VRESIZE_CURSOR + 1), 0u);
+}
+
+// Every shape shows the theme's own image under its freedesktop name, read back from the server.
+class ThemedCursorTest : public CursorTest {
+protected:
+    void SetUp() override {
+        setenv("XCURSOR_THEME", "Adwaita", 1);
+        setenv("XCURSOR_SIZE", "24", 1);
+        CursorTest::SetUp();
+    }
+    void TearDown() override {
+        CursorTest::TearDown();
+        unsetenv("XCURSOR_THEME");
+        unsetenv("XCURSOR_SIZE");
+    }
+};
+
+TEST_F(ThemedCursorTest, EveryShapeShowsTheThemesImage) {
+    struct Case {
+        int shape;
+        const char* file;
+    };
+    const Case cases[] = {
+        {TOVU_ARROW_CURSOR, "default"},           {TOVU_IBEAM_CURSOR, "text"},
+        {TOVU_CROSSHAIR_CURSOR, "crosshair"},     {TOVU_HAND_CURSOR, "pointer"},
+        {TOVU_HRESIZE_CURSOR, "ew-resize"},       {TOVU_VRESIZE_CURSOR, "ns-resize"},
+        {TOVU_RESIZE_NWSE_CURSOR, "nwse-resize"}, {TOVU_RESIZE_NESW_CURSOR, "nesw-resize"},
+        {TOVU_RESIZE_ALL_CURSOR, "all-scroll"},   {TOVU_NOT_ALLOWED_CURSOR, "not-allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string("/usr/share/icons/Adwaita/cursors/") + c.file;
+        XcursorImage* expected = XcursorFilenameLoadImage(path.c_str(), 24);
+        ASSERT_NE(expected, nullptr) << path;
+        TovuCursor* cursor = tovuCreateStandardCursor(c.shape);
+        ASSERT_NE(cursor, nullptr);
+        tovuSetCursor(window_, cursor);
+        const ShownCursor s = shown();
+        ASSERT_TRUE(s.valid);
+        EXPECT_EQ(s.width, static_cast<int>(expected->width));
+        EXPECT_EQ(s.height, static_cast<int>(expected->height));
+        const std::vector<uint32_t> pixels(expected->pixels,
+                                           expected->pixels + expected->width * expected->height);
+        EXPECT_EQ(s.pixels, pixels);
+        XcursorImageDestroy(expected);
+        tovuSetCursor(window_, nullptr);
+        tovuDestroyCursor(cursor);
+    }
+}
+
+// A theme of the test's own that has no cursors at all: the shapes the cursor font has come from
+// it, the others are reported as unavailable and give no cursor.
+// libXcursor reads XCURSOR_PATH once a process, so CTest runs this case in a process of its own.
+class EmptyThemeCursorTest : public CursorTest {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/tovu-cursors-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        themes_ = dir;
+        const std::string theme = themes_ + "/empty";
+        ASSERT_EQ(mkdir(theme.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((theme + "/cursors").c_str(), 0700), 0);
+        FILE* index = fopen((theme + "/index.theme").c_str(), "w");
+        ASSERT_NE(index, nullptr);
+        fputs("[Icon Theme]\nName=empty\n", index);
+        fclose(index);
+        setenv("XCURSOR_PATH", themes_.c_str(), 1);
+        setenv("XCURSOR_THEME", "empty", 1);
+        CursorTest::SetUp();
+    }
+    void TearDown() override {
+        CursorTest::TearDown();
+        unsetenv("XCURSOR_PATH");
+        unsetenv("XCURSOR_THEME");
+        const std::string theme = themes_ + "/empty";
+        unlink((theme + "/index.theme").c_str());
+        rmdir((theme + "/cursors").c_str());
+        rmdir(theme.c_str());
+        rmdir(themes_.c_str());
+    }
+    std::string themes_;
+};
+
+TEST_F(EmptyThemeCursorTest, FontShapesFallBackOthersAreUnavailable) {
+    struct Case {
+        int shape;
+        bool fromFont;
+    };
+    const Case cases[] = {
+        {TOVU_ARROW_CURSOR, true},        {TOVU_IBEAM_CURSOR, true},
+        {TOVU_CROSSHAIR_CURSOR, true},    {TOVU_HAND_CURSOR, true},
+        {TOVU_HRESIZE_CURSOR, true},      {TOVU_VRESIZE_CURSOR, true},
+        {TOVU_RESIZE_ALL_CURSOR, true},   {TOVU_RESIZE_NWSE_CURSOR, false},
+        {TOVU_RESIZE_NESW_CURSOR, false}, {TOVU_NOT_ALLOWED_CURSOR, false},
+    };
+    const unsigned long defaultSerial = shown().serial;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        watchErrors();
+        TovuCursor* cursor = tovuCreateStandardCursor(c.shape);
+        if (c.fromFont) {
+            ASSERT_NE(cursor, nullptr);
+            EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+            tovuSetCursor(window_, cursor);
+            EXPECT_NE(shown().serial, defaultSerial);
+            tovuSetCursor(window_, nullptr);
+            tovuDestroyCursor(cursor);
+        } else {
+            EXPECT_EQ(cursor, nullptr);
+            EXPECT_EQ(_tovu.cursorListHead, nullptr);
+            ASSERT_EQ(reportedErrors().size(), 1u) << describeErrors();
+            EXPECT_EQ(reportedErrors()[0].code, TOVU_CURSOR_UNAVAILABLE);
+            EXPECT_EQ(reportedErrors()[0].description,
+                      "X11: Neither the cursor theme nor the cursor font has the shape");
+        }
+        tovuSetErrorCallback(nullptr);
+    }
 }
 
 // Each shape is created and shown in turn; each looks different from the others and from the
@@ -121,7 +248,7 @@ TEST_F(CursorTest, StandardCursorsAreCreatedSetReplacedAndDestroyed) {
     const unsigned long defaultSerial = shown().serial;
     std::vector<unsigned long> serials;
     std::vector<TovuCursor*> cursors;
-    for (int shape = TOVU_ARROW_CURSOR; shape <= TOVU_VRESIZE_CURSOR; shape++) {
+    for (int shape = TOVU_ARROW_CURSOR; shape <= TOVU_NOT_ALLOWED_CURSOR; shape++) {
         TovuCursor* cursor = tovuCreateStandardCursor(shape);
         ASSERT_NE(cursor, nullptr) << shape;
         cursors.push_back(cursor);

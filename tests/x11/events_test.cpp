@@ -5,8 +5,12 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -50,6 +54,53 @@ TEST_F(EventsTest, KeyPressAndReleaseReachTheWindow) {
 
 // One press, repeats, one release: with the server reporting repeats itself and with fake
 // release/press pairs that the 20 ms filter has to join.
+// Keys and clicks injected at known times and dispatched late: each callback's event time lies
+// within its injection (the server's stamp, on this machine's monotonic clock), before its
+// dispatch, and the times never decrease. The errors are printed for the record.
+TEST_F(EventsTest, EventTimesAreWhenTheServerStampedTheInput) {
+    TovuWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    movePointer(window, 100, 100);
+    pumpFor(100);
+    struct Seen {
+        double stamp, dispatch;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) {
+        seen.push_back({tovuGetEventTime(), tovuGetTime()});
+    });
+    tovuSetMouseButtonCallback(window, [](TovuWindow*, int, int, int) {
+        seen.push_back({tovuGetEventTime(), tovuGetTime()});
+    });
+    EXPECT_EQ(tovuGetEventTime(), 0.0);
+    std::vector<double> errors;
+    double last = 0;
+    for (int i = 0; i < 10; i++) {
+        seen.clear();
+        const double before = tovuGetTime();
+        run(i % 2 ? "xdotool click 1" : "xdotool key a");
+        XSync(peer_, False);
+        const double after = tovuGetTime();
+        // Dispatched well after the input happened.
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        ASSERT_TRUE(pumpUntil([] { return seen.size() >= 2; }));
+        for (const Seen& s : seen) {
+            EXPECT_GE(s.stamp, before - 0.002) << i;
+            EXPECT_LE(s.stamp, after + 0.002) << i;
+            EXPECT_LE(s.stamp, s.dispatch);
+            EXPECT_GE(s.dispatch - s.stamp, 0.1) << "the time is the dispatch's";
+            EXPECT_GE(s.stamp, last);
+            last = s.stamp;
+            errors.push_back(s.stamp - before);
+        }
+    }
+    std::sort(errors.begin(), errors.end());
+    std::printf("X11 event time after injection start: median %.4f s, worst %.4f s\n",
+                errors[errors.size() / 2], errors.back());
+    EXPECT_EQ(tovuGetEventTime(), 0.0);
+}
+
 TEST_F(EventsTest, HeldKeyGivesRepeatsAndOneRelease) {
     for (bool fakeReleases : {false, true}) {
         SCOPED_TRACE(fakeReleases ? "fake releases, filter on" : "detectable auto-repeat");
@@ -148,6 +199,39 @@ TEST_F(EventsTest, MouseButtonsMapToCoreIndices) {
                   mouseEv(5, TOVU_RELEASE), mouseEv(0, TOVU_PRESS, TOVU_MOD_SHIFT),
                   mouseEv(0, TOVU_RELEASE, TOVU_MOD_SHIFT)}));
     EXPECT_TRUE(logOf({"scroll"}).empty());
+}
+
+// Caps Lock and Num Lock toggled by real key events: their bits reach the key, character and
+// button callbacks only while the window has asked for them, and go again when they are off.
+TEST_F(EventsTest, LockKeyBitsOnlyWithTheMode) {
+    TovuWindow* window = openWindow();
+    ASSERT_NE(window, nullptr);
+    movePointer(window, 100, 100);
+    constexpr int kLocks = TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
+    EXPECT_EQ(tovuGetInputMode(window, TOVU_LOCK_KEY_MODS), TOVU_FALSE);
+    run("xdotool key Caps_Lock key Num_Lock");
+    collect({"key"}, 4);
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "mode on" : "mode off");
+        tovuSetInputMode(window, TOVU_LOCK_KEY_MODS, on);
+        EXPECT_EQ(tovuGetInputMode(window, TOVU_LOCK_KEY_MODS), on ? TOVU_TRUE : TOVU_FALSE);
+        gLog.clear();
+        run("xdotool key x click 1");
+        const int mods = on ? kLocks : 0;
+        // Caps Lock makes the letter upper case.
+        EXPECT_EQ(collect({"key", "charmods", "mouse"}, 5),
+                  (std::vector<std::string>{
+                      keyEv(TOVU_KEY_X, TOVU_PRESS, mods), charModsEv('X', mods),
+                      keyEv(TOVU_KEY_X, TOVU_RELEASE, mods), mouseEv(0, TOVU_PRESS, mods),
+                      mouseEv(0, TOVU_RELEASE, mods)}));
+    }
+    // Both locks off again: no bits even with the mode on.
+    run("xdotool key Caps_Lock key Num_Lock");
+    collect({"key"}, 4);
+    gLog.clear();
+    run("xdotool key x");
+    EXPECT_EQ(collect({"key"}, 2), (std::vector<std::string>{keyEv(TOVU_KEY_X, TOVU_PRESS),
+                                                             keyEv(TOVU_KEY_X, TOVU_RELEASE)}));
 }
 
 TEST_F(EventsTest, ButtonBeyondTheCoreRangeIsDropped) {
@@ -409,6 +493,46 @@ TEST_F(EventsTest, DisabledCursorIsRecentredAndGivesDeltas) {
     tovuGetCursorPos(window, &vx, &vy);
     EXPECT_EQ(vx, 50);
     EXPECT_EQ(vy, 60);
+}
+
+// In raw mode a disabled cursor moves by the device's motion (XInput 2 raw events, selected on
+// the root only while needed), not by where the pointer went: a warp by another client moves the
+// pointer without any device motion, and moves the virtual position only outside raw mode.
+TEST_F(EventsTest, RawMotionMovesTheDisabledCursorByTheDevicesMotion) {
+    ASSERT_TRUE(tovuRawMouseMotionSupported());
+    TovuWindow* window = openWindow(320, 240);
+    ASSERT_NE(window, nullptr);
+    movePointer(window, 50, 60);
+    pumpFor(100);
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    EXPECT_FALSE(_tovu.x11.xi.rawMotionSelected) << "selected before the cursor is disabled";
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_DISABLED);
+    EXPECT_TRUE(_tovu.x11.xi.rawMotionSelected);
+    pumpFor(200);
+    gLog.clear();
+
+    run("xdotool mousemove_relative --sync 10 5");
+    ASSERT_TRUE(pumpUntil([] { return !logOf({"cursor"}).empty(); }));
+    pumpFor(150);
+    run("xdotool mousemove_relative --sync -- -4 7");
+    ASSERT_TRUE(pumpUntil([] { return logOf({"cursor"}).size() >= 2; }));
+    pumpFor(150);
+    EXPECT_EQ(logOf({"cursor"}), (std::vector<std::string>{cursorEv(60, 65), cursorEv(56, 72)}));
+
+    for (bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw" : "not raw");
+        tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, raw);
+        pumpFor(100);
+        gLog.clear();
+        XWarpPointer(peer_, None, xid(window), 0, 0, 0, 0, 200, 150);
+        XSync(peer_, False);
+        pumpFor(300);
+        EXPECT_EQ(logOf({"cursor"}).empty(), raw);
+    }
+
+    tovuSetInputMode(window, TOVU_RAW_MOUSE_MOTION, TOVU_TRUE);
+    tovuSetInputMode(window, TOVU_CURSOR, TOVU_CURSOR_NORMAL);
+    EXPECT_FALSE(_tovu.x11.xi.rawMotionSelected) << "still selected in the normal mode";
 }
 
 TEST_F(EventsTest, DisabledCursorWithoutFocusReportsNoMotion) {

@@ -192,6 +192,8 @@ TEST_F(X11Init, ProbesExtensionsAndInternsAtomsOnXvfb) {
                              x11.NET_WM_STATE,
                              x11.NET_WM_STATE_ABOVE,
                              x11.NET_WM_STATE_FULLSCREEN,
+                             x11.NET_WM_STATE_MAXIMIZED_VERT,
+                             x11.NET_WM_STATE_MAXIMIZED_HORZ,
                              x11.NET_WM_BYPASS_COMPOSITOR,
                              x11.NET_WM_FULLSCREEN_MONITORS,
                              x11.NET_ACTIVE_WINDOW,

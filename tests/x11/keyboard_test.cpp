@@ -293,7 +293,12 @@ TEST(KeyboardLookup, KeyCodesOutsideTheTableAreUnknown) {
     std::memset(&_tovu, 0, sizeof(_tovu));
 }
 
-TEST(KeyboardModifiers, OnlyShiftControlAltAndSuperAreReported) {
+// The lock keys' bits come too (the core drops them for windows that did not ask); Num Lock's
+// modifier is the one the keyboard map binds it to, here Mod2.
+TEST(KeyboardModifiers, ShiftControlAltSuperAndTheLocksAreReported) {
+    _tovu.x11.numLockMask = Mod2Mask;
+    constexpr int kAll = TOVU_MOD_SHIFT | TOVU_MOD_CONTROL | TOVU_MOD_ALT | TOVU_MOD_SUPER |
+                         TOVU_MOD_CAPS_LOCK | TOVU_MOD_NUM_LOCK;
     const struct {
         unsigned int state;
         int mods;
@@ -305,10 +310,13 @@ TEST(KeyboardModifiers, OnlyShiftControlAltAndSuperAreReported) {
         {Mod4Mask, TOVU_MOD_SUPER},
         {ShiftMask | ControlMask | Mod1Mask | Mod4Mask,
          TOVU_MOD_SHIFT | TOVU_MOD_CONTROL | TOVU_MOD_ALT | TOVU_MOD_SUPER},
-        {LockMask | Mod2Mask | Mod3Mask | Mod5Mask | Button1Mask | Button5Mask, 0},
-        {0xffffffffu, TOVU_MOD_SHIFT | TOVU_MOD_CONTROL | TOVU_MOD_ALT | TOVU_MOD_SUPER},
+        {LockMask, TOVU_MOD_CAPS_LOCK},
+        {Mod2Mask, TOVU_MOD_NUM_LOCK},
+        {Mod3Mask | Mod5Mask | Button1Mask | Button5Mask, 0},
+        {0xffffffffu, kAll},
     };
     for (const auto& c : cases) EXPECT_EQ(_tovuX11ModifiersFromState(c.state), c.mods) << c.state;
+    _tovu.x11.numLockMask = 0;
 }
 
 TEST(KeysymUnicode, ConvertsLatin1UnicodeKeysymsAndTheTable) {

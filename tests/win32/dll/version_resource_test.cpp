@@ -59,10 +59,12 @@ TEST_F(VersionResource, FixedPartNamesTheVersionOfADll) {
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(info->dwSignature, 0xFEEF04BDu);
+    // The file version is the package release (the API version and the release's fourth
+    // number); the product version is the API version.
     constexpr DWORD kHigh = TOVU_VERSION_MAJOR << 16 | TOVU_VERSION_MINOR;
     constexpr DWORD kLow = TOVU_VERSION_REVISION << 16;
     EXPECT_EQ(info->dwFileVersionMS, kHigh);
-    EXPECT_EQ(info->dwFileVersionLS, kLow);
+    EXPECT_EQ(info->dwFileVersionLS, kLow | TOVU_TEST_PACKAGE_RELEASE);
     EXPECT_EQ(info->dwProductVersionMS, kHigh);
     EXPECT_EQ(info->dwProductVersionLS, kLow);
     EXPECT_EQ(info->dwFileType, static_cast<DWORD>(VFT_DLL));
@@ -72,7 +74,7 @@ TEST_F(VersionResource, FixedPartNamesTheVersionOfADll) {
     int major = 0, minor = 0, rev = 0;
     tovuGetVersion(&major, &minor, &rev);
     EXPECT_EQ(info->dwFileVersionMS, static_cast<DWORD>(major << 16 | minor));
-    EXPECT_EQ(info->dwFileVersionLS, static_cast<DWORD>(rev << 16));
+    EXPECT_EQ(info->dwProductVersionLS, static_cast<DWORD>(rev << 16));
 }
 
 TEST_F(VersionResource, StringsNameTheProductAndTheFile) {

@@ -4,12 +4,15 @@
  * once (what weston does later, on idle, such as configure events, comes later):
  *
  *   key CODE 1|0                 an evdev key pressed or released
- *   keymap LAYOUT [VARIANT]      a new keymap (evdev rules, pc105), sent at once
+ *   keymap LAYOUT [VARIANT [OPTIONS]]
+ *                                a new keymap (evdev rules, pc105), sent at once; a variant
+ *                                of "-" is none (OPTIONS such as grp:caps_toggle)
  *   repeat RATE DELAY            repeat information for every bound keyboard
  *   motion X Y                   the pointer to a point of the global space
  *   over X Y TITLE               the pointer to a point of the window with that title, in its
  *                                surface's coordinates (the shell places windows at random)
- *   relative DX DY               relative motion (what a locked pointer still reports)
+ *   relative DX DY [UDX UDY]     relative motion (what a locked pointer still reports), with
+ *                                the device's unaccelerated motion (the same when not given)
  *   button CODE 1|0              an evdev button pressed or released
  *   axis vertical|horizontal VALUE [DISCRETE]
  *                                scroll, continuous or in wheel steps
@@ -85,10 +88,14 @@ static void send_repeat_info(struct wl_list* resources, int rate, int delay) {
     }
 }
 
-static const char* set_keymap(struct input* in, const char* layout, const char* variant) {
+static const char* set_keymap(struct input* in, const char* layout, const char* variant,
+                              const char* options) {
     struct weston_keyboard* keyboard = weston_seat_get_keyboard(&in->seat);
-    struct xkb_rule_names names = {
-        .rules = "evdev", .model = "pc105", .layout = layout, .variant = variant};
+    struct xkb_rule_names names = {.rules = "evdev",
+                                   .model = "pc105",
+                                   .layout = layout,
+                                   .variant = strcmp(variant, "-") == 0 ? "" : variant,
+                                   .options = options};
     struct xkb_keymap* keymap =
         xkb_keymap_new_from_names(in->compositor->xkb_context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) return "no such keymap";
@@ -216,8 +223,8 @@ static const char* run(struct input* in, char* line) {
                    STATE_UPDATE_AUTOMATIC);
         return NULL;
     }
-    if (strcmp(verb, "keymap") == 0 && (count == 2 || count == 3))
-        return set_keymap(in, words[1], count == 3 ? words[2] : "");
+    if (strcmp(verb, "keymap") == 0 && count >= 2 && count <= 4)
+        return set_keymap(in, words[1], count >= 3 ? words[2] : "", count == 4 ? words[3] : NULL);
     if (strcmp(verb, "repeat") == 0 && count == 3) {
         in->compositor->kb_repeat_rate = atoi(words[1]);
         in->compositor->kb_repeat_delay = atoi(words[2]);
@@ -232,14 +239,14 @@ static const char* run(struct input* in, char* line) {
         notify_motion_absolute(seat, &t, atof(words[1]), atof(words[2]));
         return NULL;
     }
-    if (strcmp(verb, "relative") == 0 && count == 3) {
+    if (strcmp(verb, "relative") == 0 && (count == 3 || count == 5)) {
         struct weston_pointer_motion_event event = {
             .mask = WESTON_POINTER_MOTION_REL | WESTON_POINTER_MOTION_REL_UNACCEL,
             .time = t,
             .dx = atof(words[1]),
             .dy = atof(words[2]),
-            .dx_unaccel = atof(words[1]),
-            .dy_unaccel = atof(words[2]),
+            .dx_unaccel = atof(words[count == 5 ? 3 : 1]),
+            .dy_unaccel = atof(words[count == 5 ? 4 : 2]),
         };
         notify_motion(seat, &t, &event);
         return NULL;
