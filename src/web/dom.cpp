@@ -61,9 +61,9 @@ EM_JS(int, _tovuWebInstallScript, (TovuWebQueue * queue), {
     };
     var key = function(e, down) {
         var active = document.activeElement;
-        if (active && (active.tagName == "INPUT" || active.tagName == "TEXTAREA" ||
-                                                                          active.isContentEditable))
-            return;
+        var editing = active && (active.tagName == "INPUT" || active.tagName == "TEXTAREA" ||
+                                 active.isContentEditable);
+        if (editing) return;
         var id = T.target();
         if (!id) return;
         var mods = T.mods(e);
@@ -74,28 +74,26 @@ EM_JS(int, _tovuWebInstallScript, (TovuWebQueue * queue), {
         }
         if (!e.ctrlKey && !e.metaKey) e.preventDefault();
     };
-    T.listen(
-        window, "keydown", function(e) { key(e, true); });
-    T.listen(
-        window, "keyup", function(e) { key(e, false); });
-    T.listen(
-        document, "visibilitychange", function() {
-            for (var id in T.windows) T.push(8, +id, document.hidden ? 1 : 0);
-        });
+    T.listen(window, "keydown", function(e) { key(e, true); });
+    T.listen(window, "keyup", function(e) { key(e, false); });
+    T.listen(document, "visibilitychange", function() {
+        for (var id in T.windows) T.push(8, +id, document.hidden ? 1 : 0);
+    });
     T.ratio = window.devicePixelRatio || 1;
     T.layout = null;
     try {
         if (navigator.keyboard && navigator.keyboard.getLayoutMap)
-            navigator.keyboard.getLayoutMap().then(function(m) { T.layout = m; }).catch(function() {});
+            navigator.keyboard.getLayoutMap()
+                .then(function(m) { T.layout = m; })
+                .catch(function() {});
     } catch (e) {
     }
     T.dropCount = 0;
     T.drops = {};
-    T.listen(
-        window, "paste", function(e) {
-            var text = e.clipboardData && e.clipboardData.getData("text/plain");
-            if (text) T.clip = text;
-        });
+    T.listen(window, "paste", function(e) {
+        var text = e.clipboardData && e.clipboardData.getData("text/plain");
+        if (text) T.clip = text;
+    });
     return 1;
 });
 
@@ -140,48 +138,40 @@ EM_JS(int, _tovuWebCreateCanvas, (int id, int width, int height, char* selector,
         target.addEventListener(type, fn, options);
         W.listeners.push([ target, type, fn, options ]);
     };
-    on(
-        canvas, "mousedown", function(e) {
-            W.buttons |= 1 << e.button;
-            T.focus = id;
-            T.push(3, id, e.button, 1, T.mods(e));
-            e.preventDefault();
-            canvas.focus();
-        });
-    on(
-        window, "mouseup", function(e) {
-            if (!(W.buttons & (1 << e.button))) return;
-            W.buttons &= ~(1 << e.button);
-            T.push(3, id, e.button, 0, T.mods(e));
-        });
-    on(
-        canvas, "mousemove", function(e) {
-            if (document.pointerLockElement == canvas) {
-                T.push(4, id, 1, 0, 0, e.movementX, e.movementY);
-                return;
-            }
-            var r = canvas.getBoundingClientRect();
-            T.push(4, id, 0, 0, 0, e.clientX - r.left, e.clientY - r.top);
-        });
-    on(
-        canvas, "mouseenter", function() { T.push(5, id, 1); });
-    on(
-        canvas, "mouseleave", function() { T.push(5, id, 0); });
+    on(canvas, "mousedown", function(e) {
+        W.buttons |= 1 << e.button;
+        T.focus = id;
+        T.push(3, id, e.button, 1, T.mods(e));
+        e.preventDefault();
+        canvas.focus();
+    });
+    on(window, "mouseup", function(e) {
+        if (!(W.buttons & (1 << e.button))) return;
+        W.buttons &= ~(1 << e.button);
+        T.push(3, id, e.button, 0, T.mods(e));
+    });
+    on(canvas, "mousemove", function(e) {
+        if (document.pointerLockElement == canvas) {
+            T.push(4, id, 1, 0, 0, e.movementX, e.movementY);
+            return;
+        }
+        var r = canvas.getBoundingClientRect();
+        T.push(4, id, 0, 0, 0, e.clientX - r.left, e.clientY - r.top);
+    });
+    on(canvas, "mouseenter", function() { T.push(5, id, 1); });
+    on(canvas, "mouseleave", function() { T.push(5, id, 0); });
     on(canvas, "wheel",
        function(e) {
            T.push(6, id, e.deltaMode, 0, 0, e.deltaX, e.deltaY);
            e.preventDefault();
        },
        {passive : false});
-    on(
-        canvas, "contextmenu", function(e) { e.preventDefault(); });
-    on(
-        canvas, "focus", function() {
-            T.focus = id;
-            T.push(9, id, 1);
-        });
-    on(
-        canvas, "blur", function() { T.push(9, id, 0); });
+    on(canvas, "contextmenu", function(e) { e.preventDefault(); });
+    on(canvas, "focus", function() {
+        T.focus = id;
+        T.push(9, id, 1);
+    });
+    on(canvas, "blur", function() { T.push(9, id, 0); });
     on(canvas, "dragover", function(e) { e.preventDefault(); });
     on(canvas, "drop", function(e) {
         e.preventDefault();
