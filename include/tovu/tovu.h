@@ -292,7 +292,8 @@ extern "C" {
  * The first argument of the error callback (tovuSetErrorCallback()). The second argument
  * says more: a description of the particular failure, which for errors found by the window
  * system backend starts with its name (`X11:`, `GLX:`, `Linux:`, `POSIX:`, `Win32:`,
- * `WGL:`), or, where the library has nothing to add, the code's general text given below.
+ * `WGL:`, `Web:`), or, where the library has nothing to add, the code's general text given
+ * below.
  * @{ */
 /** A function that needs the library was called before tovuInit() or after tovuTerminate() ("The
  * TOVU library is not initialized"). */
@@ -874,7 +875,8 @@ TOVUAPI void tovuSetGamma(TovuMonitor* monitor, float gamma);
  * monitor frees; valid while the monitor stays connected. Where the system offers no ramp,
  * the record has size 0 and `NULL` arrays. `NULL` only when not initialised.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED; Windows: @ref TOVU_PLATFORM_ERROR when the ramp cannot be read.
+ * @ref TOVU_NOT_INITIALIZED; Windows: @ref TOVU_PLATFORM_ERROR when the ramp cannot be read;
+ * web: @ref TOVU_FEATURE_UNAVAILABLE (a page has no access to the display's gamma).
  * @par Thread
  * The main thread.
  */
@@ -891,7 +893,7 @@ TOVUAPI const TovuGammaRamp* tovuGetGammaRamp(TovuMonitor* monitor);
  * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE when `ramp` is `NULL`, its size is 0 or
  * an array is `NULL`; @ref TOVU_PLATFORM_ERROR when the size differs from the monitor's
  * ("X11: Gamma ramp size ... does not match", "Win32: Gamma ramp size must be 256") or the
- * system refuses the ramp.
+ * system refuses the ramp; web: @ref TOVU_FEATURE_UNAVAILABLE.
  * @par Thread
  * The main thread.
  */
@@ -1130,7 +1132,8 @@ TOVUAPI void tovuGetWindowPos(TovuWindow* window, int* xpos, int* ypos);
  * @param xpos The new x position in screen coordinates.
  * @param ypos The new y position in screen coordinates.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Full screen windows cannot be moved").
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_INVALID_VALUE ("Full screen windows cannot be moved");
+ * web: @ref TOVU_FEATURE_UNAVAILABLE (a canvas is always at 0,0).
  * @par Thread
  * The main thread.
  */
@@ -1203,7 +1206,8 @@ TOVUAPI void tovuGetWindowFrameSize(TovuWindow* window, int* left, int* top, int
  * @par Errors
  * @ref TOVU_NOT_INITIALIZED; X11: @ref TOVU_PLATFORM_ERROR for a full-screen window when no
  * EWMH window manager runs ("Iconification of full screen windows requires a WM that supports
- * EWMH").
+ * EWMH"); web: @ref TOVU_FEATURE_UNAVAILABLE (a page cannot hide itself; iconified there means
+ * the page is hidden).
  * @par Thread
  * The main thread.
  */
@@ -1435,7 +1439,8 @@ TOVUAPI void tovuPollEvents(void);
  * the events as tovuPollEvents() does. Returns at once when no window exists, since no event
  * could then end the wait.
  * @par Errors
- * @ref TOVU_NOT_INITIALIZED.
+ * @ref TOVU_NOT_INITIALIZED; @ref TOVU_FEATURE_UNAVAILABLE in the web build, where a page's
+ * script cannot block: it then only polls (run frames from `emscripten_set_main_loop`).
  * @par Thread
  * The main thread; not from a callback.
  */

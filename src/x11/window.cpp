@@ -372,21 +372,6 @@ bool iconificationAllowed(TovuWindow* window) {
 
 // ---- full screen switched at run time ----
 
-// WM_NORMAL_HINTS for the window as it is now: a window that is not resizable is held at its
-// windowed size, and nothing holds a full-screen one, which the window manager sizes to the
-// monitor.
-void writeNormalHints(TovuWindow* window, int width, int height) {
-    XOwner<XSizeHints> hints(XAllocSizeHints());
-    if (!hints) return;
-    hints->flags = PWinGravity;
-    hints->win_gravity = StaticGravity;
-    if (!window->monitor && !window->resizable) {
-        hints->flags |= PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-    }
-    XSetWMNormalHints(display(), window->x11.handle, hints.get());
-}
 
 // Without an EWMH window manager a full-screen window is override-redirect, so that no window
 // manager places or covers it; a windowed one is managed again. The attribute counts only when
@@ -406,7 +391,7 @@ bool setOverrideRedirect(TovuWindow* window, bool redirect) {
 
 void enterFullScreen(TovuWindow* window) {
     if (!_tovu.x11.ewmhSupported) setOverrideRedirect(window, true);
-    writeNormalHints(window, 0, 0);
+    _tovuX11WriteNormalHints(window, 0, 0, false);
     // A full-screen window is always shown, as one created so is.
     _tovuX11ShowWindow(window);
     startFullScreen(window);
@@ -414,7 +399,7 @@ void enterFullScreen(TovuWindow* window) {
 
 void becomeWindowed(TovuWindow* window, int xpos, int ypos, int width, int height) {
     const bool unmapped = setOverrideRedirect(window, false);
-    writeNormalHints(window, width, height);
+    _tovuX11WriteNormalHints(window, width, height, false);
     if (_tovu.x11.NET_WM_BYPASS_COMPOSITOR) {
         const long bypass = 0;
         _tovuX11WriteProperty32(window->x11.handle, _tovu.x11.NET_WM_BYPASS_COMPOSITOR, XA_CARDINAL,

@@ -151,6 +151,32 @@ TEST(SizeHints, LimitsAndAspectAreWrittenWholeAndFixedSizeWinsWhileNotResizable)
     EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
 }
 
+// Full screen ignores the limits; windowed again through tovuSetWindowMonitor, the window has
+// them back (the switch writes the whole hints, not only its fixed-size part).
+TEST(SizeHints, LimitsComeBackWhenFullScreenEnds) {
+    Desktop desktop("openbox");
+    REQUIRE_DESKTOP(desktop);
+    X11Peer& peer = desktop.peer();
+    TovuWindow* window = createWindow(300, 200);
+    ASSERT_NE(window, nullptr);
+    const Window handle = tovuGetX11Window(window);
+    tovuSetWindowSizeLimits(window, 200, 150, 400, 300);
+    tovuSetWindowAspectRatio(window, 4, 3);
+    tovuSetWindowMonitor(window, tovuGetPrimaryMonitor(), 0, 0, 640, 480, TOVU_DONT_CARE);
+    XSizeHints hints = normalHints(peer, handle);
+    EXPECT_EQ(hints.flags & (PMinSize | PMaxSize | PAspect), 0) << "limits while full screen";
+    tovuSetWindowMonitor(window, nullptr, 50, 60, 320, 240, TOVU_DONT_CARE);
+    hints = normalHints(peer, handle);
+    EXPECT_EQ(hints.flags & (PMinSize | PMaxSize | PAspect), PMinSize | PMaxSize | PAspect);
+    EXPECT_EQ(hints.min_width, 200);
+    EXPECT_EQ(hints.min_height, 150);
+    EXPECT_EQ(hints.max_width, 400);
+    EXPECT_EQ(hints.max_height, 300);
+    EXPECT_EQ(hints.min_aspect.x, 4);
+    EXPECT_EQ(hints.min_aspect.y, 3);
+    EXPECT_TRUE(reportedErrors().empty()) << describeErrors();
+}
+
 TEST(SizeHints, OpenboxKeepsUserResizesWithinTheLimitsAndRatio) {
     Desktop desktop("openbox");
     REQUIRE_DESKTOP(desktop);
