@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/event_times.h"
 #include "wayland/seat_fixture.h"
 
 namespace {
@@ -170,36 +171,21 @@ TEST_F(WaylandKeyboard, KeyNamesFollowTheKeymapAndLayout) {
 // Keys stamped by weston (on its clock) and dispatched late: each time lies within its
 // injection, before its dispatch, never decreasing. The errors are printed for the record.
 TEST_F(WaylandKeyboard, EventTimesAreWhenTheCompositorStampedTheKeys) {
-    struct Seen {
-        double stamp, dispatch;
-    };
-    static std::vector<Seen> seen;
-    tovuSetKeyCallback(window_, [](TovuWindow*, int, int, int, int) {
-        seen.push_back({tovuGetEventTime(), tovuGetTime()});
-    });
-    std::vector<double> errors;
-    double last = 0;
+    static EventTimeLog times;
+    times = EventTimeLog{};
+    tovuSetKeyCallback(window_, [](TovuWindow*, int, int, int, int) { times.record(); });
     for (int i = 0; i < 10; i++) {
-        seen.clear();
+        SCOPED_TRACE(i);
+        times.clear();
         const double before = tovuGetTime();
         ASSERT_TRUE(input().key(KEY_A, true));
         ASSERT_TRUE(input().key(KEY_A, false));
         const double after = tovuGetTime();
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        ASSERT_TRUE(eventually([] { return seen.size() >= 2; }, 5));
-        for (const Seen& s : seen) {
-            EXPECT_GE(s.stamp, before - 0.002) << i;
-            EXPECT_LE(s.stamp, after + 0.002) << i;
-            EXPECT_LE(s.stamp, s.dispatch);
-            EXPECT_GE(s.dispatch - s.stamp, 0.1) << "the time is the dispatch's";
-            EXPECT_GE(s.stamp, last);
-            last = s.stamp;
-            errors.push_back(s.stamp - before);
-        }
+        ASSERT_TRUE(eventually([] { return times.size() >= 2; }, 5));
+        times.check(before, after, 0.002, 0.1);
     }
-    std::sort(errors.begin(), errors.end());
-    std::printf("Wayland event time after injection start: median %.4f s, worst %.4f s\n",
-                errors[errors.size() / 2], errors.back());
+    times.print("Wayland");
 }
 
 // Caps Lock and Num Lock toggled by the seat's own keys: their bits only with the mode on.

@@ -2,6 +2,8 @@
 // built as real messages reaches the right callbacks, in the right order.
 #include "win32/window_fixture.h"
 
+#include "support/event_times.h"
+
 #include <shlobj.h>
 
 #include <algorithm>
@@ -237,36 +239,21 @@ TEST_F(EventsTest, KeyNamesAreWhatTheKeysType) {
 // its injection (the tick count's resolution allowed for), before its dispatch, never
 // decreasing. The errors are printed for the record.
 TEST_F(EventsTest, EventTimesAreWhenTheInputWasQueued) {
-    struct Seen {
-        double stamp, dispatch;
-    };
-    static std::vector<Seen> seen;
-    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) {
-        seen.push_back({tovuGetEventTime(), tovuGetTime()});
-    });
-    std::vector<double> errors;
-    double last = 0;
+    static EventTimeLog times;
+    times = EventTimeLog{};
+    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) { times.record(); });
     for (int i = 0; i < 10; i++) {
-        seen.clear();
+        SCOPED_TRACE(i);
+        times.clear();
         const double before = tovuGetTime();
         tapKey(0x1E);
         const double after = tovuGetTime();
         Sleep(120);
-        ASSERT_TRUE(pumpUntil([] { return seen.size() >= 2; }));
-        for (const Seen& s : seen) {
-            // GetTickCount counts in steps of up to 16 ms.
-            EXPECT_GE(s.stamp, before - 0.02) << i;
-            EXPECT_LE(s.stamp, after + 0.02) << i;
-            EXPECT_LE(s.stamp, s.dispatch);
-            EXPECT_GE(s.dispatch - s.stamp, 0.09) << "the time is the dispatch's";
-            EXPECT_GE(s.stamp, last);
-            last = s.stamp;
-            errors.push_back(s.stamp - before);
-        }
+        ASSERT_TRUE(pumpUntil([] { return times.size() >= 2; }));
+        // GetTickCount counts in steps of up to 16 ms.
+        times.check(before, after, 0.02, 0.09);
     }
-    std::sort(errors.begin(), errors.end());
-    std::printf("Win32 event time after injection start: median %.4f s, worst %.4f s\n",
-                errors[errors.size() / 2], errors.back());
+    times.print("Win32");
     EXPECT_EQ(tovuGetEventTime(), 0.0);
 }
 

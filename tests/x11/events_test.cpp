@@ -2,6 +2,8 @@
 // motion, window events, the disabled cursor, waiting and the empty event.
 #include "x11/event_log.h"
 
+#include "support/event_times.h"
+
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
@@ -62,42 +64,24 @@ TEST_F(EventsTest, EventTimesAreWhenTheServerStampedTheInput) {
     ASSERT_NE(window, nullptr);
     movePointer(window, 100, 100);
     pumpFor(100);
-    struct Seen {
-        double stamp, dispatch;
-    };
-    static std::vector<Seen> seen;
-    seen.clear();
-    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) {
-        seen.push_back({tovuGetEventTime(), tovuGetTime()});
-    });
-    tovuSetMouseButtonCallback(window, [](TovuWindow*, int, int, int) {
-        seen.push_back({tovuGetEventTime(), tovuGetTime()});
-    });
+    static EventTimeLog times;
+    times = EventTimeLog{};
+    tovuSetKeyCallback(window, [](TovuWindow*, int, int, int, int) { times.record(); });
+    tovuSetMouseButtonCallback(window, [](TovuWindow*, int, int, int) { times.record(); });
     EXPECT_EQ(tovuGetEventTime(), 0.0);
-    std::vector<double> errors;
-    double last = 0;
     for (int i = 0; i < 10; i++) {
-        seen.clear();
+        SCOPED_TRACE(i);
+        times.clear();
         const double before = tovuGetTime();
         run(i % 2 ? "xdotool click 1" : "xdotool key a");
         XSync(peer_, False);
         const double after = tovuGetTime();
         // Dispatched well after the input happened.
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        ASSERT_TRUE(pumpUntil([] { return seen.size() >= 2; }));
-        for (const Seen& s : seen) {
-            EXPECT_GE(s.stamp, before - 0.002) << i;
-            EXPECT_LE(s.stamp, after + 0.002) << i;
-            EXPECT_LE(s.stamp, s.dispatch);
-            EXPECT_GE(s.dispatch - s.stamp, 0.1) << "the time is the dispatch's";
-            EXPECT_GE(s.stamp, last);
-            last = s.stamp;
-            errors.push_back(s.stamp - before);
-        }
+        ASSERT_TRUE(pumpUntil([] { return times.size() >= 2; }));
+        times.check(before, after, 0.002, 0.1);
     }
-    std::sort(errors.begin(), errors.end());
-    std::printf("X11 event time after injection start: median %.4f s, worst %.4f s\n",
-                errors[errors.size() / 2], errors.back());
+    times.print("X11");
     EXPECT_EQ(tovuGetEventTime(), 0.0);
 }
 
