@@ -280,8 +280,8 @@ bool _tovuEGLCreateContext(TovuWindow* window, const TovuCtxConfig* ctxconfig,
         reportEGLError(TOVU_VERSION_UNAVAILABLE, "EGL: Failed to create context");
         return false;
     }
-    window->egl.surface = _tovuEGL.CreateWindowSurface(
-        display, window->egl.config, reinterpret_cast<EGLNativeWindowType>(native), nullptr);
+    window->egl.surface =
+        _tovuEGL.CreateWindowSurface(display, window->egl.config, native, nullptr);
     if (window->egl.surface == EGL_NO_SURFACE) {
         window->egl.surface = nullptr;
         reportEGLError(TOVU_PLATFORM_ERROR, "EGL: Failed to create window surface");

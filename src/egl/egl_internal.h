@@ -30,8 +30,21 @@
     X(SwapInterval)           \
     X(QuerySurface)
 
+// A slot's type is the function's, but for eglCreateWindowSurface: its native window is an
+// EGLNativeWindowType, which each window system's headers define differently (a pointer or a
+// pointer-sized integer, passed alike), so that files including other headers first would see
+// another table. Its slot takes the window as a pointer in every file.
+template <typename Function>
+struct TovuEGLSlot {
+    using type = Function;
+};
+template <>
+struct TovuEGLSlot<decltype(&eglCreateWindowSurface)> {
+    using type = EGLSurface(EGLAPIENTRY*)(EGLDisplay, EGLConfig, void*, const EGLint*);
+};
+
 struct TovuEGLFunctions {
-#define TOVU_EGL_FUNCTION_SLOT(name) decltype(&egl##name) name;
+#define TOVU_EGL_FUNCTION_SLOT(name) TovuEGLSlot<decltype(&egl##name)>::type name;
     TOVU_EGL_FUNCTIONS(TOVU_EGL_FUNCTION_SLOT)
 #undef TOVU_EGL_FUNCTION_SLOT
     // Optional: without it eglGetDisplay is given the native display.

@@ -600,8 +600,14 @@ void _tovuPlatformSetWindowAspectRatio(TovuWindow* window, int numer, int denom)
 
 void _tovuPlatformSetWindowIcon(TovuWindow* window, int count, const TovuImage* images) {
     std::string call = "SetWindowIcon:" + fakeName(window) + ":" + std::to_string(count);
-    for (int i = 0; i < count; i++)
-        call += ":" + std::to_string(images[i].width) + "x" + std::to_string(images[i].height);
+    // Appended piece by piece (see fakeName): GCC 12 at -O3 reports a false -Wrestrict overlap
+    // for a literal prepended to a temporary.
+    for (int i = 0; i < count; i++) {
+        call += ':';
+        call += std::to_string(images[i].width);
+        call += 'x';
+        call += std::to_string(images[i].height);
+    }
     record(call);
 }
 

@@ -77,8 +77,7 @@ static void countEGL() {
     _tovuEGL.CreateContext = [](EGLDisplay d, EGLConfig c, EGLContext s, const EGLint* a) {
         return eglCalls++, realEGL.CreateContext(d, c, s, a);
     };
-    _tovuEGL.CreateWindowSurface = [](EGLDisplay d, EGLConfig c, EGLNativeWindowType w,
-                                      const EGLint* a) {
+    _tovuEGL.CreateWindowSurface = [](EGLDisplay d, EGLConfig c, void* w, const EGLint* a) {
         return eglCalls++, realEGL.CreateWindowSurface(d, c, w, a);
     };
     _tovuEGL.MakeCurrent = [](EGLDisplay d, EGLSurface r, EGLSurface w, EGLContext c) {
