@@ -1,6 +1,7 @@
 #include "support/servers.h"
 
 #include <sstream>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -475,6 +476,17 @@ WaylandCompositor WaylandCompositor::start(const std::string& backend, const std
 void WaylandCompositor::makeDefault() const {
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+}
+
+WaylandCompositor& WaylandCompositor::operator=(WaylandCompositor&& other) noexcept {
+    if (this != &other) {
+        stop();
+        process_ = std::move(other.process_);
+        socket_ = std::exchange(other.socket_, {});
+        dir_ = std::exchange(other.dir_, {});
+        inputSocket_ = std::exchange(other.inputSocket_, {});
+    }
+    return *this;
 }
 
 void WaylandCompositor::stop() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A child process owned by the test; stopped (SIGTERM, then SIGKILL) when it goes out of scope.
@@ -119,8 +120,9 @@ public:
     void makeDefault() const;
     void stop();
     WaylandCompositor() = default;
-    WaylandCompositor(WaylandCompositor&&) = default;
-    WaylandCompositor& operator=(WaylandCompositor&&) = default;
+    WaylandCompositor(WaylandCompositor&& other) noexcept { *this = std::move(other); }
+    // The compositor this one held is stopped and its folder removed first.
+    WaylandCompositor& operator=(WaylandCompositor&& other) noexcept;
     ~WaylandCompositor() { stop(); }
 
 private:
