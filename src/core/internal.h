@@ -448,8 +448,8 @@ bool _tovuStringInExtensionString(const char* string, const char* extensions);
 // The length of the longest start of the UTF-8 text that has at most limit bytes and ends at a
 // character boundary.
 size_t _tovuUtf8PrefixLength(const char* text, size_t limit);
-// The UTF-8 form of a code point in `out` (five bytes), empty for one that is no character.
-void _tovuEncodeUtf8(unsigned int codepoint, char* out);
+// A key name's UTF-8 form in `out` (five bytes), empty for a code point that is no character.
+void _tovuEncodeNameUtf8(unsigned int codepoint, char* out);
 // Reads the client API and version from a GL_VERSION string ("4.5 (Core Profile) Mesa ...",
 // "OpenGL ES 3.2 Mesa ..."); the numbers it does not find are left as they were. False when no
 // version number follows.

@@ -39,32 +39,12 @@ extern "C" TOVUAPI int tovuGetKeyScancode(int key) {
     return _tovuPlatformGetKeyScancode(key);
 }
 
-// The UTF-8 form of a code point in `out` (at least five bytes), empty for one that is no
-// character.
-void _tovuEncodeUtf8(unsigned int codepoint, char* out) {
-    if (codepoint < 0x80) {
-        out[0] = static_cast<char>(codepoint);
-        out[1] = '\0';
-    } else if (codepoint < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (codepoint >> 6));
-        out[1] = static_cast<char>(0x80 | (codepoint & 0x3F));
-        out[2] = '\0';
-    } else if (codepoint < 0x10000) {
-        if (codepoint >= 0xD800 && codepoint <= 0xDFFF) {
-            out[0] = '\0';
-            return;
-        }
-        out[0] = static_cast<char>(0xE0 | (codepoint >> 12));
-        out[1] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (codepoint & 0x3F));
-        out[3] = '\0';
-    } else if (codepoint < 0x110000) {
-        out[0] = static_cast<char>(0xF0 | (codepoint >> 18));
-        out[1] = static_cast<char>(0x80 | ((codepoint >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (codepoint & 0x3F));
-        out[4] = '\0';
-    } else {
+// A key's name: the code point's UTF-8 form through the library's one encoder, empty for a
+// code point that is no character (which the encoder would replace).
+void _tovuEncodeNameUtf8(unsigned int codepoint, char* out) {
+    if (codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF)) {
         out[0] = '\0';
+        return;
     }
+    out[_tovuEncodeUtf8(out, codepoint)] = '\0';
 }

@@ -313,6 +313,6 @@ const char* _tovuWaylandGetScancodeName(int scancode) {
     long long codepoint = _tovuDeadKeyCharacter(syms[0]);
     if (codepoint < 0) codepoint = _tovuKeySym2Unicode(syms[0]);
     if (codepoint <= 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return nullptr;
-    _tovuEncodeUtf8(static_cast<unsigned int>(codepoint), wl.keys.keyName);
+    _tovuEncodeNameUtf8(static_cast<unsigned int>(codepoint), wl.keys.keyName);
     return wl.keys.keyName[0] ? wl.keys.keyName : nullptr;
 }

@@ -201,6 +201,6 @@ const char* _tovuPlatformGetScancodeName(int scancode) {
         CharLowerW(lower);
         character = lower[0];
     }
-    _tovuEncodeUtf8(character, name);
+    _tovuEncodeNameUtf8(character, name);
     return name[0] ? name : nullptr;
 }

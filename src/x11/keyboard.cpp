@@ -117,7 +117,7 @@ const char* _tovuX11GetScancodeName(int scancode) {
     if (codepoint < 0) codepoint = _tovuKeySym2Unicode(static_cast<unsigned int>(keysym));
     // Keys that type nothing visible have no name.
     if (codepoint <= 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return nullptr;
-    _tovuEncodeUtf8(static_cast<unsigned int>(codepoint), _tovu.x11.keyName);
+    _tovuEncodeNameUtf8(static_cast<unsigned int>(codepoint), _tovu.x11.keyName);
     return _tovu.x11.keyName[0] ? _tovu.x11.keyName : nullptr;
 }
 

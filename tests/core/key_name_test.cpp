@@ -84,7 +84,7 @@ TEST_F(KeyNameTest, Utf8EncodingOfNames) {
                           {0x110000, ""}};
     for (const Case& c : cases) {
         char out[5] = {1, 1, 1, 1, 1};
-        _tovuEncodeUtf8(c.codepoint, out);
+        _tovuEncodeNameUtf8(c.codepoint, out);
         EXPECT_STREQ(out, c.utf8) << c.codepoint;
     }
 }
